@@ -1,0 +1,38 @@
+#pragma once
+// Everything one run of the program holds: the platform it runs on and the
+// program-wide records of each subsystem. Every operation takes it; a test
+// builds a fresh one over a headless console and a temporary drive.
+#include <cstdint>
+
+#include "config/settings.h"
+#include "describe/description_lines.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
+#include "platform/fixed_text.h"
+#include "toolkit/toolkit.h"
+
+namespace quelt {
+
+struct Program {
+  Program(console::Console& c, dos::Dos& d) : console(c), dos(d), toolkit(c), startup_cursor(c.cursor()) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  console::Console& console;
+  dos::Dos& dos;
+  toolkit::Toolkit toolkit;
+  // The cursor as the program found it, for the exit screen.
+  console::CursorState startup_cursor;
+
+  // Configuration
+  config::Settings Settings;
+  config::ConfigPathText ConfigPath;
+  // Description workflow
+  describe::DescriptionLines DescriptionLines;
+  FixedText<255> ChosenArchive;
+  bool ArchiveQuit = false;
+  // Application shell
+  std::uint8_t MenuChoice = 0;
+};
+
+}  // namespace quelt

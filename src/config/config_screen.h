@@ -1,0 +1,9 @@
+#pragma once
+// The configuration screen: the four settings in a form, saved with F10.
+#include "app/program.h"
+
+namespace quelt::config {
+
+void ShowConfigScreen(Program& p);
+
+}  // namespace quelt::config

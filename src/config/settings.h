@@ -1,0 +1,19 @@
+#pragma once
+// The four settings, kept in QUELT.CFG between runs.
+#include "platform/fixed_text.h"
+
+namespace quelt::config {
+
+struct Settings {
+  // The two directories hold what their 40-column form fields hold, so a
+  // long path is never silently shortened.
+  FixedText<40> ProgramPath;       // where QUELT.CFG is saved
+  FixedText<40> ArchiverPath;      // the directory of PKZIP.EXE
+  FixedText<20> AuthenticityVerification;  // "Y" or "N"
+  FixedText<20> DefaultZipComment;         // "Y" or "N"
+};
+
+// Full path of the configuration file that the last search found.
+using ConfigPathText = FixedText<255>;
+
+}  // namespace quelt::config

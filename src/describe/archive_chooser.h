@@ -1,0 +1,9 @@
+#pragma once
+// The archive chooser: sets ChosenArchive, or ArchiveQuit when the user leaves.
+#include "app/program.h"
+
+namespace quelt::describe {
+
+void ChooseArchive(Program& p);
+
+}  // namespace quelt::describe

@@ -1,0 +1,9 @@
+#pragma once
+// The description editor over DescriptionLines; returns on F10.
+#include "app/program.h"
+
+namespace quelt::describe {
+
+void EditDescription(Program& p);
+
+}  // namespace quelt::describe

@@ -1,0 +1,9 @@
+#pragma once
+// The Start command: settings, description, archive, editor, FILE_ID.DIZ, archiver.
+#include "app/program.h"
+
+namespace quelt::describe {
+
+void StartCommand(Program& p);
+
+}  // namespace quelt::describe

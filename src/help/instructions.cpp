@@ -1,0 +1,7 @@
+#include "help/instructions.h"
+
+namespace quelt::help {
+
+void ShowInstructions(Program&) {}
+
+}  // namespace quelt::help

@@ -1,0 +1,9 @@
+#pragma once
+// The built-in instructions in a scrolling window.
+#include "app/program.h"
+
+namespace quelt::help {
+
+void ShowInstructions(Program& p);
+
+}  // namespace quelt::help

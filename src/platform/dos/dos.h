@@ -1,0 +1,117 @@
+#pragma once
+// DOS services over POSIX: the program's only door to the host's files and
+// processes. Above this layer everything is a DOS path (C:\FILES\TEST.ZIP),
+// an 8.3 name, an attribute byte and a DOS error number.
+//
+// Drive C: is the host directory given at construction ("/" in the program,
+// a temporary directory in tests). The current drive is always C:; another
+// drive letter fails as "path not found" (3).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos/dos_errors.h"
+
+namespace quelt::dos {
+
+// Attribute bits of a directory entry.
+inline constexpr std::uint8_t kReadOnly = 0x01;
+inline constexpr std::uint8_t kHidden = 0x02;
+inline constexpr std::uint8_t kSystem = 0x04;
+inline constexpr std::uint8_t kVolumeLabel = 0x08;
+inline constexpr std::uint8_t kDirectory = 0x10;
+inline constexpr std::uint8_t kArchive = 0x20;
+inline constexpr std::uint8_t kAnyAttribute = 0x3F;
+
+struct DirEntry {
+  std::string name;        // the 8.3 name as DOS shows it, upper case ("TEST.ZIP", "MYARCH~1.ZIP", "..")
+  std::uint8_t attr = 0;
+  std::uint16_t date = 0;  // packed: (year - 1980) << 9 | month << 5 | day
+  std::uint16_t time = 0;  // packed: hour << 11 | minute << 5 | second / 2
+  std::uint64_t size = 0;
+};
+
+// State of one directory search (find first / find next).
+class DirectorySearch {
+ public:
+  std::vector<DirEntry> matches;
+  std::size_t next = 0;
+};
+
+class Dos;
+
+// Outcome of running a child program.
+struct ChildResult {
+  enum class How { Exited, Signalled, NotStarted };
+  How how = How::NotStarted;
+  int code = 0;        // exit code, or signal number
+  std::string reason;  // for NotStarted: why, in words ("file not found", "permission denied")
+};
+
+class Dos {
+ public:
+  explicit Dos(std::string host_root = "/");
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  // --- Drive and directories ---
+  char CurrentDrive() const { return 'C'; }
+  // Full DOS path of the current directory: "C:\" at the root, else without
+  // a trailing backslash ("C:\HOME\SYSOP").
+  std::string CurrentDirectory() const;
+  // 0, or 3 when the directory does not exist.
+  int ChangeDirectory(std::string_view dos_path);
+
+  // --- Names ---
+  // The host path a DOS path (absolute, or relative to the current
+  // directory) names. For a name that does not exist yet, the resolved parent
+  // with the last component as given; nothing when a directory on the way
+  // does not exist.
+  std::optional<std::string> HostPath(std::string_view dos_path) const;
+  // The DOS path of a host path under the drive's root.
+  std::optional<std::string> DosPathOf(std::string_view host_path) const;
+  // Attributes of an existing entry, or nothing.
+  std::optional<std::uint8_t> GetAttributes(std::string_view dos_path) const;
+
+  // --- Directory search ---
+  // Entries matching a mask ("*.ZIP", "*.*", "FILE_ID.DIZ", "C:\FILES\*.*")
+  // by 8.3 wildcard rules. Files are found when their attributes hold no bit
+  // outside `attrs` besides read-only and archive; directories only when
+  // `attrs` has kDirectory. Returns 0 with the first entry, or 18 (no more
+  // files), 2 or 3.
+  int FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& search, DirEntry& entry) const;
+  int FindNext(DirectorySearch& search, DirEntry& entry) const;
+
+  // --- Environment ---
+  // Only PATH is ever read; its value in DOS form (C:\USR\BIN;C:\BIN). Empty
+  // for any other name or when PATH is not set.
+  std::string GetEnv(std::string_view name) const;
+
+  // --- Child programs ---
+  // Runs the program at a DOS path with the parameter text split at blanks,
+  // directly (never through a shell), in the current directory with the
+  // environment and terminal inherited, and waits for it. A path ending in
+  // ".EXE" also finds a host file of the same name without the extension.
+  ChildResult RunChild(std::string_view program, std::string_view parameters) const;
+
+  // --- Fault injection for tests ---
+  // The next `countdown`-th text-file operation of kind `op` (1 = the next
+  // one) fails with `error` instead of running.
+  void InjectFault(FileOp op, int error, int countdown = 1);
+  void ClearFaults();
+  // 0, or the injected error for this operation.
+  int TakeFault(FileOp op);
+
+  const std::string& host_root() const { return host_root_; }
+
+ private:
+  std::string host_root_;
+  struct Faults;
+  std::unique_ptr<Faults> faults_;
+};
+
+}  // namespace quelt::dos

@@ -1,0 +1,44 @@
+#pragma once
+// A fresh program over a headless console and a temporary drive C:, so no
+// test shares state with another.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/program.h"
+#include "platform/console/headless_console.h"
+#include "platform/dos/dos.h"
+
+namespace quelt::testing {
+
+// A temporary directory that is removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file below the directory (parents made), returning its path.
+  std::filesystem::path Write(const std::string& relative, const std::string& bytes) const;
+  std::string Read(const std::string& relative) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct TestProgram {
+  explicit TestProgram(int rows = 25, bool colour = true, bool mouse = true);
+  ~TestProgram();
+
+  TempDir drive;  // drive C:
+  console::HeadlessConsole console;
+  std::unique_ptr<dos::Dos> dos;
+  std::unique_ptr<Program> program;
+  std::filesystem::path old_cwd;
+
+  Program& p() { return *program; }
+  const console::Cell& cell(int col, int row) const { return console.video().at(col, row); }
+};
+
+}  // namespace quelt::testing
