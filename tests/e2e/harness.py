@@ -1,0 +1,103 @@
+"""Drives a built binary in a real terminal: tmux with a detached session of
+a fixed size, keys sent with send-keys, the screen read with capture-pane."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import uuid
+
+
+class Tmux:
+    def __init__(self, command, cwd, env=None, width=80, height=25, term="xterm-256color"):
+        self.name = "quelt-" + uuid.uuid4().hex[:8]
+        self.sock = os.path.join(tempfile.gettempdir(), self.name + ".sock")
+        self.status_file = os.path.join(tempfile.gettempdir(), self.name + ".status")
+        full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get("HOME", "/tmp"),
+                    "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        if env:
+            full_env.update(env)
+        # The shell records the exit code once the program ends, then waits so
+        # the pane (and its last screen) stays readable.
+        inner = " ".join(_quote(c) for c in command)
+        script = f"{inner}; echo $? > {_quote(self.status_file)}; sleep 600"
+        self._tmux("-f", "/dev/null", "new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height),
+                   "-c", cwd, "-e", f"TERM={term}", *sum((["-e", f"{k}={v}"] for k, v in full_env.items()), []),
+                   "sh", "-c", script)
+        self._tmux("set-option", "-t", self.name, "status", "off")
+
+    def _tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-S", self.sock, *args], check=check, capture_output=True, text=True)
+
+    def send(self, *keys):
+        """Keys in tmux's names: "Enter", "Escape", "F10", "Down", "BTab", or literal text."""
+        for k in keys:
+            self._tmux("send-keys", "-t", self.name, k)
+            time.sleep(0.05)
+
+    def send_literal(self, text):
+        self._tmux("send-keys", "-t", self.name, "-l", text)
+
+    def send_raw(self, data):
+        """Bytes as the terminal would send them, e.g. an SGR mouse report."""
+        self._tmux("send-keys", "-t", self.name, "-H", *[f"{b:02x}" for b in data])
+
+    def screen(self, colours=False):
+        args = ["capture-pane", "-p", "-t", self.name]
+        if colours:
+            args.append("-e")
+        return self._tmux(*args).stdout
+
+    def lines(self):
+        return self.screen().split("\n")
+
+    def cursor(self):
+        out = self._tmux("display-message", "-p", "-t", self.name, "#{cursor_x} #{cursor_y}").stdout.split()
+        return int(out[0]) + 1, int(out[1]) + 1
+
+    def wait_for(self, text, timeout=10.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            s = self.screen()
+            if text in s:
+                return s
+            time.sleep(0.05)
+        raise AssertionError(f"{text!r} did not appear; screen:\n{self.screen()}")
+
+    def wait_exit(self, timeout=10.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if os.path.exists(self.status_file):
+                with open(self.status_file) as f:
+                    content = f.read().strip()
+                if content:
+                    return int(content)
+            time.sleep(0.05)
+        raise AssertionError(f"program did not end; screen:\n{self.screen()}")
+
+    def pane_pid(self):
+        return int(self._tmux("display-message", "-p", "-t", self.name, "#{pane_pid}").stdout.strip())
+
+    def close(self):
+        self._tmux("kill-server", check=False)
+        for f in (self.status_file, self.sock):
+            if os.path.exists(f):
+                os.remove(f)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def _quote(s):
+    return "'" + str(s).replace("'", "'\\''") + "'"
+
+
+def make_tempdir():
+    return tempfile.mkdtemp(prefix="quelt-e2e-")
+
+
+def remove_tree(path):
+    shutil.rmtree(path, ignore_errors=True)
