@@ -31,9 +31,13 @@ short CursesColour(int dos_colour) {
 
 short PairOf(int fg, int bg, int colours) {
   if (colours >= 16) return static_cast<short>(1 + bg * 16 + fg);
-  // Eight colours fill pairs 0-63; pair 0, black on black, is set as the
-  // terminal's default pair.
-  return static_cast<short>(bg * 8 + (fg & 7));
+  // Eight colours fill pairs 0-63. Pair 0 is the terminal's default colours,
+  // which curses takes as light grey on black, so that combination uses it
+  // and black on black takes its place.
+  const int index = bg * 8 + (fg & 7);
+  if (index == 7) return 0;
+  if (index == 0) return 7;
+  return static_cast<short>(index);
 }
 
 int PairsNeeded(int colours) { return colours >= 16 ? 128 : 64; }

@@ -373,8 +373,7 @@ void InitColourPairs(const TerminalCaps& caps) {
   for (int bg = 0; bg < 8; ++bg)
     for (int fg = 0; fg < caps.colours; ++fg) {
       const short pair = PairOf(fg, bg, caps.colours);
-      if (pair == 0) assume_default_colors(CursesColour(fg), CursesColour(bg));
-      else init_pair(pair, CursesColour(fg), CursesColour(bg));
+      if (pair != 0) init_pair(pair, CursesColour(fg), CursesColour(bg));
     }
 }
 
