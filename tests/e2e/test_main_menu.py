@@ -17,10 +17,11 @@ TERMINAL_COLOUR = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
 
 
 def parse_cells(captured):
-    """capture-pane -e output as rows of (character, fg, bg), each counted
-    from 1; None for the terminal's default colour."""
+    """capture-pane -e output as rows of (character, fg, bg, bold), each
+    counted from 1; None for the terminal's default colour."""
     rows = []
     fg = bg = None
+    bold = False
     for line in captured.split("\n"):
         cells = []
         i = 0
@@ -33,6 +34,11 @@ def parse_cells(captured):
                     p = params[j]
                     if p == 0:
                         fg = bg = None
+                        bold = False
+                    elif p == 1:
+                        bold = True
+                    elif p == 22:
+                        bold = False
                     elif 30 <= p <= 37:
                         fg = p - 30
                     elif 90 <= p <= 97:
@@ -54,7 +60,7 @@ def parse_cells(captured):
                     j += 1
                 i += m.end()
                 continue
-            cells.append((line[i], fg, bg))
+            cells.append((line[i], fg, bg, bold))
             i += 1
         rows.append(cells)
     return rows
@@ -64,11 +70,19 @@ def cell(rows, col, row):
     return rows[row - 1][col - 1]
 
 
-def expect_cell(test, rows, col, row, char, attr):
-    ch, fg, bg = cell(rows, col, row)
+def expect_cell(test, rows, col, row, char, attr, colours=16):
+    """With 16 colours the bright ones are used directly; with 8 a bright
+    foreground is the normal one in bold."""
+    ch, fg, bg, bold = cell(rows, col, row)
     want_fg = TERMINAL_COLOUR[attr & 15]
     want_bg = TERMINAL_COLOUR[(attr >> 4) & 7]
-    test.assertEqual((ch, fg, bg), (char, want_fg, want_bg), f"cell {col},{row}")
+    want_bold = False
+    if colours == 8:
+        want_bold = want_fg >= 8
+        want_fg &= 7
+        if (want_fg, want_bg) == (7, 0) and (fg, bg) == (None, None):
+            want_fg = want_bg = None  # the terminal's default pair may stand for it
+    test.assertEqual((ch, fg, bg, bold), (char, want_fg, want_bg, want_bold), f"cell {col},{row}")
 
 
 def descendant_named(pid, name):
@@ -103,34 +117,55 @@ class MainMenuInTerminal(unittest.TestCase):
         harness.remove_tree(self.dir)
 
     def test_menu_appears_with_its_characters_and_colours(self):
+        for term, colours in (("xterm-256color", 16), ("tmux-256color", 16), ("screen-256color", 16), ("linux", 8)):
+            with self.subTest(term=term), harness.Tmux([QUELT], cwd=self.dir, term=term) as t:
+                t.wait_for("Main Menu")
+                time.sleep(0.2)
+                rows = parse_cells(t.screen(colours=True))
+
+                def expect(col, row, char, attr):
+                    expect_cell(self, rows, col, row, char, attr, colours)
+
+                expect(1, 1, "▓", 7)
+                expect(25, 9, "╒", 23)
+                expect(54, 15, "╛", 23)
+                expect(27, 9, "[", 23)
+                expect(28, 9, "■", 27)
+                expect(36, 9, "M", 30)
+                expect(29, 10, "S", 30)   # hotkey of the highlighted row
+                expect(30, 10, "t", 127)  # text of the highlighted row
+                expect(51, 10, " ", 127)
+                expect(52, 10, " ", 18)   # the margin keeps the interior colour
+                expect(29, 11, "I", 31)
+                expect(30, 11, "n", 18)
+                expect(25, 13, "├", 23)
+                expect(40, 13, "─", 23)
+                expect(54, 13, "┤", 23)
+                expect(56, 16, "▓", 7)
+                self.assertEqual(t.lines()[19][22:56], " Start QUELT Version 1.02 Program ")
+
+                # Keys as this terminal sends them: End goes to the last row.
+                t.send("End")
+                t.wait_for("Configure QUELT for your System")
+                time.sleep(0.1)
+                rows = parse_cells(t.screen(colours=True))
+                expect(30, 14, "o", 127)
+                expect(30, 10, "t", 18)
+                t.send("Home")
+                t.wait_for("Start QUELT Version")
+
+    def test_a_small_terminal_gets_a_message_and_a_resize_redraws(self):
         with harness.Tmux([QUELT], cwd=self.dir) as t:
             t.wait_for("Main Menu")
+            t._tmux("resize-window", "-t", t.name, "-x", "70", "-y", "20")
+            t.wait_for("QUELT needs a terminal of at least 80 columns by 25 rows.")
+            self.assertNotIn("Main Menu", t.screen())
+            t._tmux("resize-window", "-t", t.name, "-x", "80", "-y", "25")
+            t.wait_for("Main Menu")
             time.sleep(0.2)
-            rows = parse_cells(t.screen(colours=True))
-            expect_cell(self, rows, 1, 1, "▓", 7)
-            expect_cell(self, rows, 25, 9, "╒", 23)
-            expect_cell(self, rows, 54, 15, "╛", 23)
-            expect_cell(self, rows, 27, 9, "[", 23)
-            expect_cell(self, rows, 28, 9, "■", 27)
-            expect_cell(self, rows, 36, 9, "M", 30)
-            expect_cell(self, rows, 29, 10, "S", 30)   # hotkey of the highlighted row
-            expect_cell(self, rows, 30, 10, "t", 127)  # text of the highlighted row
-            expect_cell(self, rows, 51, 10, " ", 127)
-            expect_cell(self, rows, 52, 10, " ", 18)   # the margin keeps the interior colour
-            expect_cell(self, rows, 29, 11, "I", 31)
-            expect_cell(self, rows, 30, 11, "n", 18)
-            expect_cell(self, rows, 25, 13, "├", 23)
-            expect_cell(self, rows, 40, 13, "─", 23)
-            expect_cell(self, rows, 54, 13, "┤", 23)
-            self.assertEqual(t.lines()[19][22:56], " Start QUELT Version 1.02 Program ")
-
-            # Keys through the terminal: End goes to the last row.
-            t.send("End")
-            t.wait_for("Configure QUELT for your System")
-            time.sleep(0.1)
-            rows = parse_cells(t.screen(colours=True))
-            expect_cell(self, rows, 30, 14, "o", 127)
-            expect_cell(self, rows, 30, 10, "t", 18)
+            lines = t.lines()
+            self.assertEqual(lines[8][24:54], "╒═[■]════  Main Menu ════════╕")
+            self.assertEqual(lines[0], "▓" * 80)
 
     def test_e_ends_on_a_cleared_screen_with_the_cursor_on_row_21(self):
         with harness.Tmux([QUELT], cwd=self.dir) as t:
