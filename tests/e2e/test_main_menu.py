@@ -72,17 +72,17 @@ def cell(rows, col, row):
 
 def expect_cell(test, rows, col, row, char, attr, colours=16):
     """With 16 colours the bright ones are used directly; with 8 a bright
-    foreground is the normal one in bold."""
+    foreground is sent as the normal one in bold, which tmux shows (and
+    captures) as the bright colour."""
     ch, fg, bg, bold = cell(rows, col, row)
     want_fg = TERMINAL_COLOUR[attr & 15]
     want_bg = TERMINAL_COLOUR[(attr >> 4) & 7]
-    want_bold = False
     if colours == 8:
-        want_bold = want_fg >= 8
-        want_fg &= 7
-        if (want_fg, want_bg) == (7, 0) and (fg, bg) == (None, None):
-            want_fg = want_bg = None  # the terminal's default pair may stand for it
-    test.assertEqual((ch, fg, bg, bold), (char, want_fg, want_bg, want_bold), f"cell {col},{row}")
+        if bold and fg is not None and fg < 8:
+            fg, bold = fg + 8, False
+        if (fg, bg) == (None, None) and (want_fg, want_bg) == (7, 0):
+            fg, bg = 7, 0  # the terminal's default pair stands for light grey on black
+    test.assertEqual((ch, fg, bg, bold), (char, want_fg, want_bg, False), f"cell {col},{row}")
 
 
 def descendant_named(pid, name):
