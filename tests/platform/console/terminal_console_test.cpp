@@ -85,6 +85,7 @@ int Mismatches(const PtyScreen& pty, const VideoMemory& vm, int colours) {
 struct TermCase {
   const char* term;
   int colours;
+  friend std::ostream& operator<<(std::ostream& os, const TermCase& c) { return os << c.term; }
 };
 
 class TerminalScreen : public ::testing::TestWithParam<TermCase> {};
@@ -222,6 +223,18 @@ TEST(TerminalConsole, ExitScreenLeavesAClearedScreenWithTheCursorOnRow21) {
   EXPECT_EQ(pty.bells(), 2);
 }
 
+TEST(TerminalConsole, TerminalSmallAtStartGetsTheMessage) {
+  PtyScreen pty(20, 80);
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  EXPECT_EQ(console->rows(), 25);
+  console->PollEvent(0);
+  pty.Settle();
+  std::u32string all;
+  for (int r = 1; r <= 20; ++r) all += pty.RowText(r);
+  EXPECT_NE(all.find(U"QUELT needs a terminal of at least 80 columns by 25 rows."), std::u32string::npos);
+}
+
 TEST(TerminalConsole, SmallTerminalGetsAMessageUntilItIsLargeEnough) {
   PtyScreen pty;
   auto console = Open(pty, "xterm-256color");
@@ -303,27 +316,13 @@ TEST(TerminalConsole, ElsewhereAttentionRingsOnceAndClicksAreSilent) {
   EXPECT_EQ(pty.bells(), 1);
 }
 
-// A child process takes the terminal and is ended by a signal; the terminal
-// must come back in the modes it had, on the normal screen, mouse off.
-struct SignalCase {
-  const char* name;
-  int sig;
-  bool typed;  // Ctrl-C typed at the terminal rather than sent with kill
-};
-
-class TerminalSignals : public ::testing::TestWithParam<SignalCase> {};
-
-TEST_P(TerminalSignals, TerminalIsHandedBackAndTheSignalEndsTheProgram) {
-  const SignalCase& sc = GetParam();
-  PtyScreen pty;
-  termios shell{};
-  tcgetattr(pty.slave(), &shell);
+// A child process that takes the terminal (its controlling terminal, so
+// that Ctrl-C signals it), shows 'Q' top left and waits for keys.
+pid_t StartChildConsole(PtyScreen& pty) {
   int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
+  if (pipe(ready) != 0) return -1;
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
-    // The pty becomes the child's controlling terminal, so Ctrl-C signals it.
     setsid();
     ioctl(pty.slave(), TIOCSCTTY, 0);
     std::string error;
@@ -340,8 +339,40 @@ TEST_P(TerminalSignals, TerminalIsHandedBackAndTheSignalEndsTheProgram) {
   }
   close(ready[1]);
   char b;
-  ASSERT_EQ(read(ready[0], &b, 1), 1);
+  if (child < 0 || read(ready[0], &b, 1) != 1) {
+    close(ready[0]);
+    return -1;
+  }
   close(ready[0]);
+  return child;
+}
+
+void ExpectShellModes(const PtyScreen& pty, const termios& shell, const char* when) {
+  termios now{};
+  tcgetattr(pty.slave(), &now);
+  EXPECT_EQ(now.c_lflag, shell.c_lflag) << when;
+  EXPECT_EQ(now.c_iflag, shell.c_iflag) << when;
+  EXPECT_EQ(now.c_oflag, shell.c_oflag) << when;
+}
+
+// The child is ended by a signal; the terminal must come back in the modes
+// it had, on the normal screen, mouse reporting off.
+struct SignalCase {
+  const char* name;
+  int sig;
+  bool typed;  // Ctrl-C typed at the terminal rather than sent with kill
+  friend std::ostream& operator<<(std::ostream& os, const SignalCase& c) { return os << c.name; }
+};
+
+class TerminalSignals : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(TerminalSignals, TerminalIsHandedBackAndTheSignalEndsTheProgram) {
+  const SignalCase& sc = GetParam();
+  PtyScreen pty;
+  termios shell{};
+  tcgetattr(pty.slave(), &shell);
+  const pid_t child = StartChildConsole(pty);
+  ASSERT_GT(child, 0);
   pty.Settle();
   EXPECT_TRUE(pty.alt_screen());
   if (sc.typed) pty.Type("\x03");
@@ -354,11 +385,7 @@ TEST_P(TerminalSignals, TerminalIsHandedBackAndTheSignalEndsTheProgram) {
   EXPECT_FALSE(pty.alt_screen()) << sc.name;
   EXPECT_TRUE(pty.cursor_visible()) << sc.name;
   EXPECT_NE(sent.find("\x1b[?1006l\x1b[?1002l"), std::string::npos) << sc.name;
-  termios after{};
-  tcgetattr(pty.slave(), &after);
-  EXPECT_EQ(after.c_lflag, shell.c_lflag) << sc.name;
-  EXPECT_EQ(after.c_iflag, shell.c_iflag) << sc.name;
-  EXPECT_EQ(after.c_oflag, shell.c_oflag) << sc.name;
+  ExpectShellModes(pty, shell, sc.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
@@ -368,6 +395,49 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
                                            SignalCase{"SIGBUS", SIGBUS, false}, SignalCase{"SIGFPE", SIGFPE, false},
                                            SignalCase{"SIGILL", SIGILL, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalSignals, StoppedProgramHandsTheTerminalBackAndTakesItBackWithARedraw) {
+  PtyScreen pty;
+  termios shell{};
+  tcgetattr(pty.slave(), &shell);
+  const pid_t child = StartChildConsole(pty);
+  ASSERT_GT(child, 0);
+  pty.Settle();
+  kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  pty.Settle();
+  EXPECT_FALSE(pty.alt_screen());
+  ExpectShellModes(pty, shell, "while stopped");
+
+  kill(child, SIGCONT);
+  pty.Settle();
+  EXPECT_TRUE(pty.alt_screen());
+  EXPECT_EQ(pty.CellAt(1, 1).chars[0], static_cast<uint32_t>('Q'));  // drawn again on the fresh screen
+  termios taken{};
+  tcgetattr(pty.slave(), &taken);
+  EXPECT_EQ(taken.c_lflag & (ECHO | ICANON), 0u);
+
+  kill(child, SIGTERM);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  pty.Settle();
+  EXPECT_FALSE(pty.alt_screen());
+  ExpectShellModes(pty, shell, "after the end");
+}
+
+TEST(TerminalConsole, HungUpTerminalEndsTheProgram) {
+  int master = -1, slave = -1;
+  winsize ws{25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  std::string error;
+  auto console = OpenTerminalConsole(TerminalOptions{slave, slave, "xterm-256color"}, error);
+  ASSERT_TRUE(console) << error;
+  close(master);
+  EXPECT_THROW(console->WaitEvent(), ProgramEnd);
+  console.reset();
+  close(slave);
+}
 
 TEST(TerminalConsole, RefusesWhatIsNotATerminal) {
   int p[2];
