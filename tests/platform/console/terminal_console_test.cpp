@@ -200,9 +200,9 @@ TEST(TerminalConsole, SuspendHandsTheTerminalBackAndResumeRedraws) {
 TEST(TerminalConsole, ExitScreenLeavesAClearedScreenWithTheCursorOnRow21) {
   PtyScreen pty;
   const std::string shell_text = "$ previous shell output\r\n";
-  pty.Type("");  // nothing typed
-  write(pty.slave(), shell_text.data(), shell_text.size());
+  ASSERT_EQ(write(pty.slave(), shell_text.data(), shell_text.size()), static_cast<ssize_t>(shell_text.size()));
   pty.Settle();
+  ASSERT_EQ(pty.RowText(1).substr(0, 23), U"$ previous shell output");
   {
     auto console = Open(pty, "xterm-256color");
     ASSERT_TRUE(console);
@@ -380,7 +380,9 @@ TEST_P(TerminalSignals, TerminalIsHandedBackAndTheSignalEndsTheProgram) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status)) << sc.name << " status " << status;
-  if (WIFSIGNALED(status)) EXPECT_EQ(WTERMSIG(status), sc.sig) << sc.name;
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(WTERMSIG(status), sc.sig) << sc.name;
+  }
   const std::string sent = pty.Settle();
   EXPECT_FALSE(pty.alt_screen()) << sc.name;
   EXPECT_TRUE(pty.cursor_visible()) << sc.name;
