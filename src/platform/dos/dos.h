@@ -42,6 +42,7 @@ class DirectorySearch {
 };
 
 class Dos;
+class DirectoryCache;
 
 // Outcome of running a child program.
 struct ChildResult {
@@ -125,6 +126,7 @@ class Dos {
   std::optional<std::optional<std::string>> path_override_;
   struct Faults;
   std::unique_ptr<Faults> faults_;
+  std::unique_ptr<DirectoryCache> directories_;
 };
 
 }  // namespace quelt::dos
