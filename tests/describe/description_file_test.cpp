@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"twelve lines: the last two never read", Twelve(),
                  {"line 1", "line 2", "line 3", "line 4", "line 5", "line 6", "line 7", "line 8", "line 9", "line 10"}},
         LoadCase{"LF-only lines land in line 1", "first\nsecond\nthird line, long enough to be cut\nfourth\n",
-                 {"first\nsecond\nthird line, long enough to be"}},
+                 {"first\nsecond\nthird line, long enough to be cu"}},
         LoadCase{"ending in Ctrl-Z", "one\r\ntwo\r\n\x1a", {"one", "two"}},
         LoadCase{"Ctrl-Z mid-line", "one\r\ntw\x1ao\r\nthree\r\n", {"one", "tw"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
