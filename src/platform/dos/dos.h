@@ -67,7 +67,7 @@ class Dos {
   // Full DOS path of the current directory: "C:\" at the root, else without
   // a trailing backslash ("C:\HOME\SYSOP").
   std::string CurrentDirectory() const;
-  // 0, or 3 when the directory does not exist.
+  // 0, or 3 when the directory does not exist (5 when the host refuses it).
   int ChangeDirectory(std::string_view dos_path);
 
   // --- Names ---
