@@ -85,8 +85,10 @@ class Dos {
   // Entries matching a mask ("*.ZIP", "*.*", "FILE_ID.DIZ", "C:\FILES\*.*")
   // by 8.3 wildcard rules. Files are found when their attributes hold no bit
   // outside `attrs` besides read-only and archive; directories only when
-  // `attrs` has kDirectory. Returns 0 with the first entry, or 18 (no more
-  // files), 2 or 3.
+  // `attrs` has kDirectory (hidden ones only with kHidden). "." and ".." come
+  // first in every directory but the root, then the entries in the bytewise
+  // order of their host names. Returns 0 with the first entry, 18 when
+  // nothing matches, or 3 when the directory does not exist.
   int FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& search, DirEntry& entry) const;
   int FindNext(DirectorySearch& search, DirEntry& entry) const;
 
@@ -107,6 +109,8 @@ class Dos {
   // directly (never through a shell), in the current directory with the
   // environment and terminal inherited, and waits for it. A path ending in
   // ".EXE" also finds a host file of the same name without the extension.
+  // SIGINT and SIGQUIT are ignored here while it runs and start with their
+  // default handlers in the child. Handing the terminal over is the caller's.
   ChildResult RunChild(std::string_view program, std::string_view parameters) const;
   // The host file RunChild would start, or nothing.
   std::optional<std::string> ProgramHostPath(std::string_view program) const;
