@@ -3,19 +3,8 @@ is handed back first: a read-only FILE_ID.DIZ stops Start with error 5."""
 import os
 import stat
 import sys
-import time
 
 from harness import Tmux, make_tempdir, remove_tree
-
-
-def wait_for_any(t, texts, timeout=10.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        screen = t.screen()
-        if any(x in screen for x in texts):
-            return screen
-        time.sleep(0.05)
-    raise AssertionError(f"none of {texts!r} appeared; screen:\n{t.screen()}")
 
 
 def main(bin_dir):
@@ -28,9 +17,7 @@ def main(bin_dir):
         os.chmod(diz, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
 
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
-            wait_for_any(t, ["Start Program", "terminal back end is not built"])
-            if "terminal back end is not built" in t.screen():
-                return "skipped: this build has no terminal back end"
+            t.wait_for("Start Program")
             t.send("Enter")  # Start is the highlighted row
             code = t.wait_exit()
             screen = t.screen()
