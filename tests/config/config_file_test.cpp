@@ -75,6 +75,20 @@ TEST_F(ConfigFileTest, ARelativePathItemCountsFromTheCurrentDirectory) {
   EXPECT_EQ(t.p().ConfigPath, "C:\\WORK\\UTIL\\QUELT.CFG");
 }
 
+TEST_F(ConfigFileTest, AFullPathLongerThan79CharactersIsReadAsFound) {
+  // Deep host directories give DOS paths that DOS itself never had; the
+  // name is used whole rather than cut into the name of another file.
+  const std::string deep = "archives/by-year/2024/uploads/incoming/checked/ready/for/the/board/sysop";
+  t.drive.Write(deep + "/QUELT.CFG", "C:\\UTIL\r\n");
+  ASSERT_EQ(t.dos->ChangeDirectory("C:\\ARCHIVES\\BY-YEAR\\2024\\UPLOADS\\INCOMING\\CHECKED\\READY\\FOR\\THE\\BOARD\\SYSOP"), 0);
+  LocateConfig(t.p());
+  const std::string expected = "C:\\ARCHIVES\\BY-YEAR\\2024\\UPLOADS\\INCOMING\\CHECKED\\READY\\FOR\\THE\\BOARD\\SYSOP\\QUELT.CFG";
+  ASSERT_GT(expected.size(), 79u);
+  EXPECT_EQ(t.p().ConfigPath, expected);
+  LoadSettings(t.p());
+  EXPECT_EQ(t.p().Settings.ProgramPath, "C:\\UTIL");
+}
+
 TEST_F(ConfigFileTest, NothingFoundEmptiesConfigPath) {
   t.p().ConfigPath = "C:\\OLD\\QUELT.CFG";
   LocateConfig(t.p());  // no PATH at all and no file here
