@@ -75,11 +75,6 @@ TEST_F(TextFileTest, ReadsByTheLineRules) {
   EXPECT_EQ(f.Close(), 0);
 }
 
-struct FailureCase {
-  const char* what;
-  int expected;
-};
-
 // A failed save leaves the old file byte for byte and no temporary file.
 class FailedSave : public TextFileTest, public ::testing::WithParamInterface<std::tuple<FileOp, int>> {};
 
@@ -97,7 +92,12 @@ TEST_P(FailedSave, LeavesTheOldFileAndNoTemporary) {
 INSTANTIATE_TEST_SUITE_P(Seam, FailedSave,
                          ::testing::Combine(::testing::Values(FileOp::Create, FileOp::Write, FileOp::Close),
                                             ::testing::Values(kDiskFull, kWriteProtected, kDriveNotReady,
-                                                              kHardwareFailure, kAccessDenied)));
+                                                              kHardwareFailure, kAccessDenied)),
+                         [](const auto& info) {
+                           static const char* const kOps[] = {"Open", "Create", "Read", "Write", "Close"};
+                           return std::string(kOps[static_cast<int>(std::get<0>(info.param))]) + "Fails" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 TEST_F(TextFileTest, AFaultCanHitALaterCall) {
   t.drive.Write("KEEP.TXT", "old\r\n");
