@@ -92,12 +92,18 @@ UpdateResult Refused(const UpdateRequest& r, const std::string& why) {
   return UpdateResult{false, {"pkzip: " + r.archive_label + " " + why + "; it was left unchanged."}};
 }
 
-// Writes the tail after `base`, the end record last; on a failure cuts the
-// file back to `base`. 0, or the errno of the failure.
+// Writes the tail after `base`; on a failure cuts the file back to `base`.
+// The end record's signature goes in last, on its own: until then the four
+// bytes are a hole of zeros, so no reader (some take the last signature they
+// see, whole or not) finds a new end record before all of it is on the disk.
+// 0, or the errno of the failure.
 int WriteTail(int fd, std::uint64_t base, const ArchiveTail& tail, ArchiveWriter& w, bool& cut_failed) {
+  const std::uint64_t end_at = base + tail.body.size();
+  ByteView end(tail.end_record);
   int err = w.Write(fd, base, tail.body);
+  if (err == 0) err = w.Write(fd, end_at + 4, end.subspan(4));
   if (err == 0) err = w.Flush(fd);
-  if (err == 0) err = w.Write(fd, base + tail.body.size(), tail.end_record);
+  if (err == 0) err = w.Write(fd, end_at, end.first(4));
   if (err == 0) err = w.Flush(fd);
   if (err != 0) cut_failed = ::ftruncate(fd, static_cast<off_t>(base)) != 0 || ::fdatasync(fd) != 0;
   return err;

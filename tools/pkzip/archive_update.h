@@ -1,7 +1,7 @@
 #pragma once
 // Adds files to an archive by appending: the new entries, a new central
 // directory and a new end record go after the archive's current end, the end
-// record last and only once the rest is on the disk. No byte of the archive
+// record's signature last and only once everything else is on the disk. No byte of the archive
 // is ever overwritten, so at every instant it reads as the old archive or the
 // new one, and it keeps its owner, permissions, links and inode.
 #include <string>

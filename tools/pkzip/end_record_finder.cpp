@@ -40,6 +40,7 @@ Evaluation Evaluate(std::uint64_t at, std::uint64_t file_size, const ReadAt& rea
   if (!end) return {};
   std::uint64_t end_of_record = at + kEndRecordSize + end->comment_length;
   if (end_of_record > file_size) return {};
+  if (end->comment_length > 0) end = ParseEndRecord(read(at, kEndRecordSize + end->comment_length));
   // An end record that closes the file is the archive's, so what it says of
   // disks is believed; one inside other data is only a candidate.
   bool closes_file = end_of_record == file_size;
@@ -202,8 +203,12 @@ bool IsInterruptedUpdate(const ArchiveLayout& a, std::uint64_t file_size, const 
     if (r->name != n) return false;
     q += r->length;
   }
+  // Then the Zip64 records or the end record, whose signature is written
+  // last and so may still be a hole of zeros.
   ByteView tail = ByteView(rest).subspan(q);
-  return tail.empty() || HasSignature(tail, 0, kZip64EndRecordSignature) || HasSignature(tail, 0, kEndRecordSignature) ||
+  bool hole = std::all_of(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, tail.size())),
+                          [](std::uint8_t b) { return b == 0; });
+  return tail.empty() || hole || HasSignature(tail, 0, kZip64EndRecordSignature) || HasSignature(tail, 0, kEndRecordSignature) ||
          IsPrefixOfSignature(tail, kZip64EndRecordSignature) || IsPrefixOfSignature(tail, kEndRecordSignature);
 }
 
