@@ -121,6 +121,17 @@ bool IsPrefixOfSignature(ByteView b, std::uint32_t signature) {
   return b.size() < 4 && std::equal(b.begin(), b.end(), sig.begin());
 }
 
+// The four bytes at a signature's place while it is written: a part of it,
+// then zeros.
+bool IsSignatureBeingWritten(ByteView b, std::uint32_t signature) {
+  Bytes sig;
+  Put32(sig, signature);
+  std::size_t n = std::min<std::size_t>(4, b.size()), i = 0;
+  while (i < n && b[i] == sig[i]) ++i;
+  while (i < n && b[i] == 0) ++i;
+  return i == n;
+}
+
 }  // namespace
 
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
@@ -203,13 +214,11 @@ bool IsInterruptedUpdate(const ArchiveLayout& a, std::uint64_t file_size, const 
     if (r->name != n) return false;
     q += r->length;
   }
-  // Then the Zip64 records or the end record, whose signature is written
-  // last and so may still be a hole of zeros.
+  // Then the Zip64 records, or the end record, whose signature is written
+  // last over a hole of zeros and so may be there in part or not at all.
   ByteView tail = ByteView(rest).subspan(q);
-  bool hole = std::all_of(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, tail.size())),
-                          [](std::uint8_t b) { return b == 0; });
-  return tail.empty() || hole || HasSignature(tail, 0, kZip64EndRecordSignature) || HasSignature(tail, 0, kEndRecordSignature) ||
-         IsPrefixOfSignature(tail, kZip64EndRecordSignature) || IsPrefixOfSignature(tail, kEndRecordSignature);
+  return tail.empty() || HasSignature(tail, 0, kZip64EndRecordSignature) ||
+         IsPrefixOfSignature(tail, kZip64EndRecordSignature) || IsSignatureBeingWritten(tail, kEndRecordSignature);
 }
 
 }  // namespace quelt::pkzip
