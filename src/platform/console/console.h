@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "platform/console/video_memory.h"
 
@@ -99,6 +100,19 @@ class Console {
   // full screen back afterwards. Resume redraws everything.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+
+  // While the terminal is handed back: shows one line of text on the
+  // terminal's own screen, under what a child program printed there, and
+  // waits for a key. A back end that cannot write on the handed-back screen
+  // keeps this default: the line on the video memory's last row, the key from
+  // WaitEvent.
+  virtual void ShowLineAndWaitForKey(std::string_view line) {
+    const int row = video_.rows();
+    for (int c = 1; c <= video_.columns(); ++c)
+      video_.at(c, row) = Cell{c <= static_cast<int>(line.size()) ? static_cast<std::uint8_t>(line[static_cast<std::size_t>(c - 1)]) : std::uint8_t{' '}, 7};
+    while (WaitEvent().kind != Event::Kind::Key) {
+    }
+  }
 
  protected:
   explicit Console(int rows) : video_(rows) {}
