@@ -3,14 +3,20 @@
 // one, and the next run leaves exactly the archive an uninterrupted run makes.
 #include "pkzip/archive_update.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "pkzip/zip_fixture.h"
+
+extern char** environ;
 
 namespace quelt::pkzip {
 namespace {
@@ -179,6 +185,41 @@ TEST_F(ArchiveUpdateTest, AKillAtAnyByteLeavesTheOldOrTheNewArchiveAndTheNextRun
     }
     WriteBytes(archive, old_bytes);
   }
+}
+
+TEST_F(ArchiveUpdateTest, TheBuiltArchiverKilledAtAnyMomentLeavesAReadableArchive) {
+  auto archive = MakeArchiveAndReference();
+  std::string program = std::string(QUELT_BIN_DIR) + "/pkzip", add = "-a", path = archive.string(), diz = "FILE_ID.DIZ";
+  std::vector<char*> argv{program.data(), add.data(), path.data(), diz.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  int killed = 0;
+  // The archiver's whole run takes about two milliseconds.
+  for (int step = 0; step < 40; ++step) {
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(60 * step));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    killed += WIFSIGNALED(status);
+    Bytes now = ReadBytes(archive);
+    ASSERT_TRUE(std::equal(old_bytes.begin(), old_bytes.end(), now.begin())) << step;
+    for (std::size_t i : {0u, 2u}) {
+      std::string view = ReaderView(kReaders[i], archive);
+      EXPECT_TRUE(view == old_views[i] || view == new_views[i]) << ReaderName(kReaders[i]) << " after " << step * 60 << " us: " << view;
+    }
+    if (now != new_bytes) {
+      ArchiveWriter w;
+      ASSERT_TRUE(AddToArchive(Request(archive), w).ok);
+      EXPECT_EQ(ReadBytes(archive), new_bytes) << step;
+    }
+    WriteBytes(archive, old_bytes);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_GT(killed, 0);
 }
 
 TEST_F(ArchiveUpdateTest, AKilledUpdateOfALargeDirectoryIsCleanedUpByTheNextRun) {

@@ -227,6 +227,10 @@ class PkzipRefusalTest : public PkzipArchiverTest, public ::testing::WithParamIn
       WriteBytes(target, cut);
     }
     if (name == "directory") fs::create_directory(target);
+    if (name == "read-only") {
+      WriteBytes(target, good);
+      ::chmod(target.c_str(), 0444);
+    }
     if (name == "multi-disk") {
       Bytes b = good;
       b[b.size() - 22 + 4] = 2;  // this is disk 2 ...
@@ -281,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"truncated directory", "truncated"}, Refusal{"directory", "is a directory"},
                       Refusal{"multi-disk", "spans several disks"},
                       Refusal{"encrypted directory", "encrypted central directory"},
-                      Refusal{"foreign data after the end", "data after its end record"}),
+                      Refusal{"foreign data after the end", "data after its end record"},
+                      Refusal{"read-only", "is read-only"}),
     [](const ::testing::TestParamInfo<Refusal>& i) {
       std::string n = i.param.name;
       std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');

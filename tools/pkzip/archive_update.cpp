@@ -197,6 +197,9 @@ UpdateResult AddToArchive(const UpdateRequest& r, ArchiveWriter& w) {
   if (::stat(r.archive_path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Refused(r, "is a directory, not an archive");
     if (!S_ISREG(st.st_mode)) return Refused(r, "is not a regular file");
+    // A read-only archive stays as it is even for a user the host would let
+    // write it, as on DOS.
+    if ((st.st_mode & S_IWUSR) == 0) return Refused(r, "is read-only");
     return UpdateExisting(r, std::move(entries), w);
   }
   if (errno != ENOENT) return Refused(r, "cannot be examined: " + Reason(errno));
