@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -202,6 +203,65 @@ TEST_F(PkzipArchiverTest, UpdatesAZip64ArchiveOfMoreThan65535Entries) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Capture("bsdtar -tf " + Quote(archive.string()) + " | wc -l"), "70001\n");
   EXPECT_EQ(EntryBytes(archive, "FILE_ID.DIZ"), kDescription);
+}
+
+// An archive whose one entry holds 4.5 GiB of zeros, kept as a hole, so
+// that the entries added after it lie beyond the 32-bit offsets.
+void MakeSparseZip64Archive(const fs::path& path) {
+  constexpr std::uint64_t kSize = 4608ull << 20;
+  // The CRC of kSize zeros, built by doubling a run of zeros.
+  Bytes zeros(1 << 20, 0);
+  std::uint32_t run = static_cast<std::uint32_t>(crc32(0, zeros.data(), static_cast<uInt>(zeros.size())));
+  std::uint64_t run_length = zeros.size();
+  std::uint32_t crc = 0;
+  for (std::uint64_t left = kSize / run_length; left > 0; left >>= 1) {
+    if (left & 1) crc = static_cast<std::uint32_t>(crc32_combine(crc, run, static_cast<z_off_t>(run_length)));
+    run = static_cast<std::uint32_t>(crc32_combine(run, run, static_cast<z_off_t>(run_length)));
+    run_length *= 2;
+  }
+  EntryFields e;
+  e.name = "HUGE.BIN";
+  e.crc = crc;
+  e.size = e.compressed_size = kSize;
+  Bytes head = LocalHeaderBytes(e);
+  const std::uint64_t directory_at = head.size() + kSize;
+  Bytes tail = CentralRecordBytes(e);
+  const std::uint64_t directory_size = tail.size();
+  Zip64EndRecord z;
+  z.entries = z.entries_on_disk = 1;
+  z.directory_size = directory_size;
+  z.directory_offset = directory_at;
+  Bytes z64 = Zip64EndRecordBytes(z);
+  tail.insert(tail.end(), z64.begin(), z64.end());
+  Bytes loc = Zip64LocatorBytes(Zip64Locator{0, directory_at + directory_size, 1});
+  tail.insert(tail.end(), loc.begin(), loc.end());
+  EndRecord end;
+  end.entries = end.entries_on_disk = 1;
+  end.directory_size = static_cast<std::uint32_t>(directory_size);
+  end.directory_offset = kMax32;
+  Bytes end_bytes = EndRecordBytes(end);
+  tail.insert(tail.end(), end_bytes.begin(), end_bytes.end());
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(head.data(), 1, head.size(), f);
+  std::fseek(f, static_cast<long>(directory_at), SEEK_SET);
+  std::fwrite(tail.data(), 1, tail.size(), f);
+  std::fclose(f);
+}
+
+TEST_F(PkzipArchiverTest, AddsBeyondFourGibibytesWithZip64Offsets) {
+  auto archive = dir.path() / "HUGE.ZIP";
+  MakeSparseZip64Archive(archive);
+  std::string listing = "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                        "print([(i.filename, i.file_size) for i in z.infolist()])\" " + Quote(archive.string());
+  ASSERT_EQ(Capture(listing), "[('HUGE.BIN', 4831838208)]\n");
+  PkzipRun run = Add(archive);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Capture(listing), "[('HUGE.BIN', 4831838208), ('FILE_ID.DIZ', " + std::to_string(kDescription.size()) + ")]\n");
+  EXPECT_EQ(EntryBytes(archive, "FILE_ID.DIZ"), kDescription);
+  EXPECT_EQ(Capture("bsdtar -xOf " + Quote(archive.string()) + " FILE_ID.DIZ"), kDescription);
+  EXPECT_EQ(Capture("python3 -c \"import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('FILE_ID.DIZ').decode())\" " +
+                    Quote(archive.string())),
+            kDescription);
 }
 
 struct Refusal {
