@@ -103,15 +103,19 @@ class Console {
 
   // While the terminal is handed back: shows one line of text on the
   // terminal's own screen, under what a child program printed there, and
-  // waits for a key. A back end that cannot write on the handed-back screen
-  // keeps this default: the line on the video memory's last row, the key from
-  // WaitEvent.
+  // waits for a key; the terminal stays handed back. A back end that cannot
+  // write on the handed-back screen keeps this default: it takes the screen
+  // back, shows the line on the last row, waits for a key and hands the
+  // terminal back again.
   virtual void ShowLineAndWaitForKey(std::string_view line) {
+    Resume();
+    ClearScreen();
     const int row = video_.rows();
-    for (int c = 1; c <= video_.columns(); ++c)
-      video_.at(c, row) = Cell{c <= static_cast<int>(line.size()) ? static_cast<std::uint8_t>(line[static_cast<std::size_t>(c - 1)]) : std::uint8_t{' '}, 7};
+    for (std::size_t i = 0; i < line.size() && i < static_cast<std::size_t>(video_.columns()); ++i)
+      video_.at(static_cast<int>(i) + 1, row).ch = static_cast<std::uint8_t>(line[i]);
     while (WaitEvent().kind != Event::Kind::Key) {
     }
+    Suspend();
   }
 
  protected:
