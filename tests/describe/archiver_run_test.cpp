@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console/headless_console.h"
 #include "support/test_program.h"
 #include "toolkit/screen_writer.h"
 
@@ -173,3 +174,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace quelt::describe
+
+namespace quelt::console {
+namespace {
+
+// The way a back end without its own way of writing on the handed-back
+// terminal shows the line: on the screen it takes back for the wait.
+TEST(ShowLineAndWaitForKeyDefaultTest, ShowsTheLineOnTheLastRowWaitsForAKeyAndHandsBackAgain) {
+  HeadlessConsole c;
+  c.Suspend();
+  c.Push(Event::Press(3, 3)).Push(Event::Release(3, 3)).PushKey(13);
+  c.Console::ShowLineAndWaitForKey("The archiver C:\\UTIL\\PKZIP.EXE ended with exit code 3. Press any key.");
+  EXPECT_EQ(c.ShownText(1, 69, 25), "The archiver C:\\UTIL\\PKZIP.EXE ended with exit code 3. Press any key.");
+  EXPECT_EQ(c.ShownText(1, 80, 24), std::string(80, ' '));
+  EXPECT_EQ(c.pending(), 0u);
+  EXPECT_TRUE(c.suspended());
+}
+
+}  // namespace
+}  // namespace quelt::console
