@@ -222,6 +222,33 @@ TEST_F(ArchiveUpdateTest, TheBuiltArchiverKilledAtAnyMomentLeavesAReadableArchiv
   EXPECT_GT(killed, 0);
 }
 
+TEST_F(ArchiveUpdateTest, AKillWhileMakingANewArchiveLeavesNoFileBehind) {
+  for (std::uint64_t budget : {0, 10, 60, 100}) {
+    UpdateAndDie(dir.path() / "NEW.ZIP", budget, 0);
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"FILE_ID.DIZ"}) << budget;
+  }
+}
+
+TEST_F(ArchiveUpdateTest, RunsAtTheSameTimeOnOneArchiveEachAddTheirFile) {
+  auto archive = MakeArchiveAndReference();
+  constexpr int kRuns = 8;
+  std::string command;
+  for (int i = 0; i < kRuns; ++i) {
+    dir.Write("F" + std::to_string(i) + ".DIZ", "file " + std::to_string(i) + "\r\n");
+    command += Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a " + Quote(archive.string()) + " F" + std::to_string(i) +
+               ".DIZ >/dev/null & ";
+  }
+  int status = 0;
+  Capture("cd " + Quote(dir.path().string()) + " || exit 1; " + command + "wait", &status);
+  std::string names = Capture("unzip -Z1 " + Quote(archive.string()));
+  for (int i = 0; i < kRuns; ++i) EXPECT_NE(names.find("F" + std::to_string(i) + ".DIZ"), std::string::npos) << names;
+  for (Reader r : kReaders) EXPECT_NE(ReaderView(r, archive), "error") << ReaderName(r);
+  Bytes now = ReadBytes(archive);
+  EXPECT_TRUE(std::equal(old_bytes.begin(), old_bytes.end(), now.begin()));
+}
+
 TEST_F(ArchiveUpdateTest, AKilledUpdateOfALargeDirectoryIsCleanedUpByTheNextRun) {
   // More entries than fit the 64 KiB that readers search for the end record.
   auto archive = dir.path() / "LARGE.ZIP";
