@@ -140,6 +140,36 @@ TEST_F(RunArchiverTest, ATrailingBackslashIsPassedAsItIsAndStillFindsTheArchiver
   EXPECT_TRUE(t.console.lines_shown().empty());
 }
 
+// The whole run on the host's own drive, with the stand-in archiver found
+// as PKZIP.EXE although its host file has no extension.
+TEST(RunArchiverWithStandInTest, AddsTheDescriptionToTheChosenArchive) {
+  testing::TempDir area;
+  area.Write("FILE_ID.DIZ", "A description\r\nfor the archive\r\n");
+  area.Write("FILES/README.TXT", "read me\r\n");
+  std::filesystem::create_directories(area.path() / "UTIL");
+  std::filesystem::create_symlink(std::string(QUELT_BIN_DIR) + "/pkzip", area.path() / "UTIL" / "pkzip");
+  auto old_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(area.path());
+  console::HeadlessConsole console;
+  dos::Dos drive("/");
+  Program p(console, drive);
+  p.Settings.ArchiverPath = *drive.DosPathOf((area.path() / "UTIL").string());
+  for (std::string verification : {"N", "Y"}) {
+    p.Settings.AuthenticityVerification = verification;
+    p.ChosenArchive = *drive.DosPathOf((area.path() / "FILES").string()) + "\\NEW" + verification + ".ZIP";
+    RunArchiver(p);
+    EXPECT_TRUE(console.lines_shown().empty());
+    auto archive = area.path() / "FILES" / ("NEW" + verification + ".ZIP");
+    EXPECT_EQ(area.Read("FILES/NEW" + verification + ".ZIP").substr(0, 2), "PK") << archive;
+  }
+  std::filesystem::current_path(old_cwd);
+  std::string out;
+  FILE* f = ::popen(("unzip -p " + (area.path() / "FILES" / "NEWY.ZIP").string() + " FILE_ID.DIZ").c_str(), "r");
+  for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(static_cast<char>(c));
+  ::pclose(f);
+  EXPECT_EQ(out, "A description\r\nfor the archive\r\n");
+}
+
 struct FailedRun {
   std::string what;
   std::string ending;
