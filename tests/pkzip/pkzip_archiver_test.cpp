@@ -82,20 +82,23 @@ TEST_F(PkzipArchiverTest, AddsToAnExistingArchiveKeepingEveryOldByteAndRecord) {
 
 TEST_F(PkzipArchiverTest, TakesDosPathsThroughTheDosLayer) {
   // A long host name is reached by its 8.3 alias, as QUELT names it.
-  auto archive = MakeZipArchive(dir, "My Archive 2024.zip");
+  ShortNamedDir area;
+  auto archive = area.path() / "My Archive 2024.zip";
+  fs::copy_file(MakeZipArchive(dir, "SOURCE.ZIP"), archive);
+  fs::copy_file(dir.path() / "FILE_ID.DIZ", area.path() / "FILE_ID.DIZ");
   dos::Dos drive("/");
   auto dos_archive = drive.DosPathOf(archive.string());
-  auto dos_description = drive.DosPathOf((dir.path() / "FILE_ID.DIZ").string());
+  auto dos_description = drive.DosPathOf((area.path() / "FILE_ID.DIZ").string());
   ASSERT_TRUE(dos_archive && dos_description);
   ASSERT_NE(dos_archive->find("MYARCH~1.ZIP"), std::string::npos) << *dos_archive;
   PkzipRun run = RunPkzip("/", {"-a", *dos_archive, *dos_description});
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(EntryBytes(archive, "FILE_ID.DIZ"), kDescription);
   // A new archive in a DOS directory gets the name as given.
-  auto new_dos = *drive.DosPathOf(dir.path().string()) + "\\NEW.ZIP";
-  ASSERT_EQ(RunPkzip(dir.path(), {"-a", new_dos, "FILE_ID.DIZ"}).status, 0);
-  EXPECT_EQ(EntryBytes(dir.path() / "NEW.ZIP", "FILE_ID.DIZ"), kDescription);
-  EXPECT_NE(RunPkzip(dir.path(), {"-a", "C:\\NO\\SUCH\\DIR\\X.ZIP", "FILE_ID.DIZ"}).status, 0);
+  auto new_dos = *drive.DosPathOf(area.path().string()) + "\\NEW.ZIP";
+  ASSERT_EQ(RunPkzip(area.path(), {"-a", new_dos, "FILE_ID.DIZ"}).status, 0);
+  EXPECT_EQ(EntryBytes(area.path() / "NEW.ZIP", "FILE_ID.DIZ"), kDescription);
+  EXPECT_NE(RunPkzip(area.path(), {"-a", "C:\\NO\\SUCH\\DIR\\X.ZIP", "FILE_ID.DIZ"}).status, 0);
 }
 
 TEST_F(PkzipArchiverTest, DeflatesWhenThatIsSmallerAndStoresOtherwise) {

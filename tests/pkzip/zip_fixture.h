@@ -3,6 +3,7 @@
 // made by Info-ZIP's zip, and the independent readers (unzip, Python's
 // zipfile, libarchive's bsdtar) that judge what the archiver wrote.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -17,6 +18,28 @@
 #include "support/test_program.h"
 
 namespace quelt::pkzip::testing {
+
+// A temporary directory whose name is a valid 8.3 name (/tmp/QxXxXxX): its
+// DOS path needs no alias, whose number would change as other tests make
+// and remove their directories in /tmp at the same time.
+class ShortNamedDir {
+ public:
+  ShortNamedDir() {
+    std::string tmpl = "/tmp/QXXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+  }
+  ~ShortNamedDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ShortNamedDir(const ShortNamedDir&) = delete;
+  ShortNamedDir& operator=(const ShortNamedDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 inline std::string Quote(const std::string& s) {
   std::string q = "'";
