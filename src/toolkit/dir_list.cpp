@@ -84,8 +84,8 @@ void DirList::OpenHighlighted() {
 int DirList::Run() {
   if (!loaded_) Load();
   model_.Highlight(0);
-  if (!window_) window_.emplace(tk_, frame_);
   RunState before(tk_);
+  if (!window_) window_.emplace(tk_, frame_);
   if (tk_.colour()) tk_.console.SetCursorShape(console::CursorShape::Hidden);
   if (tk_.console.mouse_present()) tk_.console.SetPointerVisible(true);
   tk_.keys.SetDoubleClickMs(kDoubleClickMs);
