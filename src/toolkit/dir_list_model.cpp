@@ -1,6 +1,7 @@
 #include "toolkit/dir_list_model.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/console/key_codes.h"
 
@@ -60,15 +61,37 @@ void DirListModel::Load(DirectorySource& source, std::string_view mask, std::uin
 
 void DirListModel::SortByExtensionThenName(bool ascending) {
   if (!placeholder_) {
-    auto before = [](const DirectoryEntry& a, const DirectoryEntry& b) {
-      if (int c = ExtensionPart(a.name).compare(ExtensionPart(b.name)); c != 0) return c < 0;
-      return NamePart(a.name).compare(NamePart(b.name)) < 0;
+    // One fixed-size key per entry: the extension in three bytes, then the
+    // name part, both padded with NULs, which sort below every character, so
+    // "AB" comes before "ABC". Read as two big-endian numbers, the key
+    // compares as its bytes compare by code. Names have at most 12
+    // characters, which the key holds whole.
+    struct Key {
+      std::uint64_t high = 0, low = 0;
+      std::uint32_t index = 0;
     };
+    std::vector<Key> keys(entries_.size());
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+      std::array<unsigned char, 16> bytes{};
+      std::string_view name = entries_[i].name;
+      std::string_view ext = ExtensionPart(name), part = NamePart(name).substr(0, 12);
+      std::copy(ext.begin(), ext.end(), bytes.begin());
+      std::copy(part.begin(), part.end(), bytes.begin() + 3);
+      for (int b = 0; b < 8; ++b) {
+        keys[i].high = keys[i].high << 8 | bytes[static_cast<std::size_t>(b)];
+        keys[i].low = keys[i].low << 8 | bytes[static_cast<std::size_t>(b + 8)];
+      }
+      keys[i].index = i;
+    }
+    auto less = [](const Key& a, const Key& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; };
     if (ascending)
-      std::stable_sort(entries_.begin(), entries_.end(), before);
+      std::stable_sort(keys.begin(), keys.end(), less);
     else
-      std::stable_sort(entries_.begin(), entries_.end(),
-                       [&](const DirectoryEntry& a, const DirectoryEntry& b) { return before(b, a); });
+      std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return less(b, a); });
+    std::vector<DirectoryEntry> sorted;
+    sorted.reserve(entries_.size());
+    for (const Key& k : keys) sorted.push_back(std::move(entries_[k.index]));
+    entries_ = std::move(sorted);
   }
   highlighted_ = 0;
   top_ = 0;
