@@ -153,6 +153,19 @@ TEST_F(DirListScreenTest, EnterOnASubdirectoryListsItUnsortedWithItsFirstEntryHi
   EXPECT_EQ(list.model().directory(), "C:\\FILES\\SRC\\");
 }
 
+TEST_F(DirListScreenTest, ALongTitleIsCutTo39CharactersBetweenTheMarks) {
+  const std::string deep = "C:\\ARCHIVES\\BBS_FILE\\AREA_ONE\\UPLOADS\\NEW";
+  source.AddDirectory(deep);
+  source.SetCurrent(deep);
+  list.SetMask("*.ZIP");
+  RunUntilWaiting();
+  // 39 of the 41 columns between the marks, from column 21.
+  EXPECT_EQ(console.ShownText(21, 59, 9), (deep + "\\*.ZIP").substr(0, 39));
+  EXPECT_EQ(shown(20, 9), (Cell{196, 14}));
+  EXPECT_EQ(shown(60, 9), (Cell{196, 14}));
+  EXPECT_EQ(shown(61, 9), (Cell{'[', 14}));
+}
+
 TEST_F(DirListScreenTest, EnterOnTheParentGoesUpAndListsInSearchOrder) {
   console.PushKeys({keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kEnter, keys::kEnter});
   RunUntilWaiting();
