@@ -91,24 +91,21 @@ int DirList::Run() {
   tk_.keys.SetDoubleClickMs(kDoubleClickMs);
   Draw();
 
-  for (;;) {
+  end_code_ = 0;
+  while (end_code_ == 0) {
     Input in = tk_.keys.Read();
     if (in.is_mouse()) {
-      if (auto end = Mouse(in)) {
-        end_code_ = *end;
-        break;
-      }
+      if (auto end = Mouse(in)) end_code_ = *end;
       continue;
     }
     switch (model_.Key(in.code)) {
-      case ListAction::Moved: Draw(); continue;
-      case ListAction::OpenDirectory: OpenHighlighted(); continue;
-      case ListAction::Refuse: Beep(tk_.console); continue;
+      case ListAction::Moved: Draw(); break;
+      case ListAction::OpenDirectory: OpenHighlighted(); break;
+      case ListAction::Refuse: Beep(tk_.console); break;
       case ListAction::Choose:
       case ListAction::Leave: end_code_ = in.code; break;
-      case ListAction::None: continue;
+      case ListAction::None: break;
     }
-    break;
   }
   return end_code_;
 }
