@@ -2,6 +2,11 @@
 #include "describe/archive_chooser.h"
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
 
 #include "platform/console/key_codes.h"
 #include "support/test_program.h"
@@ -100,6 +105,147 @@ TEST_F(ArchiveChooserTest, WhileTheListRunsItsWindowStandsOverTheScreenAndTheCur
   EXPECT_EQ(t.console.shown_cursor().shape, console::CursorShape::Hidden);
   // The boxes stay visible around it.
   EXPECT_EQ(t.console.ShownText(32, 48, 23), "Press ESC to Quit");
+}
+
+
+// Sets a file's modification time to a local date and time.
+void SetLocalTime(const std::filesystem::path& p, int year, int month, int day, int hour, int minute) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_isdst = -1;
+  std::time_t when = std::mktime(&tm);
+  struct timeval times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimes(p.c_str(), times), 0);
+}
+
+// A drive whose C:\FILES holds A.ZIP, M.ZIP, Z.ZIP and the subdirectories
+// DOCS and SRC (SRC holding NEW.ZIP), current when the chooser starts.
+class ArchiveChooserFilesTest : public ArchiveChooserTest {
+ protected:
+  void SetUp() override {
+    for (const char* f : {"FILES/A.ZIP", "FILES/M.ZIP", "FILES/Z.ZIP", "FILES/SRC/NEW.ZIP", "FILES/README.TXT"})
+      t.drive.Write(f, "PK");
+    std::filesystem::create_directories(t.drive.path() / "FILES" / "DOCS");
+    ASSERT_EQ(t.p().dos.ChangeDirectory("C:\\FILES"), 0);
+  }
+  // The host's current directory as the DOS layer names it.
+  std::string HostCurrent() const {
+    return t.dos->DosPathOf(std::filesystem::current_path().string()).value_or("?");
+  }
+};
+
+TEST_F(ArchiveChooserFilesTest, FirstListingShowsZipsDescendingThenParentAndSubdirectories) {
+  RunUntilWaiting();
+  EXPECT_EQ(t.console.ShownText(20, 60, 9), std::string(13, '\xC4') + "C:\\FILES\\*.ZIP" + std::string(14, '\xC4'));
+  const std::vector<std::pair<std::string, std::uint8_t>> rows{
+      {"Z.ZIP", 79}, {"M.ZIP", 31}, {"A.ZIP", 31}, {"..", 23}, {"SRC", 23}, {"DOCS", 23}, {"", 31}};
+  for (int r = 0; r < 7; ++r) {
+    std::string padded = rows[static_cast<std::size_t>(r)].first;
+    padded.resize(15, ' ');
+    EXPECT_EQ(ShownEntry(10 + r), padded) << r;
+    EXPECT_EQ(shown(16, 10 + r).attr, rows[static_cast<std::size_t>(r)].second) << r;
+    EXPECT_EQ(shown(30, 10 + r).attr, rows[static_cast<std::size_t>(r)].second) << r;
+  }
+}
+
+TEST_F(ArchiveChooserFilesTest, ChoosingInASubdirectoryGivesItsPathAndPutsTheStartBack) {
+  t.console.PushKeys({keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kEnter});  // SRC
+  RunUntilWaiting();
+  EXPECT_EQ(t.console.ShownText(20, 60, 9),
+            std::string(11, '\xC4') + "C:\\FILES\\SRC\\*.ZIP" + std::string(12, '\xC4'));
+  EXPECT_EQ(ShownEntry(10), ".." + std::string(13, ' '));
+  EXPECT_EQ(ShownEntry(11), "NEW.ZIP" + std::string(8, ' '));
+  EXPECT_EQ(shown(16, 10).attr, 79);
+  EXPECT_EQ(t.p().dos.CurrentDirectory(), "C:\\FILES");  // put back as the script ran out
+
+  t.console.PushKeys({keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kEnter, keys::kDown, keys::kEnter});
+  ChooseArchive(t.p());
+  EXPECT_FALSE(t.p().ArchiveQuit);
+  EXPECT_EQ(t.p().ChosenArchive, "C:\\FILES\\SRC\\NEW.ZIP");
+  EXPECT_EQ(t.p().dos.CurrentDirectory(), "C:\\FILES");
+  EXPECT_EQ(HostCurrent(), "C:\\FILES");
+}
+
+TEST_F(ArchiveChooserFilesTest, BrowsingUpToTheRootAndChoosingThereGivesARootPath) {
+  t.drive.Write("TEST.ZIP", "PK");
+  // "..": fourth after the sorted ZIPs; the root lists FILES, then TEST.ZIP.
+  t.console.PushKeys({keys::kDown, keys::kDown, keys::kDown, keys::kEnter});
+  RunUntilWaiting();
+  EXPECT_EQ(t.console.ShownText(20, 60, 9), std::string(16, '\xC4') + "C:\\*.ZIP" + std::string(17, '\xC4'));
+  EXPECT_EQ(ShownEntry(10), "FILES" + std::string(10, ' '));
+  EXPECT_EQ(ShownEntry(11), "TEST.ZIP" + std::string(7, ' '));
+  EXPECT_EQ(ShownEntry(12), std::string(15, ' '));
+
+  t.console.PushKeys({keys::kDown, keys::kDown, keys::kDown, keys::kEnter, keys::kDown, keys::kEnter});
+  ChooseArchive(t.p());
+  EXPECT_EQ(t.p().ChosenArchive, "C:\\TEST.ZIP");
+  EXPECT_FALSE(t.p().ArchiveQuit);
+  EXPECT_EQ(t.p().dos.CurrentDirectory(), "C:\\FILES");
+}
+
+TEST_F(ArchiveChooserTest, TheRootShowsNoParentAndItsChoiceHasOneBackslash) {
+  t.drive.Write("TEST.ZIP", "PK");
+  std::filesystem::create_directories(t.drive.path() / "FILES");
+  t.console.PushKey(keys::kEnter);
+  ChooseArchive(t.p());
+  EXPECT_EQ(t.console.ShownText(20, 60, 9), std::string(16, '\xC4') + "C:\\*.ZIP" + std::string(17, '\xC4'));
+  EXPECT_EQ(ShownEntry(10), "TEST.ZIP" + std::string(7, ' '));
+  EXPECT_EQ(ShownEntry(11), "FILES" + std::string(10, ' '));
+  EXPECT_EQ(ShownEntry(12), std::string(15, ' '));
+  EXPECT_EQ(t.p().ChosenArchive, "C:\\TEST.ZIP");
+  EXPECT_FALSE(t.p().ArchiveQuit);
+}
+
+TEST_F(ArchiveChooserFilesTest, AHiddenZipIsListedAndAHiddenSubdirectoryIsNot) {
+  t.drive.Write("FILES/.secret.zip", "PK");
+  std::filesystem::create_directories(t.drive.path() / "FILES" / ".hidden");
+  auto hidden_zip = t.dos->DosPathOf((t.drive.path() / "FILES" / ".secret.zip").string());
+  auto hidden_dir = t.dos->DosPathOf((t.drive.path() / "FILES" / ".hidden").string());
+  ASSERT_TRUE(hidden_zip && hidden_dir);
+  std::string zip_name = hidden_zip->substr(hidden_zip->rfind('\\') + 1);
+  std::string dir_name = hidden_dir->substr(hidden_dir->rfind('\\') + 1);
+  RunUntilWaiting();
+  std::vector<std::string> listed;
+  for (int row = 10; row <= 16; ++row) {
+    std::string e = t.console.ShownText(16, 27, row);
+    listed.push_back(e.substr(0, e.find_last_not_of(' ') + 1));
+  }
+  EXPECT_NE(std::find(listed.begin(), listed.end(), zip_name), listed.end()) << zip_name;
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), dir_name), listed.end()) << dir_name;
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), "README.TXT"), listed.end());
+}
+
+TEST_F(ArchiveChooserFilesTest, DetailLinesOfAFileAndASubdirectoryCellByCell) {
+  auto file = t.drive.Write("FILES/Z.ZIP", std::string(12345, 'x'));
+  std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  SetLocalTime(file, 2024, 1, 5, 21, 7);
+  SetLocalTime(t.drive.path() / "FILES" / "SRC", 1999, 12, 31, 0, 30);
+  RunUntilWaiting();
+  // 44 characters centred in the 49 columns: from column 18, in the title colour.
+  EXPECT_EQ(t.console.ShownText(16, 64, 18), "  Z.ZIP          12345 Jan 05,2024  9:07p R  A   ");
+  EXPECT_EQ(shown(17, 18).attr, 31);
+  for (int c = 18; c <= 61; ++c) EXPECT_EQ(shown(c, 18).attr, 116) << c;
+  EXPECT_EQ(shown(62, 18).attr, 31);
+
+  t.console.PushKeys({keys::kDown, keys::kDown, keys::kDown, keys::kDown});  // SRC
+  RunUntilWaiting();
+  EXPECT_EQ(t.console.ShownText(16, 64, 18), "  SRC            <DIR> Dec 31,1999 12:30a        ");
+  for (int c = 18; c <= 61; ++c) EXPECT_EQ(shown(c, 18).attr, 116) << c;
+}
+
+TEST_F(ArchiveChooserFilesTest, ALongHostNameIsListedByItsAliasWhichResolvesBackToTheFile) {
+  auto host = t.drive.Write("FILES/My Archive 2024.zip", "PK");
+  RunUntilWaiting();
+  // MYARCH~1.ZIP sorts above M.ZIP: second.
+  EXPECT_EQ(ShownEntry(11), "MYARCH~1.ZIP   ");
+  t.console.PushKeys({keys::kDown, keys::kEnter});
+  ChooseArchive(t.p());
+  EXPECT_EQ(t.p().ChosenArchive, "C:\\FILES\\MYARCH~1.ZIP");
+  EXPECT_EQ(t.p().dos.HostPath(t.p().ChosenArchive.str()), host.string());
 }
 
 }  // namespace
