@@ -5,7 +5,15 @@
 #include <algorithm>
 #include <random>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "describe/dos_directory_source.h"
 #include "platform/console/headless_console.h"
+#include "platform/dos/dos.h"
 #include "platform/console/key_codes.h"
 #include "toolkit/dir_list.h"
 
@@ -84,6 +92,58 @@ void BM_MoveByAColumnIn20000Zips(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kMoves);
 }
 BENCHMARK(BM_MoveByAColumnIn20000Zips)->Unit(benchmark::kMicrosecond);
+
+// The same on the host: 20,000 empty ZIP files in a temporary directory,
+// read through the DOS services (names, aliases, stat of every entry).
+class HostDirectory {
+ public:
+  HostDirectory() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quelt-bench-XXXXXX").string();
+    root_ = ::mkdtemp(tmpl.data());
+    std::filesystem::create_directories(root_ / "FILES");
+    std::vector<int> order(kFiles);
+    for (int i = 0; i < kFiles; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (int i : order) {
+      char name[32];
+      std::snprintf(name, sizeof name, "f%06d.zip", i);
+      int fd = ::open((root_ / "FILES" / name).c_str(), O_CREAT | O_WRONLY, 0644);
+      if (fd >= 0) ::close(fd);
+    }
+    std::filesystem::create_directories(root_ / "FILES" / "SUB");
+  }
+  ~HostDirectory() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+void BM_OpenListOf20000ZipsOnTheHost(benchmark::State& state) {
+  HostDirectory host;
+  auto old_cwd = std::filesystem::current_path();
+  quelt::dos::Dos dos(host.root().string());
+  dos.ChangeDirectory("C:\\FILES");
+  quelt::describe::DosDirectorySource source(dos);
+  Setup s;
+  for (auto _ : state) {
+    quelt::toolkit::DirList list(s.tk, source);
+    Configure(list);
+    list.SortByExtensionThenName(false);
+    s.console.PushKey(quelt::keys::kEsc);
+    benchmark::DoNotOptimize(list.Run());
+    list.RemoveWindow();
+  }
+  quelt::toolkit::DirList listed(s.tk, source);
+  Configure(listed);
+  listed.SortByExtensionThenName(false);
+  state.counters["entries"] = static_cast<double>(listed.model().count());
+  std::filesystem::current_path(old_cwd);
+}
+BENCHMARK(BM_OpenListOf20000ZipsOnTheHost)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
