@@ -19,7 +19,21 @@ std::vector<toolkit::DirectoryEntry> DosDirectorySource::ReadEntries(std::string
   return out;
 }
 
-// The name is relative to the current directory, ".." included.
-bool DosDirectorySource::Enter(std::string_view name) { return dos_.ChangeDirectory(name) == 0; }
+// The name is relative to the current directory, ".." included. A directory
+// that may be entered but not read would list nothing, not even "..", and
+// leave the user no way back up: it counts as one that cannot be entered.
+bool DosDirectorySource::Enter(std::string_view name) {
+  std::string before = dos_.CurrentDirectory();
+  if (dos_.ChangeDirectory(name) != 0) return false;
+  dos::DirectorySearch search;
+  dos::DirEntry e;
+  // "." is the one name to look at: the search reads the directory without
+  // looking at each entry.
+  if (dos_.FindFirst(".", dos::kAnyAttribute, search, e) == dos::kPathNotFound) {
+    dos_.ChangeDirectory(before);
+    return false;
+  }
+  return true;
+}
 
 }  // namespace quelt::describe

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -150,6 +151,20 @@ TEST_F(ArchiveChooserFilesTest, FirstListingShowsZipsDescendingThenParentAndSubd
     EXPECT_EQ(shown(16, 10 + r).attr, rows[static_cast<std::size_t>(r)].second) << r;
     EXPECT_EQ(shown(30, 10 + r).attr, rows[static_cast<std::size_t>(r)].second) << r;
   }
+}
+
+TEST_F(ArchiveChooserFilesTest, ASubdirectoryThatCannotBeEnteredOrReadBeepsAndTheListStays) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads and enters any directory";
+  // SRC may be entered but not read; DOCS may not be entered at all.
+  std::filesystem::permissions(t.drive.path() / "FILES" / "SRC", std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(t.drive.path() / "FILES" / "DOCS", std::filesystem::perms::owner_read);
+  t.console.PushKeys({keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kEnter, keys::kDown, keys::kEnter});
+  RunUntilWaiting();
+  int beeps = 0;
+  for (const auto& tone : t.console.tones()) beeps += tone.tone == console::Tone{2000, 100};
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(t.console.ShownText(20, 60, 9), std::string(13, '\xC4') + "C:\\FILES\\*.ZIP" + std::string(14, '\xC4'));
+  EXPECT_EQ(shown(16, 15).attr, 79);  // DOCS
 }
 
 TEST_F(ArchiveChooserFilesTest, ChoosingInASubdirectoryGivesItsPathAndPutsTheStartBack) {
