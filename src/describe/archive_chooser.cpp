@@ -66,8 +66,12 @@ void ChooseArchive(Program& p) {
   }
 
   list.RemoveWindow();
-  p.ChosenArchive = list.HighlightedPath();
+  const std::string path = list.HighlightedPath();
+  p.ChosenArchive = path;
   if (end == keys::kEsc || p.ChosenArchive.empty() || end == keys::kF10) p.ArchiveQuit = true;
+  // A path too long to hold would, cut, name another file: the archiver must
+  // not run on it.
+  if (path.size() > decltype(p.ChosenArchive)::kCapacity) p.ArchiveQuit = true;
 }
 
 }  // namespace quelt::describe

@@ -252,6 +252,22 @@ TEST_F(ArchiveChooserFilesTest, DetailLinesOfAFileAndASubdirectoryCellByCell) {
   for (int c = 18; c <= 61; ++c) EXPECT_EQ(shown(c, 18).attr, 116) << c;
 }
 
+TEST_F(ArchiveChooserTest, AChoiceWhosePathDoesNotFitIsNotTakenAsAChoice) {
+  std::filesystem::path deep = t.drive.path();
+  std::string dos = "C:";
+  while (dos.size() + 6 <= 255) {  // "\X.ZIP" must no longer fit
+    deep /= "DIRNAME1";
+    dos += "\\DIRNAME1";
+  }
+  std::filesystem::create_directories(deep);
+  t.drive.Write((deep / "X.ZIP").string().substr(t.drive.path().string().size() + 1), "PK");
+  ASSERT_EQ(t.p().dos.ChangeDirectory(dos), 0);
+  t.console.PushKey(keys::kEnter);
+  ChooseArchive(t.p());
+  EXPECT_TRUE(t.p().ArchiveQuit);
+  EXPECT_EQ(t.p().ChosenArchive.size(), 255u);
+}
+
 TEST_F(ArchiveChooserFilesTest, ALongHostNameIsListedByItsAliasWhichResolvesBackToTheFile) {
   auto host = t.drive.Write("FILES/My Archive 2024.zip", "PK");
   RunUntilWaiting();
