@@ -3,6 +3,7 @@ browse into a subdirectory and back, leave the chooser with ESC, and find the
 main menu again with FILE_ID.DIZ written in the directory the program was
 started in."""
 import os
+import re
 import sys
 import zipfile
 
@@ -20,6 +21,12 @@ def make_zip(path):
 def entries(lines):
     """The first column of the list window, rows 10 to 16, without padding."""
     return [lines[r][15:30].rstrip() for r in range(9, 16)]
+
+
+def highlighted(t, row, name):
+    """True when `name` stands on screen row `row` on the highlight's red background."""
+    line = t.screen(colours=True).split("\n")[row - 1]
+    return re.search(r"\x1b\[(?:[0-9;]*;)?41m(?:\x1b\[[0-9;]*m)*" + re.escape(name), line) is not None
 
 
 def title(lines):
@@ -51,6 +58,8 @@ def main():
             assert "FILE_ID.DIZ Description File" in lines[4], screen
             assert title(lines).endswith("\\FILES\\*.ZIP"), title(lines)
             assert entries(lines) == ["Z.ZIP", "M.ZIP", "A.ZIP", "..", "SRC", "DOCS", ""], entries(lines)
+            assert highlighted(t, 10, "Z.ZIP"), t.screen(colours=True)
+            assert not highlighted(t, 11, "M.ZIP")
             start_title = title(lines)
 
             # SRC is fifth: four steps down, then Enter.
@@ -59,6 +68,7 @@ def main():
             lines = t.lines()
             assert title(lines) == start_title.replace("\\*.ZIP", "\\SRC\\*.ZIP"), title(lines)
             assert entries(lines)[:2] == ["..", "NEW.ZIP"], entries(lines)
+            assert highlighted(t, 10, "..")
 
             # ".." is highlighted first; Enter goes back up, listed unsorted now.
             t.send("Enter")
