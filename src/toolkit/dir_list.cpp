@@ -16,7 +16,8 @@ constexpr std::uint8_t kRightPointer = 16;  // ►
 constexpr std::uint8_t kLeftPointer = 17;   // ◄
 constexpr std::uint8_t kSeparator = 196;    // ─
 
-// Entries on a monochrome display: plain, and the highlight bright.
+// The interior and its entries on a monochrome display: plain, and the
+// highlight bright.
 constexpr std::uint8_t kMonoEntry = 7;
 constexpr std::uint8_t kMonoHighlight = 15;
 
@@ -167,7 +168,7 @@ void DirList::Draw() {
   const Rect& f = frame_;
   DropShadow(vm, f);
   DrawFrame(vm, f, style_, colours_.frame);
-  FillRect(vm, Interior(), ' ', colours_.body);
+  FillRect(vm, Interior(), ' ', tk_.colour() ? colours_.body : kMonoEntry);
   DrawCloseMark(vm, f, colours_.frame, colours_.icons);
   // The zoom mark at the other end of the top border.
   WriteText(vm, f.c2 - 4, f.r1, colours_.frame, "[");

@@ -49,7 +49,8 @@ class DirList {
   // shows subdirectories too.
   void SetAttributes(std::uint8_t attrs) { attrs_ = attrs; loaded_ = false; }
   void SetWindow(const Rect& frame, int style) { frame_ = frame; style_ = style; }
-  // On a monochrome display the entries keep the toolkit's own attributes.
+  // On a monochrome display the interior and the entries keep the toolkit's
+  // own attributes.
   void SetColours(std::uint8_t frame, std::uint8_t body, std::uint8_t title, std::uint8_t icons);
   // Reads the listing if it has not been read and orders it by extension,
   // then by name. A directory entered later is listed as the search finds it.

@@ -388,6 +388,7 @@ TEST_F(DirListMonochromeTest, TheHighlightIsFramedByPointersInTheToolkitsOwnAttr
   EXPECT_EQ(ShownEntry(0, 0), "Z.ZIP" + std::string(10, ' '));
   EXPECT_EQ(shown(16, 10).attr, 7);
   EXPECT_EQ(shown(16, 13).attr, 7);
+  EXPECT_EQ(shown(40, 14), (Cell{' ', 7}));
   // The cursor is left as it was on a monochrome display.
   EXPECT_NE(console.shown_cursor().shape, console::CursorShape::Hidden);
 }
