@@ -167,8 +167,15 @@ TextPos BreakLine(std::vector<std::string>& lines, TextPos at, int width) {
   std::size_t col = std::min(static_cast<std::size_t>(std::max(at.col, 0)), line.size());
   std::string cut = line.substr(col);
   line.resize(col);
-  lines.pop_back();
-  lines.insert(lines.begin() + at.line + 1, std::string());
+  auto insert_empty = [&lines](int after) {
+    lines.pop_back();
+    lines.insert(lines.begin() + after + 1, std::string());
+  };
+  insert_empty(at.line);
+  // An empty line there separates paragraphs: as when the rule cuts a line,
+  // the text gets a line of its own and the empty line stays below it.
+  if (!cut.empty() && lines[static_cast<std::size_t>(at.line + 2)].empty() && at.line + 3 < static_cast<int>(lines.size()))
+    insert_empty(at.line + 1);
   PutInFront(lines[static_cast<std::size_t>(at.line + 2)], cut);
   TextPos cursor{at.line + 2, 0};
   ReflowAfterEdit(lines, cursor.line, width, &cursor);

@@ -58,7 +58,9 @@ void ReflowAfterEdit(std::vector<std::string>& lines, int changed, int width, Te
 // Breaks a line at `at`: the text from there to the line's end is cut off, a
 // new empty line goes in after the line (the last line's text is lost), the
 // cut-off text goes in front of the line after the new one, and the reflow
-// runs from that line. Returns the start of that line, two lines down. With
+// runs from that line. When that line is empty, the cut-off text goes into a
+// line of its own before it, so the paragraph below stays apart. Returns the
+// start of the line with the cut-off text, two lines down. With
 // fewer than two lines below `at`, nothing changes and `at` is returned.
 TextPos BreakLine(std::vector<std::string>& lines, TextPos at, int width);
 

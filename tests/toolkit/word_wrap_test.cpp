@@ -157,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                  ThreeShortThenFullAfterEnter(), {4, 0}},
         WrapCase{"EnterAtLineEndBeforeAnEmptyLineLeavesTheNextParagraph", Ten({"abc", "", "def ", "ghi"}), {0, 3}, Enter,
                  Ten({"abc", "", "", "def ", "ghi"}), {2, 0}},
+        WrapCase{"EnterBeforeAnEmptyLineKeepsTheParagraphsApart", Ten({"one two", "", "three"}), {0, 4}, Enter,
+                 Ten({"one ", "", "two", "", "three"}), {2, 0}},
         WrapCase{"EnterOnLineNineDoesNothing", Ten({"", "", "", "", "", "", "", "", "ab cd", "ef"}), {8, 2}, Enter,
                  Ten({"", "", "", "", "", "", "", "", "ab cd", "ef"}), {8, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
