@@ -1,6 +1,7 @@
 #pragma once
 // The lines a text area edits in place, whatever holds them: the area reads
-// and stores lines by number and never keeps a second copy of the text.
+// and stores lines by number and never keeps a second copy of the text. Each
+// line must hold at least the area's wrap width.
 #include <string>
 #include <string_view>
 

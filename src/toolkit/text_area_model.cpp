@@ -13,8 +13,9 @@ TextAreaModel::TextAreaModel(LineStore& lines, int width, int rows)
 
 void TextAreaModel::Open() {
   if (count_ == 0) return;
-  StoreLine();
-  std::vector<std::string> all = AllLines();
+  // A pass starts from the lines as stored, never from an older working copy.
+  std::vector<std::string> all;
+  for (int i = 0; i < count_; ++i) all.push_back(lines_.Line(i));
   ReflowOnOpening(all, width_);
   StoreAll(all);
   cursor_ = TextPos{0, 0};
