@@ -73,10 +73,10 @@ void TextAreaModel::ReflowFrom(int changed, bool from_line_above) {
 }
 
 TextAreaModel::Outcome TextAreaModel::Key(int code, int end_key) {
-  if (count_ == 0) return code == end_key ? Outcome::EndKey : code == keys::kEsc ? Outcome::Escape : Outcome::Continue;
   if (code == end_key) return Outcome::EndKey;
+  if (code == keys::kEsc) return Outcome::Escape;
+  if (count_ == 0) return Outcome::Continue;
   switch (code) {
-    case keys::kEsc: return Outcome::Escape;
     case keys::kEnter: Enter(); break;
     case keys::kBackspace:
       if (cursor_.line == 0 && cursor_.col == 0) break;
