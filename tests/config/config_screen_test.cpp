@@ -324,10 +324,10 @@ TEST(ConfigScreenFile, F10WritesToProgramPathWhileConfigPathKeepsNamingTheFoundF
   EXPECT_EQ(t.p().ConfigPath, "C:\\QUELT.CFG");
 }
 
-TEST(ConfigScreenFile, F10RewritesTheFileFoundAtProgramPath) {
+TEST(ConfigScreenFile, F10RewritesTheFileFoundAlongPathAtProgramPath) {
   TestProgram t;
   t.drive.Write("UTIL/QUELT.CFG", "C:\\UTIL\r\nC:\\ARC\r\nN\r\nY\r\n");
-  std::filesystem::current_path(t.drive.path() / "UTIL");
+  t.dos->SetHostPathVariable((t.drive.path() / "UTIL").string());
   t.console.PushKeys({kTab, kAltD});
   t.console.Type("C:\\PKZIP");
   t.console.PushKeys({kTab, kLeft, 'y', kTab, kLeft, 'n', kF10});
