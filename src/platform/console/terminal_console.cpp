@@ -95,7 +95,7 @@ class TerminalConsole final : public Console {
         decoder_(std::move(keys)),
         drawn_(rows),
         start_(std::chrono::steady_clock::now()) {
-    CheckSize(true);
+    CheckSize();
   }
 
   ~TerminalConsole() override {
@@ -167,8 +167,31 @@ class TerminalConsole final : public Console {
     full_redraw_ = true;
     shown_visible_.reset();
     shown_shape_.reset();
-    CheckSize(true);
+    CheckSize();
     Present();
+  }
+
+  // On the handed-back terminal: the line goes under whatever a child program
+  // printed there, and one key (with the rest of its escape sequence) is read
+  // with echo and line editing off, then the terminal is left as it was.
+  void ShowLineAndWaitForKey(std::string_view line) override {
+    if (!suspended_) {
+      Console::ShowLineAndWaitForKey(line);
+      return;
+    }
+    Send("\r\n" + Cp437ToUtf8(line) + "\r\n");
+    termios saved{};
+    const bool have_tty = tcgetattr(in_fd_, &saved) == 0;
+    if (have_tty) {
+      termios raw = saved;
+      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      tcsetattr(in_fd_, TCSANOW, &raw);
+    }
+    bool ended = !ReadOneKeyRaw();
+    if (have_tty) tcsetattr(in_fd_, TCSANOW, &saved);
+    if (ended) InputEnded();
   }
 
  protected:
@@ -199,7 +222,8 @@ class TerminalConsole final : public Console {
   void Present() {
     if (suspended_) return;
     set_term(screen_);
-    if (terminal_restore::TakeResize()) CheckSize(true);
+    if (terminal_restore::TakeRedraw()) clearok(curscr, TRUE);
+    if (terminal_restore::TakeResize()) CheckSize();
     if (too_small_) {
       if (!too_small_shown_) ShowTooSmall();
       return;
@@ -246,8 +270,7 @@ class TerminalConsole final : public Console {
 
   // Reads the terminal's size; a terminal too small for the video memory
   // gets a message instead of a cut screen until it is large enough again.
-  void CheckSize(bool force) {
-    if (!force) return;
+  void CheckSize() {
     winsize ws{};
     int height = LINES;
     int width = COLS;
@@ -324,17 +347,35 @@ class TerminalConsole final : public Console {
     }
   }
 
+  // Blocks for one byte, then takes what follows within a short while (the
+  // rest of a function key's sequence). False when the input has ended.
+  bool ReadOneKeyRaw() {
+    char buf[64];
+    for (;;) {
+      const ssize_t r = read(in_fd_, buf, sizeof buf);
+      if (r > 0) break;
+      if (r < 0 && errno == EAGAIN) {
+        pollfd wait{in_fd_, POLLIN, 0};
+        poll(&wait, 1, -1);
+        continue;
+      }
+      if (r == 0 || errno != EINTR) return false;
+    }
+    pollfd fd{in_fd_, POLLIN, 0};
+    while (poll(&fd, 1, 50) > 0 && (fd.revents & POLLIN) && read(in_fd_, buf, sizeof buf) > 0) {
+    }
+    return true;
+  }
+
   [[noreturn]] void InputEnded() { throw ProgramEnd{1, "The terminal has gone: its input ended."}; }
 
-  // A resize while the program waits is drawn at once.
+  // A resize, or the terminal taken back after a stop, while the program
+  // waits is drawn at once.
   void Woken() {
     char buf[64];
     while (read(wake_read_, buf, sizeof buf) > 0) {
     }
-    if (!suspended_ && terminal_restore::TakeResize()) {
-      CheckSize(true);
-      Present();
-    }
+    if (!suspended_) Present();
   }
 
   void SleepFor(int ms) {
@@ -457,6 +498,8 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
   strings.beep_code = Cap("bel");
   if (strings.beep_code.empty()) strings.beep_code = "\a";
   std::string& r = strings.restore;
+  // CAN first: it ends any sequence that was cut off halfway by a signal.
+  r += '\x18';
   if (caps.mouse) r += kMouseOff;
   if (caps.linux_console) r += kLinuxToneReset;
   r += Cap("sgr0");
@@ -464,6 +507,11 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
   r += strings.cursor_show;
   r += Cap("rmcup");
   terminal_restore::SetRestoreBytes(r);
+  std::string take_back = Cap("smcup");
+  if (caps.mouse) take_back += kMouseOn;
+  termios program_modes;
+  tcgetattr(fileno(in), &program_modes);
+  terminal_restore::SetTakeBack(take_back, program_modes);
   terminal_restore::SetTaken(true);
   if (caps.mouse) WriteAll(fileno(out), kMouseOn);
 
