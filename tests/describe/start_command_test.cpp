@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/console/key_codes.h"
 #include "platform/program_end.h"
 #include "support/test_program.h"
 
@@ -25,6 +26,7 @@ class StartCommandTest : public ::testing::Test {
 };
 
 TEST_F(StartCommandTest, FirstStartWithoutFilesWritesTheDefaultLineAndHidesThePointer) {
+  t.console.PushKey(keys::kEsc);  // no QUELT.CFG: the configuration screen, left with ESC
   t.console.SetPointerVisible(true);
   StartCommand(t.p());
   EXPECT_TRUE(t.p().ArchiveQuit);
@@ -45,6 +47,7 @@ TEST_F(StartCommandTest, SettingsComeFromTheFileTheSearchFinds) {
 }
 
 TEST_F(StartCommandTest, WithoutAConfigurationFileTheFormsSettingsStay) {
+  t.console.PushKey(keys::kEsc);  // no QUELT.CFG: the configuration screen, left with ESC
   t.p().Settings.ProgramPath = "C:\\FORM";
   t.p().Settings.AuthenticityVerification = "Y";
   StartCommand(t.p());
@@ -54,6 +57,7 @@ TEST_F(StartCommandTest, WithoutAConfigurationFileTheFormsSettingsStay) {
 }
 
 TEST_F(StartCommandTest, AnExistingDescriptionIsRewrittenFromItsOwnFirstTenLines) {
+  t.console.PushKey(keys::kEsc);  // no QUELT.CFG: the configuration screen, left with ESC
   std::string old;
   for (int i = 1; i <= 12; ++i) old += i == 4 ? "\r\n" : "line " + std::to_string(i) + std::string(50, '.') + "\r\n";
   t.drive.Write("FILE_ID.DIZ", old);
@@ -66,6 +70,7 @@ TEST_F(StartCommandTest, AnExistingDescriptionIsRewrittenFromItsOwnFirstTenLines
 }
 
 TEST_F(StartCommandTest, DescriptionLinesSurviveBetweenStarts) {
+  t.console.PushKeys({keys::kEsc, keys::kEsc});  // no QUELT.CFG: the configuration screen, left with ESC, twice
   t.drive.Write("FILE_ID.DIZ", "one\r\ntwo\r\nthree\r\n");
   StartCommand(t.p());
   fs::remove(t.drive.path() / "FILE_ID.DIZ");
@@ -77,6 +82,7 @@ TEST_F(StartCommandTest, DescriptionLinesSurviveBetweenStarts) {
 }
 
 TEST_F(StartCommandTest, AReadOnlyDescriptionIsReadThenStopsTheSaveWith5) {
+  t.console.PushKey(keys::kEsc);  // no QUELT.CFG: the configuration screen, left with ESC
   const std::string old = "read only\r\n";
   auto p = t.drive.Write("FILE_ID.DIZ", old);
   fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
