@@ -72,10 +72,12 @@ void ShowConfigScreen(Program& p) {
            std::make_unique<toolkit::TextField>(kFieldColumn, 7, kPathWidth, kPathLongest, kAnyCharacter,
                                                 s.ArchiverPath.str()),
            "PKZip Path Name", "Enter PKZIP.EXE Path, 40 chars Max");
-  AddField(ConfigForm, std::make_unique<toolkit::PictureField>(kFieldColumn, 9, "!", "YyNn", s.AuthenticityVerification.str()),
+  AddField(ConfigForm,
+           std::make_unique<toolkit::PictureField>(kFieldColumn, 9, "!", "YyNn", s.AuthenticityVerification.str()),
            "Y or N", "Enable Authenticity Verification?");
-  AddField(ConfigForm, std::make_unique<toolkit::PictureField>(kFieldColumn, 11, "!", "YyNn", s.DefaultZipComment.str()),
-           "Y or N", "Add a Default Zip Comment?");
+  AddField(ConfigForm,
+           std::make_unique<toolkit::PictureField>(kFieldColumn, 11, "!", "YyNn", s.DefaultZipComment.str()), "Y or N",
+           "Add a Default Zip Comment?");
 
   int FormResult = ConfigForm.Run();
 

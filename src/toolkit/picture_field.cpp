@@ -3,7 +3,9 @@
 namespace quelt::toolkit {
 
 namespace {
-std::uint8_t Capital(std::uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch; }
+std::uint8_t Capital(std::uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<std::uint8_t>(ch - 'a' + 'A') : ch;
+}
 }  // namespace
 
 CharFilter PictureFilter(std::string picture, std::string allowed) {

@@ -132,15 +132,14 @@ TEST_P(ConfigFocus, MovesRedrawTheOldFieldAndEraseItsPrompt) {
   ExpectFocusOn(t, GetParam().focused);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ConfigFocus,
-    ::testing::Values(FocusCase{"TabOnce", {kTab}, 2}, FocusCase{"TabTwice", {kTab, kTab}, 3},
-                      FocusCase{"TabThrice", {kTab, kTab, kTab}, 4},
-                      FocusCase{"TabFourTimesReturnsToTheFirst", {kTab, kTab, kTab, kTab}, 1},
-                      FocusCase{"ShiftTabFromTheFirstGoesToTheLast", {kShiftTab}, 4},
-                      FocusCase{"ShiftTabFromTheLastToTheOneBefore", {kShiftTab, kShiftTab}, 3},
-                      FocusCase{"EnterUpAndDownLeaveTheFocus", {kTab, kEnter, kUp, kDown}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, ConfigFocus,
+                         ::testing::Values(FocusCase{"TabOnce", {kTab}, 2}, FocusCase{"TabTwice", {kTab, kTab}, 3},
+                                           FocusCase{"TabThrice", {kTab, kTab, kTab}, 4},
+                                           FocusCase{"TabFourTimesReturnsToTheFirst", {kTab, kTab, kTab, kTab}, 1},
+                                           FocusCase{"ShiftTabFromTheFirstGoesToTheLast", {kShiftTab}, 4},
+                                           FocusCase{"ShiftTabFromTheLastToTheOneBefore", {kShiftTab, kShiftTab}, 3},
+                                           FocusCase{"EnterUpAndDownLeaveTheFocus", {kTab, kEnter, kUp, kDown}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfigScreen, AClickOnALabelMovesTheFocusThere) {
   TestProgram t;
@@ -216,7 +215,8 @@ TEST_P(ConfigYesNoField, TakesOnlyYAndNAsCapitals) {
     for (int k : c.keys) t.console.PushKey(k);
     RunUntilWaiting(t);
     int row = kFields[field - 1].row;
-    EXPECT_EQ(t.console.shown().at(35, row), (Cell{static_cast<std::uint8_t>(c.stored.empty() ? 250 : c.stored[0]), 31}))
+    EXPECT_EQ(t.console.shown().at(35, row),
+              (Cell{static_cast<std::uint8_t>(c.stored.empty() ? 250 : c.stored[0]), 31}))
         << "field " << field;
     EXPECT_EQ(static_cast<int>(t.console.tones().size()), c.beeps) << "field " << field;
     for (const auto& tone : t.console.tones()) EXPECT_EQ(tone.tone, (console::Tone{2000, 100}));
@@ -234,16 +234,13 @@ TEST_P(ConfigYesNoField, TakesOnlyYAndNAsCapitals) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigYesNoField,
-    ::testing::Values(YesNoCase{"LowerYStoredAsCapital", "", {'y'}, "Y", 0},
-                      YesNoCase{"LowerNStoredAsCapital", "", {'n'}, "N", 0},
-                      YesNoCase{"XRefused", "", {'x'}, "", 1}, YesNoCase{"DigitRefused", "", {'1'}, "", 1},
-                      YesNoCase{"SecondLetterRefused", "", {'y', 'n'}, "Y", 1},
-                      YesNoCase{"StartingYRefusesN", "Y", {'n'}, "Y", 1},
-                      YesNoCase{"LeftThenN", "Y", {kLeft, 'n'}, "N", 0},
-                      YesNoCase{"HomeThenN", "Y", {kHome, 'n'}, "N", 0},
-                      YesNoCase{"BackspaceThenN", "Y", {kBackspace, 'n'}, "N", 0},
-                      YesNoCase{"AltDThenN", "Y", {kAltD, 'n'}, "N", 0},
-                      YesNoCase{"InsertModeInTheFullFieldRefuses", "Y", {kHome, kIns, 'n'}, "Y", 1}),
+    ::testing::Values(
+        YesNoCase{"LowerYStoredAsCapital", "", {'y'}, "Y", 0}, YesNoCase{"LowerNStoredAsCapital", "", {'n'}, "N", 0},
+        YesNoCase{"XRefused", "", {'x'}, "", 1}, YesNoCase{"DigitRefused", "", {'1'}, "", 1},
+        YesNoCase{"SecondLetterRefused", "", {'y', 'n'}, "Y", 1}, YesNoCase{"StartingYRefusesN", "Y", {'n'}, "Y", 1},
+        YesNoCase{"LeftThenN", "Y", {kLeft, 'n'}, "N", 0}, YesNoCase{"HomeThenN", "Y", {kHome, 'n'}, "N", 0},
+        YesNoCase{"BackspaceThenN", "Y", {kBackspace, 'n'}, "N", 0}, YesNoCase{"AltDThenN", "Y", {kAltD, 'n'}, "N", 0},
+        YesNoCase{"InsertModeInTheFullFieldRefuses", "Y", {kHome, kIns, 'n'}, "Y", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Types the four values in order, TAB between them.

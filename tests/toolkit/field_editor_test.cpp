@@ -50,21 +50,20 @@ const std::string k40(40, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     OneCharacterField, FieldEditing,
-    ::testing::Values(
-        EditCase{"LowerYIsStoredAsCapital", Kind::YesNo, "", {'y'}, "Y", 1, 0},
-        EditCase{"CapitalNIsTaken", Kind::YesNo, "", {'N'}, "N", 1, 0},
-        EditCase{"XIsRefused", Kind::YesNo, "", {'x'}, "", 0, 1},
-        EditCase{"DigitIsRefused", Kind::YesNo, "", {'1'}, "", 0, 1},
-        EditCase{"SecondLetterIsRefused", Kind::YesNo, "", {'y', 'n'}, "Y", 1, 1},
-        EditCase{"StartingYRefusesN", Kind::YesNo, "Y", {'n'}, "Y", 1, 1},
-        EditCase{"LeftThenNReplaces", Kind::YesNo, "Y", {kLeft, 'n'}, "N", 1, 0},
-        EditCase{"HomeThenNReplaces", Kind::YesNo, "Y", {kHome, 'n'}, "N", 1, 0},
-        EditCase{"BackspaceThenNReplaces", Kind::YesNo, "Y", {kBackspace, 'n'}, "N", 1, 0},
-        EditCase{"AltDThenNReplaces", Kind::YesNo, "Y", {kAltD, 'n'}, "N", 1, 0},
-        EditCase{"InsertModeInAFullFieldRefuses", Kind::YesNo, "Y", {kHome, kIns, 'n'}, "Y", 0, 1},
-        EditCase{"InsertModeInAnEmptyFieldTakes", Kind::YesNo, "", {kIns, 'y'}, "Y", 1, 0},
-        EditCase{"RefusedLetterStillRefusedWhenNarrowed", Kind::YesNo, "", {'z', 'Z'}, "", 0, 2},
-        EditCase{"LongerStartingTextKeptAndOvertyped", Kind::YesNo, "Yes", {kHome, 'n'}, "Nes", 1, 0}),
+    ::testing::Values(EditCase{"LowerYIsStoredAsCapital", Kind::YesNo, "", {'y'}, "Y", 1, 0},
+                      EditCase{"CapitalNIsTaken", Kind::YesNo, "", {'N'}, "N", 1, 0},
+                      EditCase{"XIsRefused", Kind::YesNo, "", {'x'}, "", 0, 1},
+                      EditCase{"DigitIsRefused", Kind::YesNo, "", {'1'}, "", 0, 1},
+                      EditCase{"SecondLetterIsRefused", Kind::YesNo, "", {'y', 'n'}, "Y", 1, 1},
+                      EditCase{"StartingYRefusesN", Kind::YesNo, "Y", {'n'}, "Y", 1, 1},
+                      EditCase{"LeftThenNReplaces", Kind::YesNo, "Y", {kLeft, 'n'}, "N", 1, 0},
+                      EditCase{"HomeThenNReplaces", Kind::YesNo, "Y", {kHome, 'n'}, "N", 1, 0},
+                      EditCase{"BackspaceThenNReplaces", Kind::YesNo, "Y", {kBackspace, 'n'}, "N", 1, 0},
+                      EditCase{"AltDThenNReplaces", Kind::YesNo, "Y", {kAltD, 'n'}, "N", 1, 0},
+                      EditCase{"InsertModeInAFullFieldRefuses", Kind::YesNo, "Y", {kHome, kIns, 'n'}, "Y", 0, 1},
+                      EditCase{"InsertModeInAnEmptyFieldTakes", Kind::YesNo, "", {kIns, 'y'}, "Y", 1, 0},
+                      EditCase{"RefusedLetterStillRefusedWhenNarrowed", Kind::YesNo, "", {'z', 'Z'}, "", 0, 2},
+                      EditCase{"LongerStartingTextKeptAndOvertyped", Kind::YesNo, "Yes", {kHome, 'n'}, "Nes", 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,18 +136,18 @@ const std::string k25(25, 'p');
 
 INSTANTIATE_TEST_SUITE_P(
     PathField, FieldScrolling,
-    ::testing::Values(
-        ScrollCase{"NineteenCharactersFitWithTheCursor", "", Chars(19), 0, 19},
-        ScrollCase{"TheTwentiethScrollsByOne", "", Chars(20), 1, 19},
-        ScrollCase{"TwentyFiveTypedScrollBySix", "", Chars(25), 6, 19},
-        ScrollCase{"StartingTextShowsItsEndOnFirstFocus", k25, {}, 6, 19},
-        ScrollCase{"HomeShowsTheStart", k25, {kHome}, 0, 0},
-        ScrollCase{"EndShowsTheEndAgain", k25, {kHome, kEnd}, 6, 19},
-        ScrollCase{"RightPastTheLastColumnScrolls", k25, std::vector<int>{kHome} + std::vector<int>(20, kRight), 1, 19},
-        ScrollCase{"LeftBeforeTheFirstColumnScrolls", k25, std::vector<int>(20, kLeft), 5, 0},
-        ScrollCase{"FullFieldCursorStandsJustAfterTheField", k40, {}, 20, 20},
-        ScrollCase{"DeletingPullsTheViewBack", k25, std::vector<int>(5, kBackspace), 1, 19},
-        ScrollCase{"AltDShowsTheStart", k25, {kAltD}, 0, 0}),
+    ::testing::Values(ScrollCase{"NineteenCharactersFitWithTheCursor", "", Chars(19), 0, 19},
+                      ScrollCase{"TheTwentiethScrollsByOne", "", Chars(20), 1, 19},
+                      ScrollCase{"TwentyFiveTypedScrollBySix", "", Chars(25), 6, 19},
+                      ScrollCase{"StartingTextShowsItsEndOnFirstFocus", k25, {}, 6, 19},
+                      ScrollCase{"HomeShowsTheStart", k25, {kHome}, 0, 0},
+                      ScrollCase{"EndShowsTheEndAgain", k25, {kHome, kEnd}, 6, 19},
+                      ScrollCase{"RightPastTheLastColumnScrolls", k25,
+                                 std::vector<int>{kHome} + std::vector<int>(20, kRight), 1, 19},
+                      ScrollCase{"LeftBeforeTheFirstColumnScrolls", k25, std::vector<int>(20, kLeft), 5, 0},
+                      ScrollCase{"FullFieldCursorStandsJustAfterTheField", k40, {}, 20, 20},
+                      ScrollCase{"DeletingPullsTheViewBack", k25, std::vector<int>(5, kBackspace), 1, 19},
+                      ScrollCase{"AltDShowsTheStart", k25, {kAltD}, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldScrolling, OneCharacterFieldAlwaysShowsItsFirstCharacter) {

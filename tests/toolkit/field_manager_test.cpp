@@ -85,8 +85,8 @@ TEST(FieldManager, MovingTheFocusRedrawsBothAndErasesTheOldPrompt) {
 }
 
 TEST(FieldManager, FocusWrapsBothWays) {
-  for (auto [key, presses, focused] : std::vector<std::tuple<int, int, int>>{
-           {kTab, 2, 1}, {kShiftTab, 1, 2}, {kShiftTab, 2, 1}}) {
+  for (auto [key, presses, focused] :
+       std::vector<std::tuple<int, int, int>>{{kTab, 2, 1}, {kShiftTab, 1, 2}, {kShiftTab, 2, 1}}) {
     TwoFieldForm f;
     for (int i = 0; i < presses; ++i) f.c.PushKey(key);
     f.RunUntilWaiting();
@@ -99,8 +99,8 @@ TEST(FieldManager, ClickOnAnotherFieldOrItsLabelMovesTheFocus) {
   struct ClickCase {
     int col, row, focused;
   };
-  for (auto [col, row, focused] : std::vector<ClickCase>{
-           {30, 8, 2}, {23, 8, 2}, {28, 8, 2}, {29, 8, 1}, {31, 8, 1}, {30, 7, 1}, {60, 5, 1}}) {
+  for (auto [col, row, focused] :
+       std::vector<ClickCase>{{30, 8, 2}, {23, 8, 2}, {28, 8, 2}, {29, 8, 1}, {31, 8, 1}, {30, 7, 1}, {60, 5, 1}}) {
     TwoFieldForm f;
     f.c.Click(col, row);
     f.RunUntilWaiting();
