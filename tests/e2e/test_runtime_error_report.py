@@ -15,6 +15,10 @@ def main(bin_dir):
         with open(diz, "wb") as f:
             f.write(old)
         os.chmod(diz, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
+        # A configuration in the current directory, so Start goes straight to
+        # the chooser.
+        with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
+            f.write(b"C:\\\r\nC:\\\r\nN\r\nN\r\n")
 
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
             t.wait_for("Start Program")
@@ -35,7 +39,7 @@ def main(bin_dir):
         with open(diz, "rb") as f:
             assert f.read() == old, "the old FILE_ID.DIZ changed"
         left = sorted(os.listdir(work))
-        assert left == ["FILE_ID.DIZ"], left
+        assert left == ["FILE_ID.DIZ", "QUELT.CFG"], left
         return "ok"
     finally:
         os.chmod(work, 0o755)
