@@ -23,6 +23,8 @@ def main(bin_dir):
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
             t.wait_for("Start Program")
             t.send("Enter")  # Start is the highlighted row
+            t.wait_for("Press ESC to Quit")
+            t.send("Escape")  # leave the chooser: the description is saved next
             code = t.wait_exit()
             screen = t.screen()
             assert code == 5, f"exit code {code}; screen:\n{screen}"
