@@ -8,10 +8,13 @@
 #include "platform/console/key_codes.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/program_end.h"
+#include "support/program_end.h"
 #include "support/test_program.h"
 
 namespace quelt::config {
 namespace {
+
+using testing::EndOf;
 
 namespace fs = std::filesystem;
 using testing::TestProgram;
@@ -27,17 +30,6 @@ class ConfigFileTest : public ::testing::Test {
     t.p().Settings.ArchiverPath = archiver;
     t.p().Settings.AuthenticityVerification = av;
     t.p().Settings.DefaultZipComment = comment;
-  }
-  // The report and exit code of the run-time error the call ends with.
-  template <typename F>
-  ProgramEnd EndOf(F&& call) {
-    try {
-      call();
-    } catch (const ProgramEnd& end) {
-      return end;
-    }
-    ADD_FAILURE() << "the program went on";
-    return {};
   }
   std::set<std::string> Entries(const std::string& dir) const {
     std::set<std::string> names;

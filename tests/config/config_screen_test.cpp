@@ -11,6 +11,7 @@
 
 #include "platform/console/key_codes.h"
 #include "platform/program_end.h"
+#include "support/program_end.h"
 #include "support/test_program.h"
 
 namespace quelt::config {
@@ -362,15 +363,11 @@ TEST(ConfigScreenFile, F10WithAProgramPathNamingNoDirectoryStopsWithError3) {
   t.console.PushKey(kAltD);
   t.console.Type("C:\\NOWHERE");
   t.console.PushKey(kF10);
-  try {
-    ShowConfigScreen(t.p());
-    FAIL() << "the screen returned";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exit_code, 3);
-    EXPECT_EQ(end.report.rfind("Runtime error 003 at ", 0), 0u) << end.report;
-    EXPECT_EQ(end.report.size(), std::string("Runtime error 003 at 0000:0000.\r\n").size()) << end.report;
-    EXPECT_EQ(end.report.substr(end.report.size() - 3), ".\r\n");
-  }
+  ProgramEnd end = testing::EndOf([&] { ShowConfigScreen(t.p()); });
+  EXPECT_EQ(end.exit_code, 3);
+  EXPECT_EQ(end.report.rfind("Runtime error 003 at ", 0), 0u) << end.report;
+  EXPECT_EQ(end.report.size(), std::string("Runtime error 003 at 0000:0000.\r\n").size()) << end.report;
+  EXPECT_EQ(end.report.substr(end.report.size() - 3), ".\r\n");
   EXPECT_EQ(t.drive.Read("QUELT.CFG"), kStoredFile);
   EXPECT_FALSE(std::filesystem::exists(t.drive.path() / "NOWHERE"));
 }

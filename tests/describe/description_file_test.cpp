@@ -7,10 +7,13 @@
 
 #include "platform/dos/dos_errors.h"
 #include "platform/program_end.h"
+#include "support/program_end.h"
 #include "support/test_program.h"
 
 namespace quelt::describe {
 namespace {
+
+using testing::EndOf;
 
 namespace fs = std::filesystem;
 using testing::TestProgram;
@@ -45,16 +48,6 @@ class DescriptionFileTest : public ::testing::Test {
     }
     EXPECT_EQ(tones.size() % 2, 0u);
     return n;
-  }
-  template <typename F>
-  ProgramEnd EndOf(F&& call) {
-    try {
-      call();
-    } catch (const ProgramEnd& end) {
-      return end;
-    }
-    ADD_FAILURE() << "the program went on";
-    return {};
   }
   std::set<std::string> Entries() const {
     std::set<std::string> names;

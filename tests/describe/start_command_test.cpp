@@ -8,6 +8,7 @@
 
 #include "platform/console/key_codes.h"
 #include "platform/program_end.h"
+#include "support/program_end.h"
 #include "support/test_program.h"
 
 namespace quelt::describe {
@@ -97,13 +98,9 @@ TEST_F(StartCommandTest, AReadOnlyDescriptionIsReadThenStopsTheSaveWith5) {
   auto p = t.drive.Write("FILE_ID.DIZ", old);
   fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
   t.console.SetPointerVisible(true);
-  try {
-    Start();
-    FAIL() << "Start went on";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exit_code, 5);
-    EXPECT_EQ(end.report, "Runtime error 005 at 13F0:011B.\r\n");
-  }
+  ProgramEnd end = testing::EndOf([&] { Start(); });
+  EXPECT_EQ(end.exit_code, 5);
+  EXPECT_EQ(end.report, "Runtime error 005 at 13F0:011B.\r\n");
   EXPECT_EQ(t.p().DescriptionLines[0], "read only");  // step 4 read it
   EXPECT_EQ(t.drive.Read("FILE_ID.DIZ"), old);
   EXPECT_TRUE(t.console.pointer_visible());  // no later step ran
