@@ -1,0 +1,56 @@
+// The key click: off until the instructions have been shown, then one click
+// after every key the program reads, on every screen.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/main_loop.h"
+#include "platform/console/key_codes.h"
+#include "support/test_program.h"
+
+namespace quelt::app {
+namespace {
+
+using console::PlayedTone;
+using console::SoundKind;
+using console::Tone;
+using testing::TestProgram;
+
+std::vector<PlayedTone> Clicks(const TestProgram& t) {
+  std::vector<PlayedTone> clicks;
+  for (const PlayedTone& pt : t.console.tones())
+    if (pt.kind == SoundKind::Click) clicks.push_back(pt);
+  return clicks;
+}
+
+TEST(KeyClick, IsSilentBeforeTheInstructionsWereShown) {
+  TestProgram t;
+  t.console.PushKeys({keys::kDown, keys::kDown, keys::kUp, keys::kEnd});
+  EXPECT_THROW(RunMainLoop(t.p()), console::ScriptExhausted);
+  EXPECT_TRUE(t.console.tones().empty());
+}
+
+TEST(KeyClick, AfterTheInstructionsEveryKeyInTheMainMenuClicksOnce) {
+  TestProgram t;
+  // 'i' is read before the click is on; ESC closes the instructions; the
+  // rest are menu keys.
+  const std::vector<int> after = {keys::kEsc, keys::kDown, keys::kDown, keys::kUp, keys::kHome, 'x'};
+  t.console.PushKey('i');
+  for (int k : after) t.console.PushKey(k);
+  EXPECT_THROW(RunMainLoop(t.p()), console::ScriptExhausted);
+  std::vector<PlayedTone> clicks = Clicks(t);
+  ASSERT_EQ(clicks.size(), after.size());
+  for (const PlayedTone& pt : clicks) EXPECT_EQ(pt.tone, (Tone{50, 5}));
+  EXPECT_EQ(clicks.size(), t.console.tones().size()) << "no other sound";
+}
+
+TEST(KeyClick, StaysOnAfterTheInstructionsAreShownAgainAndForMouseEvents) {
+  TestProgram t;
+  t.console.PushKeys({'i', keys::kEsc, 'i', keys::kF10});
+  t.console.Click(1, 1);  // press and release outside the menu: two events
+  EXPECT_THROW(RunMainLoop(t.p()), console::ScriptExhausted);
+  EXPECT_EQ(Clicks(t).size(), 5u);
+}
+
+}  // namespace
+}  // namespace quelt::app
