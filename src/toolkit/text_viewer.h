@@ -41,7 +41,8 @@ struct TextViewerWindow {
 
 class TextViewer {
  public:
-  // The lines are shown `line_width` columns wide, shorter ones padded.
+  // The lines are shown `line_width` columns wide, shorter ones padded. They
+  // are not copied, so they must outlive the viewer.
   TextViewer(Toolkit& tk, std::vector<std::string_view> lines, int line_width, TextViewerWindow window);
 
   // Opens the window, runs the keys and mouse until the viewer is closed,
