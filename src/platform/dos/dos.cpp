@@ -1,23 +1,55 @@
+// The DOS layer's drive and its fault seam.
 #include "platform/dos/dos.h"
+
+#include <stdlib.h>
+
+#include <climits>
+#include <vector>
 
 namespace quelt::dos {
 
-struct Dos::Faults {};
+struct Dos::Faults {
+  struct Pending {
+    FileOp op;
+    int error;
+    int countdown;
+  };
+  std::vector<Pending> pending;
+};
 
-Dos::Dos(std::string host_root) : host_root_(std::move(host_root)), faults_(std::make_unique<Faults>()) {}
+namespace {
+
+// The drive root as the host names it after symbolic links, so it compares
+// with what getcwd() reports.
+std::string CanonicalRoot(std::string root) {
+  char buf[PATH_MAX];
+  if (::realpath(root.c_str(), buf) != nullptr) return buf;
+  return root;
+}
+
+}  // namespace
+
+Dos::Dos(std::string host_root) : host_root_(CanonicalRoot(std::move(host_root))), faults_(std::make_unique<Faults>()) {}
 Dos::~Dos() = default;
 
-std::string Dos::CurrentDirectory() const { return "C:\\"; }
-int Dos::ChangeDirectory(std::string_view) { return kPathNotFound; }
-std::optional<std::string> Dos::HostPath(std::string_view) const { return std::nullopt; }
-std::optional<std::string> Dos::DosPathOf(std::string_view) const { return std::nullopt; }
-std::optional<std::uint8_t> Dos::GetAttributes(std::string_view) const { return std::nullopt; }
-int Dos::FindFirst(std::string_view, std::uint8_t, DirectorySearch&, DirEntry&) const { return kNoMoreFiles; }
-int Dos::FindNext(DirectorySearch&, DirEntry&) const { return kNoMoreFiles; }
-std::string Dos::GetEnv(std::string_view) const { return {}; }
-ChildResult Dos::RunChild(std::string_view, std::string_view) const { return {}; }
-void Dos::InjectFault(FileOp, int, int) {}
-void Dos::ClearFaults() {}
-int Dos::TakeFault(FileOp) { return 0; }
+void Dos::InjectFault(FileOp op, int error, int countdown) {
+  faults_->pending.push_back({op, error, countdown < 1 ? 1 : countdown});
+}
+
+void Dos::ClearFaults() { faults_->pending.clear(); }
+
+int Dos::TakeFault(FileOp op) {
+  int error = 0;
+  auto& pending = faults_->pending;
+  for (auto it = pending.begin(); it != pending.end();) {
+    if (it->op == op && --it->countdown == 0) {
+      if (error == 0) error = it->error;
+      it = pending.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return error;
+}
 
 }  // namespace quelt::dos

@@ -51,6 +51,9 @@ struct ChildResult {
   std::string reason;  // for NotStarted: why, in words ("file not found", "permission denied")
 };
 
+// The parameter text split at blanks; runs of blanks separate one argument.
+std::vector<std::string> SplitParameters(std::string_view parameters);
+
 class Dos {
  public:
   explicit Dos(std::string host_root = "/");
@@ -90,6 +93,13 @@ class Dos {
   // Only PATH is ever read; its value in DOS form (C:\USR\BIN;C:\BIN). Empty
   // for any other name or when PATH is not set.
   std::string GetEnv(std::string_view name) const;
+  // A host PATH value ("/usr/local/bin:/usr/bin") in DOS form: each entry as
+  // its DOS path, joined with ";". Entries outside the drive are left out; a
+  // relative entry stays relative (the empty entry is ".").
+  std::string PathInDosForm(std::string_view host_value) const;
+  // Tests give the host PATH value the program sees instead of the real one;
+  // nothing means "not set".
+  void SetHostPathVariable(std::optional<std::string> host_value);
 
   // --- Child programs ---
   // Runs the program at a DOS path with the parameter text split at blanks,
@@ -97,6 +107,8 @@ class Dos {
   // environment and terminal inherited, and waits for it. A path ending in
   // ".EXE" also finds a host file of the same name without the extension.
   ChildResult RunChild(std::string_view program, std::string_view parameters) const;
+  // The host file RunChild would start, or nothing.
+  std::optional<std::string> ProgramHostPath(std::string_view program) const;
 
   // --- Fault injection for tests ---
   // The next `countdown`-th text-file operation of kind `op` (1 = the next
@@ -110,6 +122,7 @@ class Dos {
 
  private:
   std::string host_root_;
+  std::optional<std::optional<std::string>> path_override_;
   struct Faults;
   std::unique_ptr<Faults> faults_;
 };

@@ -14,6 +14,7 @@ inline constexpr int kNoMoreFiles = 18;
 inline constexpr int kDiskFull = 101;
 inline constexpr int kWriteProtected = 150;
 inline constexpr int kDriveNotReady = 152;
+inline constexpr int kFileNotOpen = 103;
 inline constexpr int kHardwareFailure = 162;
 
 // The text-file operations a test can make fail.

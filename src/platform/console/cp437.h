@@ -1,0 +1,18 @@
+#pragma once
+// Code page 437 and Unicode: the characters the video memory holds and the
+// ones a UTF-8 terminal shows and sends.
+#include <cstdint>
+#include <optional>
+
+namespace quelt::console {
+
+// The Unicode character that shows a CP437 code. Codes 1-31 and 127 are the
+// graphics DOS shows for them (smileys, card suits, arrows, the house), not
+// control characters. Code 0 is U+0000, which the terminal draws as a blank.
+char32_t Cp437ToUnicode(std::uint8_t code);
+
+// The CP437 code of a typed or pasted character, or nothing when CP437 has no
+// such character (it is then not delivered as a key).
+std::optional<std::uint8_t> UnicodeToCp437(char32_t ch);
+
+}  // namespace quelt::console

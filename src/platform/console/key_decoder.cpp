@@ -1,0 +1,274 @@
+#include "platform/console/key_decoder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/console/cp437.h"
+#include "platform/console/key_codes.h"
+#include "platform/console/sgr_mouse.h"
+
+namespace quelt::console {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+
+struct ModifiedCodes {
+  int plain, shift, ctrl, alt;
+};
+
+constexpr std::array<ModifiedCodes, 22> kNamedKeyCodes = {{
+    {keys::kUp, keys::kUp, 397, 408},
+    {keys::kDown, keys::kDown, 401, 416},
+    {keys::kLeft, keys::kLeft, 371, 411},
+    {keys::kRight, keys::kRight, 372, 413},
+    {keys::kHome, keys::kHome, 375, 407},
+    {keys::kEnd, keys::kEnd, 373, 415},
+    {keys::kPgUp, keys::kPgUp, keys::kCtrlPgUp, 409},
+    {keys::kPgDn, keys::kPgDn, keys::kCtrlPgDn, 417},
+    {keys::kIns, keys::kIns, 402, 418},
+    {keys::kDel, keys::kDel, 403, 419},
+    {315, 340, 350, 360}, {316, 341, 351, 361}, {317, 342, 352, 362}, {318, 343, 353, 363},
+    {319, 344, 354, 364}, {320, 345, 355, 365}, {321, 346, 356, 366}, {322, 347, 357, 367},
+    {323, 348, 358, 368}, {324, 349, 359, 369},
+    {389, 391, 393, 395}, {390, 392, 394, 396},
+}};
+
+// Alt with a letter gives 256 + the letter key's scan code.
+int AltLetterCode(char c) {
+  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr int kFirstScan[] = {16, 30, 44};
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (int r = 0; r < 3; ++r) {
+    auto at = kRows[r].find(c);
+    if (at != std::string_view::npos) return 256 + kFirstScan[r] + static_cast<int>(at);
+  }
+  if (c >= '1' && c <= '9') return 376 + (c - '1');
+  if (c == '0') return 385;
+  if (c == '-') return 386;
+  if (c == '=') return 387;
+  return 0;
+}
+
+std::optional<NamedKey> TildeKey(int n) {
+  switch (n) {
+    case 1: case 7: return NamedKey::Home;
+    case 2: return NamedKey::Ins;
+    case 3: return NamedKey::Del;
+    case 4: case 8: return NamedKey::End;
+    case 5: return NamedKey::PgUp;
+    case 6: return NamedKey::PgDn;
+    case 11: return NamedKey::F1;
+    case 12: return NamedKey::F2;
+    case 13: return NamedKey::F3;
+    case 14: return NamedKey::F4;
+    case 15: return NamedKey::F5;
+    case 17: return NamedKey::F6;
+    case 18: return NamedKey::F7;
+    case 19: return NamedKey::F8;
+    case 20: return NamedKey::F9;
+    case 21: return NamedKey::F10;
+    case 23: return NamedKey::F11;
+    case 24: return NamedKey::F12;
+    default: return std::nullopt;
+  }
+}
+
+// The key of a final byte of ESC [ 1 ; m X and ESC O X.
+std::optional<NamedKey> LetterKey(char final_byte) {
+  switch (final_byte) {
+    case 'A': return NamedKey::Up;
+    case 'B': return NamedKey::Down;
+    case 'C': return NamedKey::Right;
+    case 'D': return NamedKey::Left;
+    case 'H': return NamedKey::Home;
+    case 'F': return NamedKey::End;
+    case 'P': return NamedKey::F1;
+    case 'Q': return NamedKey::F2;
+    case 'R': return NamedKey::F3;
+    case 'S': return NamedKey::F4;
+    default: return std::nullopt;
+  }
+}
+
+// Numeric parameters "a;b;c"; empty fields count as 1. Nothing for
+// parameters that are not plain numbers (private forms such as "?1").
+std::optional<std::vector<int>> Numbers(std::string_view params) {
+  std::vector<int> out{0};
+  bool digits = false;
+  for (char c : params) {
+    if (c >= '0' && c <= '9') {
+      if (out.back() > 10000) return std::nullopt;
+      out.back() = out.back() * 10 + (c - '0');
+      digits = true;
+    } else if (c == ';') {
+      if (!digits) out.back() = 1;
+      out.push_back(0);
+      digits = false;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits) out.back() = 1;
+  return out;
+}
+
+Event Key(int code) { return Event::KeyCode(code); }
+
+}  // namespace
+
+int DosKeyCode(NamedKey key, int modifier) {
+  const ModifiedCodes& c = kNamedKeyCodes[static_cast<std::size_t>(key)];
+  const int bits = modifier > 1 ? modifier - 1 : 0;
+  if (bits & 4) return c.ctrl;
+  if (bits & 2) return c.alt;
+  if (bits & 1) return c.shift;
+  return c.plain;
+}
+
+KeyDecoder::KeyDecoder(KeyTable table) : table_(std::move(table)) {
+  std::erase_if(table_, [](const KeySequence& k) { return k.bytes.size() < 2 || k.bytes[0] != kEsc; });
+}
+
+void KeyDecoder::Feed(std::string_view bytes, std::uint64_t now_ms) {
+  if (bytes.empty()) return;
+  if (pending_.empty()) pending_since_ = now_ms;
+  pending_.append(bytes);
+  last_feed_ = now_ms;
+}
+
+std::optional<Event> KeyDecoder::Next(std::uint64_t now_ms) {
+  while (!pending_.empty()) {
+    const bool give_up = now_ms >= pending_since_ + kEscWaitMs;
+    Step s = Decode(give_up);
+    if (s.consumed == 0) return std::nullopt;
+    pending_.erase(0, s.consumed);
+    // What is left came in with the last read at the latest.
+    pending_since_ = last_feed_;
+    if (!s.event) continue;
+    Event e = *s.event;
+    if (e.kind == Event::Kind::MousePress) held_ = e.button;
+    if (e.kind == Event::Kind::MouseRelease) {
+      if (e.button == Event::Button::None) e.button = held_;
+      held_ = Event::Button::None;
+    }
+    return e;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> KeyDecoder::MsUntilGiveUp(std::uint64_t now_ms) const {
+  if (pending_.empty()) return std::nullopt;
+  const std::uint64_t at = pending_since_ + kEscWaitMs;
+  return at > now_ms ? static_cast<int>(at - now_ms) : 0;
+}
+
+KeyDecoder::Step KeyDecoder::Decode(bool give_up) const {
+  const auto b = static_cast<unsigned char>(pending_[0]);
+  if (b == 0x1B) return DecodeEscape(give_up);
+  // DEL is what most terminals send for Backspace; ^H is the other choice.
+  if (b == 0x7F) return {1, Key(keys::kBackspace)};
+  if (b < 0x80) return {1, Key(b)};
+  return DecodeUtf8(give_up);
+}
+
+KeyDecoder::Step KeyDecoder::DecodeEscape(bool give_up) const {
+  // The terminal's own sequences first, the longest that matches.
+  const KeySequence* best = nullptr;
+  bool may_grow = false;
+  for (const KeySequence& k : table_) {
+    if (k.bytes.size() <= pending_.size()) {
+      if (pending_.compare(0, k.bytes.size(), k.bytes) == 0 && (!best || k.bytes.size() > best->bytes.size())) best = &k;
+    } else if (k.bytes.compare(0, pending_.size(), pending_) == 0) {
+      may_grow = true;
+    }
+  }
+  if (may_grow && !give_up) return {};
+  if (best) return {best->bytes.size(), Key(best->code)};
+
+  if (pending_.size() == 1) return give_up ? Step{1, Key(keys::kEsc)} : Step{};
+  const char c = pending_[1];
+  if (c == '[') return DecodeCsi(give_up);
+  if (c == 'O') return DecodeSs3(give_up);
+  if (int alt = AltLetterCode(c)) return {2, Key(alt)};
+  // ESC before anything else is the ESC key, and the next byte a key of its own.
+  return {1, Key(keys::kEsc)};
+}
+
+KeyDecoder::Step KeyDecoder::DecodeCsi(bool give_up) const {
+  const Step lone_esc = give_up ? Step{1, Key(keys::kEsc)} : Step{};
+  // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
+  if (pending_.size() >= 3 && pending_[2] == '[') {
+    if (pending_.size() < 4) return lone_esc;
+    const char f = pending_[3];
+    if (f >= 'A' && f <= 'E') return {4, Key(DosKeyCode(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (f - 'A'))))};
+    return {4, std::nullopt};
+  }
+  // The old mouse report: ESC [ M and three bytes, each 32 + a number.
+  if (pending_.size() >= 3 && pending_[2] == 'M') {
+    if (pending_.size() < 6) return lone_esc;
+    const int code = static_cast<unsigned char>(pending_[3]) - 32;
+    const std::string cell = ";" + std::to_string(static_cast<unsigned char>(pending_[4]) - 32) + ";" +
+                             std::to_string(static_cast<unsigned char>(pending_[5]) - 32);
+    // Button number 3 without motion is a release of whichever button was held.
+    if ((code & 35) == 3) return {6, ParseSgrMouse("3" + cell, 'm')};
+    return {6, ParseSgrMouse(std::to_string(code) + cell, 'M')};
+  }
+  std::size_t j = 2;
+  while (j < pending_.size() && pending_[j] >= 0x30 && pending_[j] <= 0x3F) ++j;
+  while (j < pending_.size() && pending_[j] >= 0x20 && pending_[j] <= 0x2F) ++j;
+  if (j == pending_.size()) return lone_esc;
+  const char final_byte = pending_[j];
+  if (final_byte < 0x40 || final_byte > 0x7E) return {j, std::nullopt};
+  const std::string_view params = std::string_view(pending_).substr(2, j - 2);
+  const std::size_t consumed = j + 1;
+
+  if (!params.empty() && params[0] == '<') return {consumed, ParseSgrMouse(params.substr(1), final_byte)};
+  if (final_byte == 'Z') return {consumed, Key(keys::kShiftTab)};
+  const auto n = Numbers(params);
+  if (!n) return {consumed, std::nullopt};
+  const int modifier = n->size() > 1 ? (*n)[1] : 1;
+  if (final_byte == '~') {
+    if (auto key = TildeKey((*n)[0])) return {consumed, Key(DosKeyCode(*key, modifier))};
+    return {consumed, std::nullopt};
+  }
+  if (auto key = LetterKey(final_byte)) return {consumed, Key(DosKeyCode(*key, modifier))};
+  return {consumed, std::nullopt};
+}
+
+KeyDecoder::Step KeyDecoder::DecodeSs3(bool give_up) const {
+  std::size_t j = 2;
+  while (j < pending_.size() && pending_[j] >= '0' && pending_[j] <= '9') ++j;
+  if (j == pending_.size()) return give_up ? Step{1, Key(keys::kEsc)} : Step{};
+  const int modifier = j > 2 ? std::atoi(pending_.substr(2, j - 2).c_str()) : 1;
+  const char f = pending_[j];
+  const std::size_t consumed = j + 1;
+  if (auto key = LetterKey(f)) return {consumed, Key(DosKeyCode(*key, modifier))};
+  // The numeric keypad in application mode.
+  if (f == 'M') return {consumed, Key(keys::kEnter)};
+  if (f >= 'p' && f <= 'y') return {consumed, Key('0' + (f - 'p'))};
+  static constexpr std::string_view kKeypad = "*+,-./";  // ESC O j .. ESC O o
+  if (f >= 'j' && f <= 'o') return {consumed, Key(kKeypad[static_cast<std::size_t>(f - 'j')])};
+  if (f == 'X') return {consumed, Key('=')};
+  return {consumed, std::nullopt};
+}
+
+KeyDecoder::Step KeyDecoder::DecodeUtf8(bool give_up) const {
+  const auto lead = static_cast<unsigned char>(pending_[0]);
+  std::size_t len = 0;
+  char32_t cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) { len = 2; cp = lead & 0x1F; }
+  else if (lead >= 0xE0 && lead <= 0xEF) { len = 3; cp = lead & 0x0F; }
+  else if (lead >= 0xF0 && lead <= 0xF4) { len = 4; cp = lead & 0x07; }
+  else return {1, std::nullopt};
+  for (std::size_t i = 1; i < len; ++i) {
+    if (i >= pending_.size()) return give_up ? Step{1, std::nullopt} : Step{};
+    const auto b = static_cast<unsigned char>(pending_[i]);
+    if ((b & 0xC0) != 0x80) return {i, std::nullopt};
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (auto code = UnicodeToCp437(cp)) return {len, Key(*code)};
+  return {len, std::nullopt};
+}
+
+}  // namespace quelt::console

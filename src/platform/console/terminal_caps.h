@@ -1,0 +1,53 @@
+#pragma once
+// What a terminal can do, decided once at start from its type and terminfo
+// entry, so that no other code asks which terminal it runs on.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/console/console.h"
+
+namespace quelt::console {
+
+struct TerminalCaps {
+  enum class CursorCodes { None, Decscusr, LinuxSize };
+  int colours = 0;             // 16, 8 (bright foreground as bold) or 0: monochrome
+  bool linux_console = false;  // tones at their pitch and length
+  bool mouse = false;          // xterm mouse reports
+  CursorCodes cursor_codes = CursorCodes::None;
+};
+
+// From the terminal's type name and its terminfo colours, colour pairs, and
+// whether it has a mouse key (kmous) and a cursor style code (Ss).
+TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_mouse_key, bool has_cursor_style);
+
+// How one cell looks on the terminal: curses colour numbers and attributes.
+struct CellLook {
+  short pair = 0;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool underline = false;
+  bool invisible = false;
+};
+CellLook LookOf(std::uint8_t attr, const TerminalCaps& caps);
+// The curses colour of a DOS colour 0-15 (DOS 1 is blue, curses 1 is red).
+short CursesColour(int dos_colour);
+// The colour pair LookOf uses for a foreground and background, and how many
+// pairs the terminal needs for all of them.
+short PairOf(int fg, int bg, int colours);
+int PairsNeeded(int colours);
+
+// Codes the terminal understands for a cursor shape; empty where it has none.
+std::string CursorShapeCode(TerminalCaps::CursorCodes codes, CursorShape shape);
+// Gives the cursor the terminal's own default shape back.
+std::string CursorShapeResetCode(TerminalCaps::CursorCodes codes);
+
+// The Linux console's bell at a pitch and length, and back to its defaults.
+std::string LinuxToneCode(const Tone& tone);
+inline constexpr std::string_view kLinuxToneReset = "\x1b[10]\x1b[11]";
+
+inline constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
+inline constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
+
+}  // namespace quelt::console

@@ -1,0 +1,26 @@
+#pragma once
+// Hands the terminal back however the program ends: on a signal that ends it
+// (SIGTERM, SIGHUP, SIGINT), on a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
+// SIGILL) and at exit. The restoring only writes prepared bytes and sets the
+// saved terminal modes, so it is safe inside a signal handler; it runs at most
+// once for each time the terminal was taken.
+#include <string_view>
+#include <termios.h>
+
+namespace quelt::console::terminal_restore {
+
+// Installs the handlers. `wake_fd` is written to when the terminal is resized.
+void Install(int in_fd, int out_fd, const termios& shell_modes, int wake_fd);
+// What to write to hand the terminal back (normal screen, cursor shown,
+// mouse reporting off, default colours).
+void SetRestoreBytes(std::string_view bytes);
+// Whether the program holds the terminal now (full screen, raw mode).
+void SetTaken(bool taken);
+// Hands the terminal back if the program holds it.
+void RestoreNow();
+// True once after each resize.
+bool TakeResize();
+// Puts the handlers back as they were.
+void Uninstall();
+
+}  // namespace quelt::console::terminal_restore

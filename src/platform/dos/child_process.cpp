@@ -1,0 +1,129 @@
+// Running a child program directly, without a shell.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_names.h"
+
+extern char** environ;
+
+namespace quelt::dos {
+
+namespace {
+
+// SIGINT and SIGQUIT are ignored while the child runs, so a Ctrl-C at the
+// terminal stops the child and leaves the program standing; the old handlers
+// come back afterwards.
+class IgnoreTerminalSignals {
+ public:
+  IgnoreTerminalSignals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &old_int_);
+    ::sigaction(SIGQUIT, &ignore, &old_quit_);
+  }
+  ~IgnoreTerminalSignals() {
+    ::sigaction(SIGINT, &old_int_, nullptr);
+    ::sigaction(SIGQUIT, &old_quit_, nullptr);
+  }
+  IgnoreTerminalSignals(const IgnoreTerminalSignals&) = delete;
+  IgnoreTerminalSignals& operator=(const IgnoreTerminalSignals&) = delete;
+
+ private:
+  struct sigaction old_int_ {};
+  struct sigaction old_quit_ {};
+};
+
+bool IsRegular(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitParameters(std::string_view parameters) {
+  std::vector<std::string> args;
+  std::size_t i = 0;
+  while (i < parameters.size()) {
+    while (i < parameters.size() && parameters[i] == ' ') ++i;
+    std::size_t start = i;
+    while (i < parameters.size() && parameters[i] != ' ') ++i;
+    if (i > start) args.emplace_back(parameters.substr(start, i - start));
+  }
+  return args;
+}
+
+std::optional<std::string> Dos::ProgramHostPath(std::string_view program) const {
+  auto host = HostPath(program);
+  if (host && IsRegular(*host)) return host;
+  // Programs on this host carry no extension: PKZIP.EXE is also "pkzip".
+  constexpr std::string_view kExe = ".EXE";
+  if (program.size() > kExe.size() && UpperAscii(program.substr(program.size() - kExe.size())) == kExe) {
+    std::string_view bare = program.substr(0, program.size() - kExe.size());
+    if (auto h = HostPath(bare); h && IsRegular(*h)) return h;
+  }
+  return std::nullopt;
+}
+
+ChildResult Dos::RunChild(std::string_view program, std::string_view parameters) const {
+  ChildResult result;
+  auto host = ProgramHostPath(program);
+  if (!host) {
+    result.reason = "file not found";
+    return result;
+  }
+  std::vector<std::string> args = SplitParameters(parameters);
+  args.insert(args.begin(), *host);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  // The child starts with the system's default handlers for the terminal's
+  // signals, whatever this program has set.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  sigset_t no_mask;
+  sigemptyset(&no_mask);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &no_mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  IgnoreTerminalSignals ignoring;
+  pid_t pid = 0;
+  int err = ::posix_spawn(&pid, host->c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (err != 0) {
+    result.reason = std::strerror(err);
+    return result;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      result.reason = std::strerror(errno);
+      return result;
+    }
+  }
+  if (WIFEXITED(status)) {
+    result.how = ChildResult::How::Exited;
+    result.code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.how = ChildResult::How::Signalled;
+    result.code = WTERMSIG(status);
+  }
+  return result;
+}
+
+}  // namespace quelt::dos

@@ -1,0 +1,48 @@
+#include "platform/dos/dos_mask.h"
+
+#include <array>
+
+#include "platform/dos/dos_names.h"
+
+namespace quelt::dos {
+
+namespace {
+
+using Places = std::array<char, 11>;
+
+void Spread(std::string_view part, char* places, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) places[i] = ' ';
+  for (std::size_t i = 0, j = 0; i < part.size() && j < width; ++i) {
+    char c = part[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '*') {
+      while (j < width) places[j++] = '?';
+      return;
+    }
+    places[j++] = c;
+  }
+}
+
+// Base and extension in their eleven places. "." and ".." keep their dots
+// as the base, so "*.*" finds them and "*.ZIP" does not.
+Places ToPlaces(std::string_view name) {
+  Places places;
+  std::size_t dot = (name == "." || name == "..") ? std::string_view::npos : name.find('.');
+  Spread(name.substr(0, dot), places.data(), 8);
+  Spread(dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1), places.data() + 8, 3);
+  return places;
+}
+
+}  // namespace
+
+bool MatchesMask(std::string_view dos_name, std::string_view mask) {
+  Places name = ToPlaces(dos_name);
+  Places pattern = ToPlaces(mask);
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+  return true;
+}
+
+bool HasWildcards(std::string_view mask) { return mask.find_first_of("*?") != std::string_view::npos; }
+
+}  // namespace quelt::dos

@@ -1,0 +1,17 @@
+#pragma once
+// DOS wildcard masks ("*.ZIP", "*.*", "FILE?.TXT") matched as DOS matches
+// them: name and mask are spread over the eight base and three extension
+// places, "*" fills the rest of its part with "?", and "?" matches any
+// character or none. So "*" alone finds only names without an extension.
+#include <string_view>
+
+namespace quelt::dos {
+
+// True when the DOS name (upper case, or "." / "..") matches the mask,
+// compared without regard to case.
+bool MatchesMask(std::string_view dos_name, std::string_view mask);
+
+// True when the mask holds "*" or "?".
+bool HasWildcards(std::string_view mask);
+
+}  // namespace quelt::dos

@@ -1,0 +1,143 @@
+// DOS paths to host paths and back, component by component.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/host_directory.h"
+
+namespace quelt::dos {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> SplitAt(std::string_view s, bool (*is_sep)(char)) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size() || is_sep(s[i])) {
+      if (i > start) parts.emplace_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+bool IsSlash(char c) { return c == '/'; }
+
+std::string RootJoin(const std::string& root, const std::vector<std::string>& components) {
+  std::string path = root;
+  for (const auto& c : components) path = JoinHost(path, c);
+  return path;
+}
+
+// The host name in `host_dir` that the DOS component `piece` names: the exact
+// host name first, else the entry whose DOS name it is.
+std::optional<std::string> LookupComponent(const std::string& host_dir, const std::string& piece) {
+  struct stat st;
+  if (::lstat(JoinHost(host_dir, piece).c_str(), &st) == 0) return piece;
+  HostDirectory dir;
+  if (ReadHostDirectory(host_dir, dir) != 0) return std::nullopt;
+  if (auto i = dir.FindDosName(piece)) return dir.host_names[*i];
+  return std::nullopt;
+}
+
+std::string HostCwd() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) return {};
+  return buf;
+}
+
+// The root without a trailing slash, or "/".
+std::string NormalRoot(const std::string& root) {
+  std::string r = root.empty() ? "/" : root;
+  while (r.size() > 1 && r.back() == '/') r.pop_back();
+  return r;
+}
+
+// Components of an absolute host path below the root, or nothing when the
+// path lies outside it. "." and ".." are resolved as written.
+std::optional<std::vector<std::string>> ComponentsBelowRoot(const std::string& root, std::string_view host_path) {
+  std::vector<std::string> normal;
+  for (auto& c : SplitAt(host_path, IsSlash)) {
+    if (c == ".") continue;
+    if (c == "..") {
+      if (!normal.empty()) normal.pop_back();
+      continue;
+    }
+    normal.push_back(std::move(c));
+  }
+  auto root_parts = SplitAt(root, IsSlash);
+  if (normal.size() < root_parts.size()) return std::nullopt;
+  for (std::size_t i = 0; i < root_parts.size(); ++i)
+    if (normal[i] != root_parts[i]) return std::nullopt;
+  normal.erase(normal.begin(), normal.begin() + static_cast<std::ptrdiff_t>(root_parts.size()));
+  return normal;
+}
+
+}  // namespace
+
+std::optional<std::string> Dos::HostPath(std::string_view dos_path) const {
+  const std::string root = NormalRoot(host_root_);
+  std::string_view rest = dos_path;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    if (rest[0] != 'C' && rest[0] != 'c') return std::nullopt;
+    rest.remove_prefix(2);
+  }
+  std::vector<std::string> components;
+  if (rest.empty() || !IsSeparator(rest.front()))
+    components = ComponentsBelowRoot(root, HostCwd()).value_or(std::vector<std::string>{});
+  auto pieces = SplitAt(rest, IsSeparator);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::string& piece = pieces[i];
+    if (piece == ".") continue;
+    if (piece == "..") {
+      if (!components.empty()) components.pop_back();
+      continue;
+    }
+    auto host = LookupComponent(RootJoin(root, components), piece);
+    if (host) {
+      components.push_back(std::move(*host));
+    } else if (i + 1 == pieces.size()) {
+      components.push_back(piece);  // a name still to be made
+    } else {
+      return std::nullopt;
+    }
+  }
+  return RootJoin(root, components);
+}
+
+std::optional<std::string> Dos::DosPathOf(std::string_view host_path) const {
+  const std::string root = NormalRoot(host_root_);
+  std::string absolute(host_path);
+  if (absolute.empty() || absolute.front() != '/') absolute = JoinHost(HostCwd(), absolute);
+  auto components = ComponentsBelowRoot(root, absolute);
+  if (!components) return std::nullopt;
+  std::string dos = "C:\\";
+  std::string host_dir = root;
+  for (std::size_t i = 0; i < components->size(); ++i) {
+    const std::string& c = (*components)[i];
+    if (i > 0) dos += '\\';
+    dos += DosNameIn(host_dir, c);
+    host_dir = JoinHost(host_dir, c);
+  }
+  return dos;
+}
+
+std::string Dos::CurrentDirectory() const { return DosPathOf(HostCwd()).value_or("C:\\"); }
+
+int Dos::ChangeDirectory(std::string_view dos_path) {
+  if (dos_path.empty()) return kPathNotFound;
+  auto host = HostPath(dos_path);
+  struct stat st;
+  if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+  if (::chdir(host->c_str()) != 0) return errno == EACCES ? kAccessDenied : kPathNotFound;
+  return 0;
+}
+
+}  // namespace quelt::dos

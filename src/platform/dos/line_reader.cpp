@@ -1,0 +1,66 @@
+#include "platform/dos/line_reader.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace quelt::dos {
+
+namespace {
+constexpr unsigned char kCr = 13;
+constexpr unsigned char kLf = 10;
+constexpr unsigned char kCtrlZ = 26;
+}  // namespace
+
+LineReader::LineReader(Source source, std::size_t buffer_size)
+    : source_(std::move(source)), buffer_(std::max<std::size_t>(buffer_size, 1)) {}
+
+LineReader LineReader::OfText(std::string text) {
+  auto data = std::make_shared<std::string>(std::move(text));
+  auto offset = std::make_shared<std::size_t>(0);
+  return LineReader([data, offset](char* buffer, std::size_t capacity, std::size_t& got) {
+    got = std::min(capacity, data->size() - *offset);
+    std::copy_n(data->data() + *offset, got, buffer);
+    *offset += got;
+    return 0;
+  });
+}
+
+bool LineReader::Peek(unsigned char& c) {
+  if (ended_) return false;
+  if (pos_ == len_) {
+    std::size_t got = 0;
+    error_ = source_(buffer_.data(), buffer_.size(), got);
+    pos_ = 0;
+    len_ = error_ == 0 ? got : 0;
+    if (len_ == 0) {
+      ended_ = true;
+      return false;
+    }
+  }
+  c = static_cast<unsigned char>(buffer_[pos_]);
+  if (c == kCtrlZ) {
+    ended_ = true;
+    return false;
+  }
+  return true;
+}
+
+int LineReader::ReadLine(std::size_t width, std::string& line) {
+  line.clear();
+  unsigned char c = 0;
+  while (line.size() < width && Peek(c) && c != kCr) {
+    line.push_back(static_cast<char>(c));
+    ++pos_;
+  }
+  // The rest of the line, its CR, and one LF right after the CR.
+  while (Peek(c)) {
+    ++pos_;
+    if (c == kCr) {
+      if (Peek(c) && c == kLf) ++pos_;
+      break;
+    }
+  }
+  return error_;
+}
+
+}  // namespace quelt::dos

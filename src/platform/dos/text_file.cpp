@@ -1,0 +1,198 @@
+// Text files over host files. Reading goes through the line reader; writing
+// goes to a temporary file beside the target, which replaces the target only
+// once every write, the flush and the close have succeeded.
+#include "platform/dos/text_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "platform/dos/dos_attributes.h"
+#include "platform/dos/errno_map.h"
+#include "platform/dos/line_reader.h"
+
+namespace quelt::dos {
+
+namespace {
+
+constexpr std::size_t kWriteBuffer = 4096;
+
+std::string DirectoryOf(const std::string& host_path) {
+  std::size_t slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host_path.substr(0, slash);
+}
+
+// Writes all of `bytes`; a write that stores nothing is a full disk.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromErrno(errno, kFileNotFound);
+    }
+    if (n == 0) return kDiskFull;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+}  // namespace
+
+struct TextFile::Impl {
+  explicit Impl(Dos& d) : dos(d) {}
+  Dos& dos;
+  enum class Mode { Closed, Reading, Writing } mode = Mode::Closed;
+  int fd = -1;
+  std::optional<LineReader> reader;
+  // Writing
+  std::string target;     // host path the file replaces when closed
+  std::string temporary;  // host path being written
+  mode_t permissions = 0;
+  std::string pending;    // bytes not yet written
+
+  // Drops a file being written: the target stays as it was.
+  void Abandon() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    if (mode == Mode::Writing && !temporary.empty()) ::unlink(temporary.c_str());
+    mode = Mode::Closed;
+    reader.reset();
+    pending.clear();
+    temporary.clear();
+  }
+
+  int FlushPending() {
+    int err = WriteAll(fd, pending);
+    pending.clear();
+    return err;
+  }
+};
+
+TextFile::TextFile(Dos& dos) : impl_(std::make_unique<Impl>(dos)) {}
+TextFile::~TextFile() { impl_->Abandon(); }
+
+int TextFile::OpenRead(std::string_view dos_name) {
+  if (int fault = impl_->dos.TakeFault(FileOp::Open)) return fault;
+  impl_->Abandon();
+  // An empty name never means the standard input here.
+  if (dos_name.empty()) return kFileNotFound;
+  auto host = impl_->dos.HostPath(dos_name);
+  if (!host) return kPathNotFound;
+  struct stat st;
+  if (::stat(host->c_str(), &st) != 0) return DosErrorFromErrno(errno, kFileNotFound);
+  // A directory or a device is no text file.
+  if (!S_ISREG(st.st_mode)) return kAccessDenied;
+  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, kFileNotFound);
+  impl_->fd = fd;
+  impl_->mode = Impl::Mode::Reading;
+  impl_->reader.emplace([fd](char* buffer, std::size_t capacity, std::size_t& got) {
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, capacity);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        got = 0;
+        return DosErrorFromErrno(errno, kFileNotFound);
+      }
+      got = static_cast<std::size_t>(n);
+      return 0;
+    }
+  });
+  return 0;
+}
+
+int TextFile::Create(std::string_view dos_name) {
+  if (int fault = impl_->dos.TakeFault(FileOp::Create)) return fault;
+  impl_->Abandon();
+  if (dos_name.empty()) return kFileNotFound;
+  auto host = impl_->dos.HostPath(dos_name);
+  if (!host) return kPathNotFound;
+  const std::string dir = DirectoryOf(*host);
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+
+  // The target as DOS sees it: a directory or a read-only file is refused,
+  // even where the host (as root) would allow the write.
+  mode_t permissions = 0666;
+  if (::stat(host->c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return kAccessDenied;
+    if (!(st.st_mode & S_IWUSR) || !UserMayWrite(st)) return kAccessDenied;
+    permissions = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    permissions &= ~mask;
+  }
+
+  std::string temporary = dir + "/.quelt-save-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, kPathNotFound);
+  impl_->fd = fd;
+  impl_->mode = Impl::Mode::Writing;
+  impl_->target = *host;
+  impl_->temporary = temporary;
+  impl_->permissions = permissions;
+  return 0;
+}
+
+int TextFile::ReadLine(std::size_t width, std::string& line) {
+  line.clear();
+  if (int fault = impl_->dos.TakeFault(FileOp::Read)) return fault;
+  if (impl_->mode != Impl::Mode::Reading) return kFileNotOpen;
+  return impl_->reader->ReadLine(width, line);
+}
+
+int TextFile::WriteLine(std::string_view text) {
+  if (int fault = impl_->dos.TakeFault(FileOp::Write)) return fault;
+  if (impl_->mode != Impl::Mode::Writing) return kFileNotOpen;
+  impl_->pending.append(text);
+  impl_->pending.append("\r\n");
+  if (impl_->pending.size() >= kWriteBuffer) return impl_->FlushPending();
+  return 0;
+}
+
+int TextFile::Close() {
+  Impl& f = *impl_;
+  if (int fault = f.dos.TakeFault(FileOp::Close)) {
+    f.Abandon();
+    return fault;
+  }
+  if (f.mode == Impl::Mode::Closed) return kFileNotOpen;
+  if (f.mode == Impl::Mode::Reading) {
+    int err = ::close(f.fd) == 0 ? 0 : DosErrorFromErrno(errno, kFileNotFound);
+    f.fd = -1;
+    f.Abandon();
+    return err;
+  }
+  // Every byte on the disk before the temporary takes the target's place.
+  int err = f.FlushPending();
+  if (err == 0 && ::fchmod(f.fd, f.permissions) != 0) err = DosErrorFromErrno(errno, kFileNotFound);
+  if (err == 0 && ::fsync(f.fd) != 0) err = DosErrorFromErrno(errno, kFileNotFound);
+  if (err == 0) {
+    int fd = f.fd;
+    f.fd = -1;
+    if (::close(fd) != 0) err = DosErrorFromErrno(errno, kFileNotFound);
+  }
+  // rename() replaces a symbolic link at the target, never its referent.
+  if (err == 0 && ::rename(f.temporary.c_str(), f.target.c_str()) != 0) err = DosErrorFromErrno(errno, kPathNotFound);
+  if (err != 0) {
+    f.Abandon();
+    return err;
+  }
+  int dir = ::open(DirectoryOf(f.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);  // the rename itself on the disk; nothing lost if it cannot be
+    ::close(dir);
+  }
+  f.temporary.clear();
+  f.mode = Impl::Mode::Closed;
+  return 0;
+}
+
+}  // namespace quelt::dos

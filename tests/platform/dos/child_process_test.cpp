@@ -1,0 +1,73 @@
+// Running child programs directly, with the parameter text split at blanks.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "platform/dos/dos.h"
+#include "support/test_program.h"
+
+namespace quelt::dos {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestProgram;
+
+TEST(SplitParameters, BlanksSeparateArgumentsAndNothingElseIsSpecial) {
+  EXPECT_EQ(SplitParameters("-a  -! C:\\FILES\\TEST.ZIP FILE_ID.DIZ "),
+            (std::vector<std::string>{"-a", "-!", "C:\\FILES\\TEST.ZIP", "FILE_ID.DIZ"}));
+  EXPECT_EQ(SplitParameters("'$(rm)' \"a;b\" |x"), (std::vector<std::string>{"'$(rm)'", "\"a;b\"", "|x"}));
+  EXPECT_TRUE(SplitParameters("   ").empty());
+}
+
+class RunChildTest : public ::testing::Test {
+ protected:
+  // A script that writes its arguments, one a line, to args.txt in the
+  // current directory and exits with the code in its first argument.
+  void SetUp() override {
+    auto p = t.drive.Write("usr/bin/pkzip",
+                           "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\n"
+                           "trap - INT; kill -s \"${SIG:-0}\" $$ 2>/dev/null; exit \"$1\"\n");
+    fs::permissions(p, fs::perms::owner_all);
+  }
+  TestProgram t;
+};
+
+TEST_F(RunChildTest, RunsTheProgramWithItsArgumentsInTheCurrentDirectory) {
+  fs::create_directories(t.drive.path() / "work");
+  ASSERT_EQ(t.dos->ChangeDirectory("C:\\WORK"), 0);
+  // ".EXE" finds the host program without extension.
+  ChildResult r = t.dos->RunChild("C:\\USR\\BIN\\PKZIP.EXE", "7 -a C:\\FILES\\A;B.ZIP  $HOME *");
+  EXPECT_EQ(r.how, ChildResult::How::Exited);
+  EXPECT_EQ(r.code, 7);
+  EXPECT_EQ(t.drive.Read("work/args.txt"), "7\n-a\nC:\\FILES\\A;B.ZIP\n$HOME\n*\n");
+}
+
+TEST_F(RunChildTest, TheChildGetsDefaultSignalHandlersAndTheParentSurvives) {
+  // Even when this program ignores SIGINT, the child starts with the default.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGINT, &ignore, &old);
+  ::setenv("SIG", "INT", 1);
+  ChildResult r = t.dos->RunChild("C:\\USR\\BIN\\PKZIP.EXE", "0");
+  ::unsetenv("SIG");
+  ::sigaction(SIGINT, &old, nullptr);
+  EXPECT_EQ(r.how, ChildResult::How::Signalled);
+  EXPECT_EQ(r.code, SIGINT);
+}
+
+TEST_F(RunChildTest, AProgramThatCannotStartSaysWhy) {
+  ChildResult missing = t.dos->RunChild("C:\\USR\\BIN\\NOSUCH.EXE", "-a");
+  EXPECT_EQ(missing.how, ChildResult::How::NotStarted);
+  EXPECT_EQ(missing.reason, "file not found");
+  auto p = t.drive.Write("usr/bin/noexec", "#!/bin/sh\n");
+  fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+  ChildResult denied = t.dos->RunChild("C:\\USR\\BIN\\NOEXEC.EXE", "");
+  EXPECT_EQ(denied.how, ChildResult::How::NotStarted);
+  EXPECT_FALSE(denied.reason.empty());
+  EXPECT_EQ(t.dos->RunChild("C:\\USR\\BIN", "").how, ChildResult::How::NotStarted);
+}
+
+}  // namespace
+}  // namespace quelt::dos

@@ -1,0 +1,132 @@
+// Directory search by mask and attribute set, and attribute queries.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <filesystem>
+#include <set>
+
+#include "platform/dos/dos.h"
+#include "support/test_program.h"
+
+namespace quelt::dos {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestProgram;
+
+std::vector<DirEntry> FindAll(const Dos& dos, std::string_view mask, std::uint8_t attrs, int* first_result = nullptr) {
+  DirectorySearch s;
+  DirEntry e;
+  std::vector<DirEntry> out;
+  int r = dos.FindFirst(mask, attrs, s, e);
+  if (first_result) *first_result = r;
+  while (r == 0) {
+    out.push_back(e);
+    r = dos.FindNext(s, e);
+  }
+  EXPECT_EQ(r, kNoMoreFiles);
+  return out;
+}
+
+std::set<std::string> Names(const std::vector<DirEntry>& entries) {
+  std::set<std::string> names;
+  for (const auto& e : entries) names.insert(e.name);
+  return names;
+}
+
+class DirectorySearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.drive.Write("files/test.zip", "12345");
+    t.drive.Write("files/Other Archive.zip", "");
+    t.drive.Write("files/notes.txt", "");
+    t.drive.Write("files/.hidden.zip", "");
+    t.drive.Write("files/NOEXT", "");
+    fs::create_directories(t.drive.path() / "files/sub.zip");
+    auto ro = t.drive.Write("files/locked.zip", "");
+    fs::permissions(ro, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  }
+  TestProgram t;
+};
+
+TEST_F(DirectorySearchTest, MasksAndAttributeSetsChooseTheEntries) {
+  struct Case {
+    const char* mask;
+    std::uint8_t attrs;
+    std::set<std::string> names;
+  };
+  const Case cases[] = {
+      {"C:\\FILES\\*.ZIP", 0, {"TEST.ZIP", "OTHERA~1.ZIP", "LOCKED.ZIP"}},
+      {"C:\\FILES\\*.ZIP", kArchive | kReadOnly, {"TEST.ZIP", "OTHERA~1.ZIP", "LOCKED.ZIP"}},
+      {"C:\\FILES\\*.ZIP", kHidden, {"TEST.ZIP", "OTHERA~1.ZIP", "LOCKED.ZIP", "HIDDEN~1.ZIP"}},
+      {"C:\\FILES\\*.ZIP", kDirectory, {"TEST.ZIP", "OTHERA~1.ZIP", "LOCKED.ZIP", "SUB.ZIP"}},
+      {"C:\\FILES\\*.*", kDirectory, {".", "..", "TEST.ZIP", "OTHERA~1.ZIP", "LOCKED.ZIP", "SUB.ZIP", "NOTES.TXT", "NOEXT"}},
+      {"C:\\FILES\\*", kAnyAttribute, {".", "..", "NOEXT"}},  // no extension, as "." and ".."
+      {"C:\\FILES\\T?ST.*", 0, {"TEST.ZIP"}},
+      {"\\FILES\\test.zip", 0, {"TEST.ZIP"}},
+      {"C:\\*.*", kDirectory, {"FILES"}},  // the root has no "." or ".."
+  };
+  for (const auto& c : cases) EXPECT_EQ(Names(FindAll(*t.dos, c.mask, c.attrs)), c.names) << c.mask << " " << int(c.attrs);
+}
+
+TEST_F(DirectorySearchTest, EntriesCarryAttributesSizeAndPackedTime) {
+  // 2024-03-05 14:07:09 local time.
+  std::tm tm{};
+  tm.tm_year = 124;
+  tm.tm_mon = 2;
+  tm.tm_mday = 5;
+  tm.tm_hour = 14;
+  tm.tm_min = 7;
+  tm.tm_sec = 9;
+  tm.tm_isdst = -1;
+  std::time_t when = std::mktime(&tm);
+  struct timeval tv[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimes((t.drive.path() / "files/test.zip").c_str(), tv), 0);
+
+  auto entries = FindAll(*t.dos, "C:\\FILES\\*.*", kAnyAttribute);
+  std::map<std::string, DirEntry> by_name;
+  for (auto& e : entries) by_name[e.name] = e;
+  const DirEntry& test = by_name["TEST.ZIP"];
+  EXPECT_EQ(test.attr, kArchive);
+  EXPECT_EQ(test.size, 5u);
+  EXPECT_EQ(test.date, ((2024 - 1980) << 9) | (3 << 5) | 5);
+  EXPECT_EQ(test.time, (14 << 11) | (7 << 5) | 4);
+  EXPECT_EQ(by_name["LOCKED.ZIP"].attr, kArchive | kReadOnly);  // also as root: the owner's bit decides
+  EXPECT_EQ(by_name["HIDDEN~1.ZIP"].attr, kArchive | kHidden);
+  EXPECT_EQ(by_name["SUB.ZIP"].attr, kDirectory);
+  EXPECT_EQ(by_name[".."].attr, kDirectory);
+}
+
+TEST_F(DirectorySearchTest, MissingDirectoryAndNoMatch) {
+  DirectorySearch s;
+  DirEntry e;
+  EXPECT_EQ(t.dos->FindFirst("C:\\NOSUCH\\*.*", kAnyAttribute, s, e), kPathNotFound);
+  EXPECT_EQ(t.dos->FindFirst("C:\\FILES\\TEST.ZIP\\*.*", kAnyAttribute, s, e), kPathNotFound);
+  EXPECT_EQ(t.dos->FindFirst("C:\\FILES\\*.ARJ", kAnyAttribute, s, e), kNoMoreFiles);
+  EXPECT_EQ(t.dos->FindFirst("D:\\*.*", kAnyAttribute, s, e), kPathNotFound);
+}
+
+TEST_F(DirectorySearchTest, GetAttributes) {
+  EXPECT_EQ(t.dos->GetAttributes("C:\\FILES\\TEST.ZIP"), kArchive);
+  EXPECT_EQ(t.dos->GetAttributes("C:\\FILES\\LOCKED.ZIP"), kArchive | kReadOnly);
+  EXPECT_EQ(t.dos->GetAttributes("C:\\FILES"), kDirectory);
+  EXPECT_EQ(t.dos->GetAttributes("C:\\"), kDirectory);
+  EXPECT_EQ(t.dos->GetAttributes("FILES\\SUB.ZIP"), kDirectory);
+  EXPECT_FALSE(t.dos->GetAttributes("C:\\FILES\\NONE.ZIP"));
+  EXPECT_FALSE(t.dos->GetAttributes("C:\\NOSUCH\\NONE.ZIP"));
+}
+
+TEST_F(DirectorySearchTest, ManySimilarLongNamesGetDistinctStableAliases) {
+  for (int i = 0; i < 2000; ++i) t.drive.Write("many/long file name " + std::to_string(i) + ".zip", "");
+  auto first = FindAll(*t.dos, "C:\\MANY\\*.ZIP", 0);
+  ASSERT_EQ(first.size(), 2000u);
+  EXPECT_EQ(Names(first).size(), 2000u);
+  auto again = FindAll(*t.dos, "C:\\MANY\\*.ZIP", 0);
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].name, again[i].name);
+  for (const auto& e : first) EXPECT_TRUE(t.dos->GetAttributes("C:\\MANY\\" + e.name)) << e.name;
+}
+
+}  // namespace
+}  // namespace quelt::dos

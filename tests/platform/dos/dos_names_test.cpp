@@ -1,0 +1,95 @@
+// 8.3 names and ~N aliases of host names.
+#include "platform/dos/dos_names.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace quelt::dos {
+namespace {
+
+struct NamesCase {
+  const char* what;
+  std::vector<std::string> host;      // any order; sorted before naming
+  std::map<std::string, std::string> expected;  // host name -> DOS name
+};
+
+class ShortNamesTable : public ::testing::TestWithParam<NamesCase> {};
+
+TEST_P(ShortNamesTable, NamesEachHostName) {
+  auto host = GetParam().host;
+  std::sort(host.begin(), host.end());
+  auto dos = ShortNames(host);
+  ASSERT_EQ(dos.size(), host.size());
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    auto it = GetParam().expected.find(host[i]);
+    if (it != GetParam().expected.end()) EXPECT_EQ(dos[i], it->second) << host[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ShortNamesTable,
+    ::testing::Values(
+        NamesCase{"valid 8.3 upper-cased", {"readme.zip", "A", "x.y", "FILE_ID.DIZ"},
+                  {{"readme.zip", "README.ZIP"}, {"A", "A"}, {"x.y", "X.Y"}, {"FILE_ID.DIZ", "FILE_ID.DIZ"}}},
+        NamesCase{"long name with blanks", {"My Archive 2024.zip"}, {{"My Archive 2024.zip", "MYARCH~1.ZIP"}}},
+        NamesCase{"case twins: the bytewise first keeps the name",
+                  {"readme.zip", "README.ZIP", "Readme.zip"},
+                  {{"README.ZIP", "README.ZIP"}, {"Readme.zip", "README~1.ZIP"}, {"readme.zip", "README~2.ZIP"}}},
+        NamesCase{"collisions numbered in bytewise order",
+                  {"program files", "program data", "programming"},
+                  {{"program data", "PROGRA~1"}, {"program files", "PROGRA~2"}, {"programming", "PROGRA~3"}}},
+        NamesCase{"an existing alias-like name is skipped",
+                  {"MYARCH~1.ZIP", "my archive.zip"},
+                  {{"MYARCH~1.ZIP", "MYARCH~1.ZIP"}, {"my archive.zip", "MYARCH~2.ZIP"}}},
+        NamesCase{"last extension only, cut to three", {"backup.tar.gz", "page.html"},
+                  {{"backup.tar.gz", "BACKUP~1.GZ"}, {"page.html", "PAGE~1.HTM"}}},
+        NamesCase{"leading dot, trailing dot, dots only", {".bashrc", "notes.", "..."},
+                  {{".bashrc", "BASHRC~1"}, {"notes.", "NOTES~1"}, {"...", "_~1"}}},
+        NamesCase{"characters outside the set become _", {"a+b=c.txt", "x[1].c"},
+                  {{"a+b=c.txt", "A_B_C~1.TXT"}, {"x[1].c", "X_1_~1.C"}}},
+        NamesCase{"a UTF-8 character becomes one _", {"caf\xc3\xa9.txt", "\xe2\x82\xac"},
+                  {{"caf\xc3\xa9.txt", "CAF_~1.TXT"}, {"\xe2\x82\xac", "_~1"}}},
+        NamesCase{"ten and more shorten the base", {"aaaaaaaa1", "aaaaaaaa2", "aaaaaaaa3", "aaaaaaaa4", "aaaaaaaa5",
+                                                   "aaaaaaaa6", "aaaaaaaa7", "aaaaaaaa8", "aaaaaaaa9", "aaaaaaaaa"},
+                  {{"aaaaaaaa9", "AAAAAA~9"}, {"aaaaaaaaa", "AAAAA~10"}}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(ShortNames, NoNameHoldsABlankAndAllAreUniqueValid83) {
+  std::vector<std::string> host;
+  for (int i = 0; i < 300; ++i) {
+    host.push_back("long file name " + std::to_string(i) + ".txt");
+    host.push_back("f" + std::to_string(i) + ".txt");
+    host.push_back("F" + std::to_string(i) + ".TXT");
+    host.push_back("with space" + std::to_string(i % 7));
+  }
+  std::sort(host.begin(), host.end());
+  host.erase(std::unique(host.begin(), host.end()), host.end());
+  auto dos = ShortNames(host);
+  std::set<std::string> seen;
+  for (const auto& d : dos) {
+    EXPECT_TRUE(IsValidShortName(d)) << d;
+    EXPECT_EQ(d.find(' '), std::string::npos) << d;
+    EXPECT_TRUE(seen.insert(d).second) << "twice: " << d;
+  }
+}
+
+TEST(ShortNames, StayTheSameWhenNothingChangesAndFollowByteOrder) {
+  std::vector<std::string> host{"Second long name.txt", "first long name.txt", "Zed long name.txt"};
+  std::sort(host.begin(), host.end());
+  EXPECT_EQ(ShortNames(host), ShortNames(host));
+  // "Second" < "Zed" < "first" bytewise: capitals come first.
+  EXPECT_EQ(ShortNames(host), (std::vector<std::string>{"SECOND~1.TXT", "ZEDLON~1.TXT", "FIRSTL~1.TXT"}));
+}
+
+TEST(ShortNames, ValidityOfShortNames) {
+  for (const char* ok : {"A", "README.ZIP", "FILE_ID.DIZ", "12345678.123", "A~1", "!#$%&'()", "X.-@^"})
+    EXPECT_TRUE(IsValidShortName(ok)) << ok;
+  for (const char* bad : {"", "readme.zip", "123456789", "A.1234", "A.", ".A", "A.B.C", "A B", "A+B", "\xc3\xa9"})
+    EXPECT_FALSE(IsValidShortName(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace quelt::dos

@@ -1,0 +1,113 @@
+// DOS paths over a temporary drive: lookups, the way back, the current
+// directory and PATH in DOS form.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/dos/dos.h"
+#include "support/test_program.h"
+
+namespace quelt::dos {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestProgram;
+
+class DosPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.drive.Write("Home/Sysop/My Files/readme.zip", "x");
+    t.drive.Write("Home/Sysop/My Files/README.ZIP", "y");
+    t.drive.Write("Home/Sysop/My Files/My Archive 2024.zip", "z");
+    fs::create_directories(t.drive.path() / "usr/local/bin");
+  }
+  std::string Root() const { return t.drive.path().string(); }
+  TestProgram t;
+  Dos& dos() { return *t.dos; }
+};
+
+TEST_F(DosPaths, HostPathResolvesComponentsCaseInsensitivelyAndByAlias) {
+  const std::string base = Root() + "/Home/Sysop/My Files";
+  struct Case {
+    const char* dos;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"C:\\HOME\\SYSOP\\MYFILE~1\\MYARCH~1.ZIP", base + "/My Archive 2024.zip"},
+      {"c:\\home\\sysop\\myfile~1\\myarch~1.zip", base + "/My Archive 2024.zip"},
+      {"C:\\HOME\\SYSOP\\MYFILE~1\\README.ZIP", base + "/README.ZIP"},
+      {"C:\\HOME\\SYSOP\\MYFILE~1\\README~1.ZIP", base + "/readme.zip"},
+      {"C:\\Home\\Sysop\\My Files\\readme.zip", base + "/readme.zip"},  // the exact host name
+      {"\\HOME\\SYSOP\\..\\.\\SYSOP\\MYFILE~1", base},
+      {"C:\\..\\..\\HOME", Root() + "/Home"},  // never above the root
+      {"C:\\", Root()},
+      {"C:/HOME/SYSOP", Root() + "/Home/Sysop"},
+      {"C:\\HOME\\NEW.TXT", Root() + "/Home/NEW.TXT"},  // not there yet: the parent and the name as given
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos().HostPath(c.dos).value_or("<none>"), c.host) << c.dos;
+  EXPECT_FALSE(dos().HostPath("C:\\NOSUCH\\FILE.TXT"));
+  EXPECT_FALSE(dos().HostPath("D:\\HOME"));  // one drive only
+}
+
+TEST_F(DosPaths, DosPathOfRoundTripsThroughHostPath) {
+  const std::string base = Root() + "/Home/Sysop/My Files";
+  for (const char* name : {"readme.zip", "README.ZIP", "My Archive 2024.zip"}) {
+    auto dos_path = dos().DosPathOf(base + "/" + name);
+    ASSERT_TRUE(dos_path) << name;
+    EXPECT_EQ(dos_path->find(' '), std::string::npos) << *dos_path;
+    EXPECT_EQ(dos().HostPath(*dos_path), base + "/" + name) << *dos_path;
+  }
+  EXPECT_EQ(dos().DosPathOf(base + "/My Archive 2024.zip"), "C:\\HOME\\SYSOP\\MYFILE~1\\MYARCH~1.ZIP");
+  EXPECT_EQ(dos().DosPathOf(Root()), "C:\\");
+  EXPECT_FALSE(dos().DosPathOf("/definitely/not/below/the/drive"));
+}
+
+TEST_F(DosPaths, CurrentDirectoryFollowsChangeDirectory) {
+  EXPECT_EQ(dos().CurrentDirectory(), "C:\\");
+  EXPECT_EQ(dos().ChangeDirectory("HOME\\SYSOP\\MYFILE~1"), 0);
+  EXPECT_EQ(dos().CurrentDirectory(), "C:\\HOME\\SYSOP\\MYFILE~1");
+  EXPECT_EQ(fs::current_path(), t.drive.path() / "Home/Sysop/My Files");
+  EXPECT_EQ(dos().ChangeDirectory(".."), 0);
+  EXPECT_EQ(dos().CurrentDirectory(), "C:\\HOME\\SYSOP");
+  EXPECT_EQ(dos().ChangeDirectory("C:\\NOSUCH"), kPathNotFound);
+  EXPECT_EQ(dos().ChangeDirectory("C:\\HOME\\SYSOP\\MYFILE~1\\README.ZIP"), kPathNotFound);
+  EXPECT_EQ(dos().ChangeDirectory("E:\\"), kPathNotFound);
+  EXPECT_EQ(dos().CurrentDirectory(), "C:\\HOME\\SYSOP");
+  EXPECT_EQ(dos().ChangeDirectory("\\"), 0);
+  EXPECT_EQ(dos().CurrentDirectory(), "C:\\");
+}
+
+TEST_F(DosPaths, PathVariableInDosForm) {
+  struct Case {
+    std::string host;
+    std::string dos;
+  };
+  const std::string r = Root();
+  const Case cases[] = {
+      {r + "/usr/local/bin:" + r + "/usr", "C:\\USR\\LOCAL\\BIN;C:\\USR"},
+      {r + "/Home/Sysop/My Files", "C:\\HOME\\SYSOP\\MYFILE~1"},
+      {r + "/usr/:" + r, "C:\\USR;C:\\"},
+      {"/outside/the/drive:" + r + "/usr", "C:\\USR"},
+      {"bin:" + r + "/usr:", "BIN;C:\\USR;."},  // relative entries stay relative
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    dos().SetHostPathVariable(c.host);
+    EXPECT_EQ(dos().GetEnv("PATH"), c.dos) << c.host;
+  }
+  dos().SetHostPathVariable(std::nullopt);
+  EXPECT_EQ(dos().GetEnv("PATH"), "");
+  EXPECT_EQ(dos().GetEnv("HOME"), "");  // no other variable is read
+  EXPECT_EQ(dos().GetEnv("path"), "");
+}
+
+TEST(DosEnvironment, RealPathOfTheHostIsConverted) {
+  Dos dos("/");
+  const char* host = std::getenv("PATH");
+  if (host == nullptr || std::string(host).find("/usr/bin") == std::string::npos) GTEST_SKIP();
+  EXPECT_NE(dos.GetEnv("PATH").find("C:\\USR\\BIN"), std::string::npos) << dos.GetEnv("PATH");
+}
+
+}  // namespace
+}  // namespace quelt::dos

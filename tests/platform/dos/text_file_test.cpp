@@ -1,0 +1,175 @@
+// Text files: reading by lines, saving through a temporary file, and every
+// failure with its DOS error number.
+#include "platform/dos/text_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/test_program.h"
+
+namespace quelt::dos {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestProgram;
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  // Names in the drive's root directory, apart from the ones a test made.
+  std::set<std::string> Entries(const std::string& dir = "") const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(t.drive.path() / dir)) names.insert(e.path().filename().string());
+    return names;
+  }
+  int Save(const std::string& name, const std::vector<std::string>& lines) {
+    TextFile f(*t.dos);
+    if (int e = f.Create(name)) return e;
+    for (const auto& l : lines)
+      if (int e = f.WriteLine(l)) return e;
+    return f.Close();
+  }
+  TestProgram t;
+};
+
+TEST_F(TextFileTest, WritesLinesWithCrLfAndNothingElse) {
+  ASSERT_EQ(Save("OUT.TXT", {"C:\\UTIL", "", "Y"}), 0);
+  EXPECT_EQ(t.drive.Read("OUT.TXT"), "C:\\UTIL\r\n\r\nY\r\n");
+  ASSERT_EQ(Save("EMPTY.TXT", {}), 0);
+  EXPECT_TRUE(fs::exists(t.drive.path() / "EMPTY.TXT"));
+  EXPECT_EQ(fs::file_size(t.drive.path() / "EMPTY.TXT"), 0u);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"OUT.TXT", "EMPTY.TXT"}));  // no temporary left
+}
+
+TEST_F(TextFileTest, ReplacesAnExistingFileUnderItsHostNameKeepingItsMode) {
+  auto p = t.drive.Write("sub/file_id.diz", "old contents\r\n");
+  fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(Save("SUB\\FILE_ID.DIZ", {"new"}), 0);
+  EXPECT_EQ(t.drive.Read("sub/file_id.diz"), "new\r\n");
+  EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Entries("sub"), (std::set<std::string>{"file_id.diz"}));
+}
+
+TEST_F(TextFileTest, ASymbolicLinkAtTheTargetIsReplacedNotWrittenThrough) {
+  t.drive.Write("elsewhere.txt", "keep me\r\n");
+  fs::create_symlink(t.drive.path() / "elsewhere.txt", t.drive.path() / "LINK.TXT");
+  ASSERT_EQ(Save("LINK.TXT", {"fresh"}), 0);
+  EXPECT_EQ(t.drive.Read("elsewhere.txt"), "keep me\r\n");
+  EXPECT_FALSE(fs::is_symlink(t.drive.path() / "LINK.TXT"));
+  EXPECT_EQ(t.drive.Read("LINK.TXT"), "fresh\r\n");
+}
+
+TEST_F(TextFileTest, ReadsByTheLineRules) {
+  t.drive.Write("in.txt", "first\r\nsecond line that is long\rthird\x1a" "after\r\n");
+  TextFile f(*t.dos);
+  ASSERT_EQ(f.OpenRead("IN.TXT"), 0);
+  std::string line;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(f.ReadLine(11, line), 0);
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second line", "third", ""}));
+  EXPECT_EQ(f.Close(), 0);
+}
+
+struct FailureCase {
+  const char* what;
+  int expected;
+};
+
+// A failed save leaves the old file byte for byte and no temporary file.
+class FailedSave : public TextFileTest, public ::testing::WithParamInterface<std::tuple<FileOp, int>> {};
+
+TEST_P(FailedSave, LeavesTheOldFileAndNoTemporary) {
+  const std::string old = "old\r\n\x80\xff\r\n";
+  t.drive.Write("KEEP.TXT", old);
+  auto [op, error] = GetParam();
+  t.dos->InjectFault(op, error);
+  std::vector<std::string> lines(2000, std::string(40, 'x'));  // more than one buffer's worth
+  EXPECT_EQ(Save("KEEP.TXT", lines), error);
+  EXPECT_EQ(t.drive.Read("KEEP.TXT"), old);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"KEEP.TXT"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seam, FailedSave,
+                         ::testing::Combine(::testing::Values(FileOp::Create, FileOp::Write, FileOp::Close),
+                                            ::testing::Values(kDiskFull, kWriteProtected, kDriveNotReady,
+                                                              kHardwareFailure, kAccessDenied)));
+
+TEST_F(TextFileTest, AFaultCanHitALaterCall) {
+  t.drive.Write("KEEP.TXT", "old\r\n");
+  t.dos->InjectFault(FileOp::Write, kDiskFull, 3);
+  TextFile f(*t.dos);
+  ASSERT_EQ(f.Create("KEEP.TXT"), 0);
+  EXPECT_EQ(f.WriteLine("1"), 0);
+  EXPECT_EQ(f.WriteLine("2"), 0);
+  EXPECT_EQ(f.WriteLine("3"), kDiskFull);
+  EXPECT_EQ(f.WriteLine("4"), 0);  // one call only
+}
+
+TEST_F(TextFileTest, ReadFaultsComeThroughTheSeam) {
+  t.drive.Write("IN.TXT", "a\r\n");
+  for (FileOp op : {FileOp::Open, FileOp::Read, FileOp::Close}) {
+    t.dos->InjectFault(op, kHardwareFailure);
+    TextFile f(*t.dos);
+    std::string line;
+    int first = f.OpenRead("IN.TXT");
+    int second = first ? first : f.ReadLine(20, line);
+    int third = second ? second : f.Close();
+    EXPECT_EQ(third, kHardwareFailure);
+  }
+}
+
+TEST_F(TextFileTest, HostFailuresGetTheirDosNumbers) {
+  t.drive.Write("dir/x", "");
+  auto ro = t.drive.Write("RO.TXT", "read only\r\n");
+  fs::permissions(ro, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  struct Case {
+    const char* name;
+    bool create;
+    int expected;
+  };
+  const Case cases[] = {
+      {"NONE.TXT", false, kFileNotFound},
+      {"C:\\NOSUCH\\NONE.TXT", false, kPathNotFound},
+      {"DIR", false, kAccessDenied},  // a directory opened as a file
+      {"", false, kFileNotFound},     // never the standard input
+      {"D:\\NONE.TXT", false, kPathNotFound},
+      {"C:\\NOSUCH\\NEW.TXT", true, kPathNotFound},
+      {"DIR", true, kAccessDenied},
+      {"RO.TXT", true, kAccessDenied},  // refused even as root
+      {"RO.TXT\\X.TXT", true, kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    TextFile f(*t.dos);
+    EXPECT_EQ(c.create ? f.Create(c.name) : f.OpenRead(c.name), c.expected) << c.name << " create=" << c.create;
+  }
+  EXPECT_EQ(t.drive.Read("RO.TXT"), "read only\r\n");
+  TextFile f(*t.dos);
+  EXPECT_EQ(f.OpenRead("RO.TXT"), 0);  // reading a read-only file is fine
+}
+
+TEST_F(TextFileTest, ALockedDirectoryRefusesTheSaveWhereTheHostDoes) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
+  fs::create_directories(t.drive.path() / "locked");
+  fs::permissions(t.drive.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(Save("LOCKED\\NEW.TXT", {"x"}), kAccessDenied);
+}
+
+TEST_F(TextFileTest, AnAbandonedFileLeavesTheTargetUntouched) {
+  t.drive.Write("KEEP.TXT", "old\r\n");
+  {
+    TextFile f(*t.dos);
+    ASSERT_EQ(f.Create("KEEP.TXT"), 0);
+    ASSERT_EQ(f.WriteLine("never"), 0);
+  }
+  EXPECT_EQ(t.drive.Read("KEEP.TXT"), "old\r\n");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"KEEP.TXT"}));
+}
+
+}  // namespace
+}  // namespace quelt::dos
