@@ -1,13 +1,84 @@
 #include "config/config_file.h"
 
+#include <array>
+#include <string>
+
+#include "config/config_screen.h"
+#include "config/config_search.h"
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/text_file.h"
+
 namespace quelt::config {
 
-void LocateConfig(Program&) {}
+namespace {
 
-void EnsureConfig(Program&) {}
+using dos::Check;
+using dos::CodeLocation;
 
-void LoadSettings(Program&) {}
+// Each file operation is checked where it returns, with its own location in
+// the report.
+constexpr CodeLocation kLoadOpen{0x12A4, 0x0041};
+constexpr std::array<CodeLocation, 4> kLoadRead{{{0x12A4, 0x0077}, {0x12A4, 0x0093}, {0x12A4, 0x00AF}, {0x12A4, 0x00CB}}};
+constexpr CodeLocation kLoadClose{0x12A4, 0x00E6};
+constexpr CodeLocation kSaveCreate{0x12A4, 0x0152};
+constexpr std::array<CodeLocation, 4> kSaveWrite{{{0x12A4, 0x0189}, {0x12A4, 0x01B0}, {0x12A4, 0x01D7}, {0x12A4, 0x01FE}}};
+constexpr CodeLocation kSaveClose{0x12A4, 0x021D};
 
-void SaveSettings(Program&) {}
+// Each line is read into a text of this width; the entry keeps what fits.
+constexpr std::size_t kLineWidth = 79;
+
+// The full path of the file the search finds, or nothing. A result too long
+// for ConfigPath is passed over rather than cut into another file's name.
+std::optional<std::string> SearchConfig(Program& p) {
+  std::string current = p.dos.CurrentDirectory();
+  auto query = [&](const std::string& name) -> std::optional<std::uint8_t> {
+    if (ExpandPath(name, current).size() > ConfigPathText::kCapacity) return std::nullopt;
+    return p.dos.GetAttributes(name);
+  };
+  auto found = FirstConfigCandidate(p.dos.GetEnv("PATH"), query);
+  if (!found) return std::nullopt;
+  return ExpandPath(*found, current);
+}
+
+}  // namespace
+
+void LocateConfig(Program& p) { p.ConfigPath = SearchConfig(p).value_or(""); }
+
+void EnsureConfig(Program& p) {
+  if (auto found = SearchConfig(p)) {
+    p.ConfigPath = *found;
+    return;
+  }
+  ShowConfigScreen(p);
+  // The screen may have saved a file that the search now finds; ConfigPath
+  // names it, or stays empty so that LoadSettings keeps what the form left.
+  LocateConfig(p);
+}
+
+void LoadSettings(Program& p) {
+  // Without a file there is nothing to read: the settings stay as the
+  // configuration screen left them (never read from the standard input).
+  if (p.ConfigPath.empty()) return;
+  dos::TextFile file(p.dos);
+  Check(file.OpenRead(p.ConfigPath), kLoadOpen);
+  std::array<std::string, 4> lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) Check(file.ReadLine(kLineWidth, lines[i]), kLoadRead[i]);
+  p.Settings.ProgramPath = lines[0];
+  p.Settings.ArchiverPath = lines[1];
+  p.Settings.AuthenticityVerification = lines[2];
+  p.Settings.DefaultZipComment = lines[3];
+  Check(file.Close(), kLoadClose);
+}
+
+void SaveSettings(Program& p) {
+  // No backslash is added or removed: the directory is taken as entered.
+  const std::string name = p.Settings.ProgramPath.str() + "\\" + std::string(kConfigFileName);
+  const std::array<std::string_view, 4> entries{p.Settings.ProgramPath, p.Settings.ArchiverPath,
+                                                p.Settings.AuthenticityVerification, p.Settings.DefaultZipComment};
+  dos::TextFile file(p.dos);
+  Check(file.Create(name), kSaveCreate);
+  for (std::size_t i = 0; i < entries.size(); ++i) Check(file.WriteLine(entries[i]), kSaveWrite[i]);
+  Check(file.Close(), kSaveClose);
+}
 
 }  // namespace quelt::config

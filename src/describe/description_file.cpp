@@ -1,11 +1,60 @@
 #include "describe/description_file.h"
 
+#include <array>
+#include <string>
+
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/text_file.h"
+#include "ui/signals.h"
+
 namespace quelt::describe {
 
-void ResetFirstLine(Program&) {}
+namespace {
 
-void LoadDescriptionFile(Program&) {}
+using dos::Check;
+using dos::CodeLocation;
 
-void SaveDescriptionFile(Program&) {}
+// Always this bare name: the file lies in the current directory.
+constexpr std::string_view kDescriptionFileName = "FILE_ID.DIZ";
+constexpr std::string_view kDefaultFirstLine = "Compose your FILE_ID.DIZ text here.";
+
+constexpr CodeLocation kLoadOpen{0x13F0, 0x0062};
+constexpr CodeLocation kLoadRead{0x13F0, 0x00A1};
+constexpr CodeLocation kLoadClose{0x13F0, 0x00D4};
+constexpr CodeLocation kSaveCreate{0x13F0, 0x011B};
+constexpr CodeLocation kSaveWrite{0x13F0, 0x0166};
+constexpr CodeLocation kSaveClose{0x13F0, 0x01B9};
+
+}  // namespace
+
+void ResetFirstLine(Program& p) { p.DescriptionLines[0] = kDefaultFirstLine; }
+
+void LoadDescriptionFile(Program& p) {
+  // Any entry of that name counts, a directory too: opening it then fails.
+  dos::DirectorySearch search;
+  dos::DirEntry entry;
+  if (p.dos.FindFirst(kDescriptionFileName, dos::kAnyAttribute, search, entry) != 0) return;
+  dos::TextFile file(p.dos);
+  Check(file.OpenRead(kDescriptionFileName), kLoadOpen);
+  std::string line;
+  for (auto& buffer_line : p.DescriptionLines) {
+    Check(file.ReadLine(kDescriptionWidth, line), kLoadRead);
+    buffer_line = line;
+  }
+  Check(file.Close(), kLoadClose);
+}
+
+void SaveDescriptionFile(Program& p) {
+  dos::TextFile file(p.dos);
+  Check(file.Create(kDescriptionFileName), kSaveCreate);
+  for (const auto& line : p.DescriptionLines) {
+    // An empty line leaves no trace in the file; the signal tells the user.
+    if (line.empty())
+      ui::TwoToneSignal(p.console);
+    else
+      Check(file.WriteLine(line), kSaveWrite);
+  }
+  Check(file.Close(), kSaveClose);
+}
 
 }  // namespace quelt::describe

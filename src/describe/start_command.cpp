@@ -1,7 +1,24 @@
 #include "describe/start_command.h"
 
+#include "config/config_file.h"
+#include "describe/archive_chooser.h"
+#include "describe/archiver_run.h"
+#include "describe/description_editor.h"
+#include "describe/description_file.h"
+
 namespace quelt::describe {
 
-void StartCommand(Program&) {}
+void StartCommand(Program& p) {
+  config::EnsureConfig(p);
+  config::LoadSettings(p);
+  ResetFirstLine(p);
+  LoadDescriptionFile(p);
+  ChooseArchive(p);
+  if (!p.ArchiveQuit) EditDescription(p);
+  // Written also when the user left the chooser: the buffer as loaded.
+  SaveDescriptionFile(p);
+  if (!p.ArchiveQuit) RunArchiver(p);
+  p.console.SetPointerVisible(false);
+}
 
 }  // namespace quelt::describe

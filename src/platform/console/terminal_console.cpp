@@ -95,7 +95,7 @@ class TerminalConsole final : public Console {
         decoder_(std::move(keys)),
         drawn_(rows),
         start_(std::chrono::steady_clock::now()) {
-    CheckSize(true);
+    CheckSize();
   }
 
   ~TerminalConsole() override {
@@ -167,7 +167,7 @@ class TerminalConsole final : public Console {
     full_redraw_ = true;
     shown_visible_.reset();
     shown_shape_.reset();
-    CheckSize(true);
+    CheckSize();
     Present();
   }
 
@@ -199,7 +199,8 @@ class TerminalConsole final : public Console {
   void Present() {
     if (suspended_) return;
     set_term(screen_);
-    if (terminal_restore::TakeResize()) CheckSize(true);
+    if (terminal_restore::TakeRedraw()) clearok(curscr, TRUE);
+    if (terminal_restore::TakeResize()) CheckSize();
     if (too_small_) {
       if (!too_small_shown_) ShowTooSmall();
       return;
@@ -246,8 +247,7 @@ class TerminalConsole final : public Console {
 
   // Reads the terminal's size; a terminal too small for the video memory
   // gets a message instead of a cut screen until it is large enough again.
-  void CheckSize(bool force) {
-    if (!force) return;
+  void CheckSize() {
     winsize ws{};
     int height = LINES;
     int width = COLS;
@@ -326,15 +326,13 @@ class TerminalConsole final : public Console {
 
   [[noreturn]] void InputEnded() { throw ProgramEnd{1, "The terminal has gone: its input ended."}; }
 
-  // A resize while the program waits is drawn at once.
+  // A resize, or the terminal taken back after a stop, while the program
+  // waits is drawn at once.
   void Woken() {
     char buf[64];
     while (read(wake_read_, buf, sizeof buf) > 0) {
     }
-    if (!suspended_ && terminal_restore::TakeResize()) {
-      CheckSize(true);
-      Present();
-    }
+    if (!suspended_) Present();
   }
 
   void SleepFor(int ms) {
@@ -457,6 +455,8 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
   strings.beep_code = Cap("bel");
   if (strings.beep_code.empty()) strings.beep_code = "\a";
   std::string& r = strings.restore;
+  // CAN first: it ends any sequence that was cut off halfway by a signal.
+  r += '\x18';
   if (caps.mouse) r += kMouseOff;
   if (caps.linux_console) r += kLinuxToneReset;
   r += Cap("sgr0");
@@ -464,6 +464,11 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
   r += strings.cursor_show;
   r += Cap("rmcup");
   terminal_restore::SetRestoreBytes(r);
+  std::string take_back = Cap("smcup");
+  if (caps.mouse) take_back += kMouseOn;
+  termios program_modes;
+  tcgetattr(fileno(in), &program_modes);
+  terminal_restore::SetTakeBack(take_back, program_modes);
   terminal_restore::SetTaken(true);
   if (caps.mouse) WriteAll(fileno(out), kMouseOn);
 

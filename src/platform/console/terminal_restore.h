@@ -1,9 +1,10 @@
 #pragma once
 // Hands the terminal back however the program ends: on a signal that ends it
 // (SIGTERM, SIGHUP, SIGINT), on a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
-// SIGILL) and at exit. The restoring only writes prepared bytes and sets the
-// saved terminal modes, so it is safe inside a signal handler; it runs at most
-// once for each time the terminal was taken.
+// SIGILL) and at exit; and while the program is stopped (SIGTSTP), taking it
+// back when it goes on. The restoring only writes prepared bytes and sets
+// saved terminal modes, so it is safe inside a signal handler; it runs at
+// most once for each time the terminal was taken.
 #include <string_view>
 #include <termios.h>
 
@@ -14,12 +15,17 @@ void Install(int in_fd, int out_fd, const termios& shell_modes, int wake_fd);
 // What to write to hand the terminal back (normal screen, cursor shown,
 // mouse reporting off, default colours).
 void SetRestoreBytes(std::string_view bytes);
+// What to write, and the modes to set, to take the terminal back after a stop.
+void SetTakeBack(std::string_view bytes, const termios& program_modes);
 // Whether the program holds the terminal now (full screen, raw mode).
 void SetTaken(bool taken);
 // Hands the terminal back if the program holds it.
 void RestoreNow();
 // True once after each resize.
 bool TakeResize();
+// True once after the terminal was taken back from a stop: all must be
+// drawn again.
+bool TakeRedraw();
 // Puts the handlers back as they were.
 void Uninstall();
 

@@ -55,8 +55,10 @@ int Dos::FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& s
   auto host_dir = HostPath(split.directory);
   struct stat st;
   if (!host_dir || ::stat(host_dir->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
-  HostDirectory dir;
-  if (ReadHostDirectory(*host_dir, dir) != 0) return kPathNotFound;
+  int err = 0;
+  auto named = directories_->Get(*host_dir, err);
+  if (!named) return kPathNotFound;
+  const HostDirectory& dir = *named;
 
   // "." and ".." as DOS shows them in every directory but the root.
   const bool at_root = HostPath("\\") == host_dir;
@@ -71,7 +73,7 @@ int Dos::FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& s
   for (std::size_t i = 0; i < dir.host_names.size(); ++i) {
     if (!MatchesMask(dir.dos_names[i], split.name)) continue;
     if (!StatEntry(JoinHost(*host_dir, dir.host_names[i]), st)) continue;  // gone meanwhile
-    DirEntry e = MakeEntry(std::move(dir.dos_names[i]), st, dir.host_names[i]);
+    DirEntry e = MakeEntry(dir.dos_names[i], st, dir.host_names[i]);
     if (Admitted(e.attr, attrs)) search.matches.push_back(std::move(e));
   }
   return FindNext(search, entry);

@@ -6,6 +6,8 @@
 #include <climits>
 #include <vector>
 
+#include "platform/dos/host_directory.h"
+
 namespace quelt::dos {
 
 struct Dos::Faults {
@@ -29,7 +31,8 @@ std::string CanonicalRoot(std::string root) {
 
 }  // namespace
 
-Dos::Dos(std::string host_root) : host_root_(CanonicalRoot(std::move(host_root))), faults_(std::make_unique<Faults>()) {}
+Dos::Dos(std::string host_root) : host_root_(CanonicalRoot(std::move(host_root))), faults_(std::make_unique<Faults>()),
+      directories_(std::make_unique<DirectoryCache>()) {}
 Dos::~Dos() = default;
 
 void Dos::InjectFault(FileOp op, int error, int countdown) {

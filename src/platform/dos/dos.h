@@ -42,6 +42,7 @@ class DirectorySearch {
 };
 
 class Dos;
+class DirectoryCache;
 
 // Outcome of running a child program.
 struct ChildResult {
@@ -66,7 +67,7 @@ class Dos {
   // Full DOS path of the current directory: "C:\" at the root, else without
   // a trailing backslash ("C:\HOME\SYSOP").
   std::string CurrentDirectory() const;
-  // 0, or 3 when the directory does not exist.
+  // 0, or 3 when the directory does not exist (5 when the host refuses it).
   int ChangeDirectory(std::string_view dos_path);
 
   // --- Names ---
@@ -84,8 +85,10 @@ class Dos {
   // Entries matching a mask ("*.ZIP", "*.*", "FILE_ID.DIZ", "C:\FILES\*.*")
   // by 8.3 wildcard rules. Files are found when their attributes hold no bit
   // outside `attrs` besides read-only and archive; directories only when
-  // `attrs` has kDirectory. Returns 0 with the first entry, or 18 (no more
-  // files), 2 or 3.
+  // `attrs` has kDirectory (hidden ones only with kHidden). "." and ".." come
+  // first in every directory but the root, then the entries in the bytewise
+  // order of their host names. Returns 0 with the first entry, 18 when
+  // nothing matches, or 3 when the directory does not exist.
   int FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& search, DirEntry& entry) const;
   int FindNext(DirectorySearch& search, DirEntry& entry) const;
 
@@ -106,6 +109,8 @@ class Dos {
   // directly (never through a shell), in the current directory with the
   // environment and terminal inherited, and waits for it. A path ending in
   // ".EXE" also finds a host file of the same name without the extension.
+  // SIGINT and SIGQUIT are ignored here while it runs and start with their
+  // default handlers in the child. Handing the terminal over is the caller's.
   ChildResult RunChild(std::string_view program, std::string_view parameters) const;
   // The host file RunChild would start, or nothing.
   std::optional<std::string> ProgramHostPath(std::string_view program) const;
@@ -125,6 +130,7 @@ class Dos {
   std::optional<std::optional<std::string>> path_override_;
   struct Faults;
   std::unique_ptr<Faults> faults_;
+  std::unique_ptr<DirectoryCache> directories_;
 };
 
 }  // namespace quelt::dos

@@ -11,7 +11,7 @@ namespace {
 
 // A relative host entry ("bin", "." or the empty entry, which means the
 // current directory) stays relative, each component by its DOS name.
-std::string RelativeDosPath(std::string_view host_entry) {
+std::string RelativeDosPath(DirectoryCache& cache, std::string_view host_entry) {
   if (host_entry.empty()) return ".";
   std::string dos;
   std::string host_dir = ".";
@@ -22,7 +22,7 @@ std::string RelativeDosPath(std::string_view host_entry) {
     std::string_view c = host_entry.substr(start, end - start);
     if (!c.empty()) {
       if (!dos.empty()) dos += '\\';
-      dos += DosNameIn(host_dir, c);
+      dos += DosNameIn(cache, host_dir, c);
       host_dir = JoinHost(host_dir, c);
     }
     start = end + 1;
@@ -45,7 +45,7 @@ std::string Dos::PathInDosForm(std::string_view host_value) const {
     if (!entry.empty() && entry.front() == '/')
       dos = DosPathOf(entry);  // nothing for a directory outside the drive
     else
-      dos = RelativeDosPath(entry);
+      dos = RelativeDosPath(*directories_, entry);
     if (dos) {
       if (!first) out += ';';
       out += *dos;

@@ -38,12 +38,13 @@ std::string RootJoin(const std::string& root, const std::vector<std::string>& co
 
 // The host name in `host_dir` that the DOS component `piece` names: the exact
 // host name first, else the entry whose DOS name it is.
-std::optional<std::string> LookupComponent(const std::string& host_dir, const std::string& piece) {
+std::optional<std::string> LookupComponent(DirectoryCache& cache, const std::string& host_dir, const std::string& piece) {
   struct stat st;
   if (::lstat(JoinHost(host_dir, piece).c_str(), &st) == 0) return piece;
-  HostDirectory dir;
-  if (ReadHostDirectory(host_dir, dir) != 0) return std::nullopt;
-  if (auto i = dir.FindDosName(piece)) return dir.host_names[*i];
+  int err = 0;
+  auto dir = cache.Get(host_dir, err);
+  if (!dir) return std::nullopt;
+  if (auto i = dir->FindDosName(piece)) return dir->host_names[*i];
   return std::nullopt;
 }
 
@@ -100,7 +101,7 @@ std::optional<std::string> Dos::HostPath(std::string_view dos_path) const {
       if (!components.empty()) components.pop_back();
       continue;
     }
-    auto host = LookupComponent(RootJoin(root, components), piece);
+    auto host = LookupComponent(*directories_, RootJoin(root, components), piece);
     if (host) {
       components.push_back(std::move(*host));
     } else if (i + 1 == pieces.size()) {
@@ -123,7 +124,7 @@ std::optional<std::string> Dos::DosPathOf(std::string_view host_path) const {
   for (std::size_t i = 0; i < components->size(); ++i) {
     const std::string& c = (*components)[i];
     if (i > 0) dos += '\\';
-    dos += DosNameIn(host_dir, c);
+    dos += DosNameIn(*directories_, host_dir, c);
     host_dir = JoinHost(host_dir, c);
   }
   return dos;

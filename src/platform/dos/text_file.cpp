@@ -120,10 +120,12 @@ int TextFile::Create(std::string_view dos_name) {
   // The target as DOS sees it: a directory or a read-only file is refused,
   // even where the host (as root) would allow the write.
   mode_t permissions = 0666;
+  std::optional<struct stat> old;
   if (::stat(host->c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return kAccessDenied;
     if (!(st.st_mode & S_IWUSR) || !UserMayWrite(st)) return kAccessDenied;
     permissions = st.st_mode & 07777;
+    old = st;
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -133,6 +135,10 @@ int TextFile::Create(std::string_view dos_name) {
   std::string temporary = dir + "/.quelt-save-XXXXXX";
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno, kPathNotFound);
+  // The new file belongs to whoever owned the old one, where the host allows.
+  if (old && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+    // Only root may give a file away; otherwise the saver owns the new file.
+  }
   impl_->fd = fd;
   impl_->mode = Impl::Mode::Writing;
   impl_->target = *host;

@@ -33,6 +33,7 @@ struct KeyCase {
   const char* name;
   std::string bytes;
   int code;
+  friend std::ostream& operator<<(std::ostream& os, const KeyCase& k) { return os << k.term << " " << k.name; }
 };
 
 // What each terminal sends for the keys the screens read. Cursor keys come
@@ -126,6 +127,7 @@ struct TimedCase {
   const char* name;
   std::vector<std::pair<std::string, std::uint64_t>> feeds;  // bytes and when they come
   std::vector<Event> expected;
+  friend std::ostream& operator<<(std::ostream& os, const TimedCase& c) { return os << c.name; }
 };
 
 class KeyDecoderTiming : public ::testing::TestWithParam<TimedCase> {};

@@ -11,6 +11,7 @@ struct SgrCase {
   const char* params;
   char final_byte;
   std::optional<Event> expected;
+  friend std::ostream& operator<<(std::ostream& os, const SgrCase& c) { return os << c.params << c.final_byte; }
 };
 
 class SgrMouse : public ::testing::TestWithParam<SgrCase> {};

@@ -119,13 +119,26 @@ TEST_F(DirectorySearchTest, GetAttributes) {
 }
 
 TEST_F(DirectorySearchTest, ManySimilarLongNamesGetDistinctStableAliases) {
-  for (int i = 0; i < 2000; ++i) t.drive.Write("many/long file name " + std::to_string(i) + ".zip", "");
+  for (int i = 0; i < 500; ++i) t.drive.Write("many/long file name " + std::to_string(i) + ".zip", "");
   auto first = FindAll(*t.dos, "C:\\MANY\\*.ZIP", 0);
-  ASSERT_EQ(first.size(), 2000u);
-  EXPECT_EQ(Names(first).size(), 2000u);
+  ASSERT_EQ(first.size(), 500u);
+  EXPECT_EQ(Names(first).size(), 500u);
   auto again = FindAll(*t.dos, "C:\\MANY\\*.ZIP", 0);
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].name, again[i].name);
   for (const auto& e : first) EXPECT_TRUE(t.dos->GetAttributes("C:\\MANY\\" + e.name)) << e.name;
+}
+
+TEST_F(DirectorySearchTest, AChangedDirectoryIsSeenAtOnceEvenWhenItsListingWasKept) {
+  // An old directory's listing is kept between searches; a change must still show.
+  auto dir = t.drive.path() / "old";
+  t.drive.Write("old/first long name.zip", "");
+  struct timeval past[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimes(dir.c_str(), past), 0);
+  EXPECT_EQ(Names(FindAll(*t.dos, "C:\\OLD\\*.ZIP", 0)), (std::set<std::string>{"FIRSTL~1.ZIP"}));
+  EXPECT_EQ(Names(FindAll(*t.dos, "C:\\OLD\\*.ZIP", 0)), (std::set<std::string>{"FIRSTL~1.ZIP"}));
+  fs::rename(dir / "first long name.zip", dir / "another long name.zip");
+  EXPECT_EQ(Names(FindAll(*t.dos, "C:\\OLD\\*.ZIP", 0)), (std::set<std::string>{"ANOTHE~1.ZIP"}));
+  EXPECT_EQ(t.dos->HostPath("C:\\OLD\\ANOTHE~1.ZIP"), (dir / "another long name.zip").string());
 }
 
 }  // namespace

@@ -75,11 +75,6 @@ TEST_F(TextFileTest, ReadsByTheLineRules) {
   EXPECT_EQ(f.Close(), 0);
 }
 
-struct FailureCase {
-  const char* what;
-  int expected;
-};
-
 // A failed save leaves the old file byte for byte and no temporary file.
 class FailedSave : public TextFileTest, public ::testing::WithParamInterface<std::tuple<FileOp, int>> {};
 
@@ -94,10 +89,16 @@ TEST_P(FailedSave, LeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"KEEP.TXT"}));
 }
 
+std::string FailedSaveName(const ::testing::TestParamInfo<std::tuple<FileOp, int>>& info) {
+  static const char* const kOps[] = {"Open", "Create", "Read", "Write", "Close"};
+  return std::string(kOps[static_cast<int>(std::get<0>(info.param))]) + "Fails" + std::to_string(std::get<1>(info.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(Seam, FailedSave,
                          ::testing::Combine(::testing::Values(FileOp::Create, FileOp::Write, FileOp::Close),
                                             ::testing::Values(kDiskFull, kWriteProtected, kDriveNotReady,
-                                                              kHardwareFailure, kAccessDenied)));
+                                                              kHardwareFailure, kAccessDenied)),
+                         FailedSaveName);
 
 TEST_F(TextFileTest, AFaultCanHitALaterCall) {
   t.drive.Write("KEEP.TXT", "old\r\n");

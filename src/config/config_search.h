@@ -1,0 +1,34 @@
+#pragma once
+// Where QUELT.CFG is looked for, and how a found name becomes a full path.
+// Pure: the attribute query and the current directory are passed in.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelt::config {
+
+inline constexpr std::string_view kConfigFileName = "QUELT.CFG";
+// The longest PATH value the search looks at.
+inline constexpr std::size_t kPathValueWidth = 255;
+
+// The names tried in order: QUELT.CFG in the current directory, then one per
+// PATH item (split at ";", nothing trimmed; "\" left out after ":" or "\";
+// an empty item gives the root, "\QUELT.CFG"; a ";" at the very end adds
+// nothing).
+std::vector<std::string> ConfigCandidates(std::string_view path_value);
+
+// The first candidate whose attributes say it is a file (not a directory or a
+// volume label), as built; nothing when no candidate is.
+using AttributeQuery = std::function<std::optional<std::uint8_t>(const std::string& dos_name)>;
+std::optional<std::string> FirstConfigCandidate(std::string_view path_value, const AttributeQuery& attributes);
+
+// A name made a full path in capitals: the drive given or the current one;
+// the current directory in front unless the name starts at the root; "."
+// components dropped and ".." dropped with the directory before it (never the
+// root). `current_directory` is the current drive's, as "C:\WORK" or "C:\".
+std::string ExpandPath(std::string_view name, std::string_view current_directory);
+
+}  // namespace quelt::config

@@ -1,0 +1,46 @@
+"""A failed save ends QUELT with the run-time error report on a terminal that
+is handed back first: a read-only FILE_ID.DIZ stops Start with error 5."""
+import os
+import stat
+import sys
+
+from harness import Tmux, make_tempdir, remove_tree
+
+
+def main(bin_dir):
+    work = make_tempdir()
+    try:
+        diz = os.path.join(work, "FILE_ID.DIZ")
+        old = b"old description\r\n\xb0\xb1\xb2\r\n"
+        with open(diz, "wb") as f:
+            f.write(old)
+        os.chmod(diz, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
+
+        with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
+            t.wait_for("Start Program")
+            t.send("Enter")  # Start is the highlighted row
+            code = t.wait_exit()
+            screen = t.screen()
+            assert code == 5, f"exit code {code}; screen:\n{screen}"
+            assert "Runtime error 005 at 13F0:011B." in screen, screen
+            # The terminal is the shell's again: normal screen, cursor shown,
+            # no mouse reporting.
+            flags = t._tmux("display-message", "-p", "-t", t.name,
+                            "#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag}").stdout.split()
+            assert flags == ["0", "1", "0", "0"], flags
+            # The report line stands alone, starting in the first column.
+            line = next(l for l in screen.split("\n") if "Runtime error" in l)
+            assert line.startswith("Runtime error 005"), repr(line)
+
+        with open(diz, "rb") as f:
+            assert f.read() == old, "the old FILE_ID.DIZ changed"
+        left = sorted(os.listdir(work))
+        assert left == ["FILE_ID.DIZ"], left
+        return "ok"
+    finally:
+        os.chmod(work, 0o755)
+        remove_tree(work)
+
+
+if __name__ == "__main__":
+    print(main(sys.argv[1]))

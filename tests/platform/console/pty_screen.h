@@ -1,0 +1,172 @@
+#pragma once
+// A pseudo-terminal whose far end feeds a terminal emulator (libvterm): a
+// console opened on it is checked by what the emulator shows.
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace quelt::console::testing {
+
+class PtyScreen {
+ public:
+  explicit PtyScreen(int rows = 25, int cols = 80);
+  ~PtyScreen();
+  PtyScreen(const PtyScreen&) = delete;
+  PtyScreen& operator=(const PtyScreen&) = delete;
+
+  // The console's end of the terminal.
+  int slave() const { return slave_; }
+  int master() const { return master_; }
+
+  // Waits until the console has sent everything, feeds it to the emulator
+  // and returns the bytes sent since the last call.
+  std::string Settle();
+  // Types bytes as the terminal would send them.
+  void Type(const std::string& bytes);
+  // Makes the terminal a new size (the console still has to be told).
+  void Resize(int rows, int cols);
+
+  // The emulator's state.
+  VTermScreenCell CellAt(int col, int row) const;  // from 1
+  std::u32string RowText(int row) const;
+  VTermPos cursor() const;
+  bool alt_screen() const { return alt_screen_; }
+  bool cursor_visible() const { return cursor_visible_; }
+  int cursor_shape() const { return cursor_shape_; }
+  int bells() const { return bells_; }
+
+ private:
+  void ReadLoop();
+  static int OnTermProp(VTermProp prop, VTermValue* val, void* user);
+  static int OnBell(void* user);
+
+  int master_ = -1;
+  int slave_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string received_;
+  bool alt_screen_ = false;
+  bool cursor_visible_ = true;
+  int cursor_shape_ = 0;
+  int bells_ = 0;
+};
+
+inline VTermScreenCallbacks g_pty_screen_callbacks{};
+
+inline PtyScreen::PtyScreen(int rows, int cols) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
+  vt_ = vterm_new(rows, cols);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  g_pty_screen_callbacks.settermprop = &PtyScreen::OnTermProp;
+  g_pty_screen_callbacks.bell = &PtyScreen::OnBell;
+  vterm_screen_set_callbacks(screen_, &g_pty_screen_callbacks, this);
+  vterm_screen_reset(screen_, 1);
+  reader_ = std::thread([this] { ReadLoop(); });
+}
+
+inline PtyScreen::~PtyScreen() {
+  stop_ = true;
+  reader_.join();
+  close(slave_);
+  close(master_);
+  vterm_free(vt_);
+}
+
+inline void PtyScreen::ReadLoop() {
+  while (!stop_) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, 10) <= 0 || !(fd.revents & POLLIN)) continue;
+    char buf[4096];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) continue;
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+inline std::string PtyScreen::Settle() {
+  std::string all;
+  for (int quiet = 0; quiet < 3;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    std::string chunk;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      chunk.swap(received_);
+    }
+    if (chunk.empty()) ++quiet;
+    else quiet = 0;
+    all += chunk;
+  }
+  vterm_input_write(vt_, all.data(), all.size());
+  return all;
+}
+
+inline void PtyScreen::Type(const std::string& bytes) {
+  if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write failed");
+}
+
+inline void PtyScreen::Resize(int rows, int cols) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &ws);
+  vterm_set_size(vt_, rows, cols);
+}
+
+inline VTermScreenCell PtyScreen::CellAt(int col, int row) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+  return cell;
+}
+
+inline std::u32string PtyScreen::RowText(int row) const {
+  int rows = 0, cols = 0;
+  vterm_get_size(vt_, &rows, &cols);
+  std::u32string s;
+  for (int c = 1; c <= cols; ++c) {
+    const uint32_t ch = CellAt(c, row).chars[0];
+    s.push_back(ch == 0 ? U' ' : static_cast<char32_t>(ch));
+  }
+  return s;
+}
+
+inline VTermPos PtyScreen::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos;
+}
+
+inline int PtyScreen::OnTermProp(VTermProp prop, VTermValue* val, void* user) {
+  auto* self = static_cast<PtyScreen*>(user);
+  switch (prop) {
+    case VTERM_PROP_ALTSCREEN: self->alt_screen_ = val->boolean; break;
+    case VTERM_PROP_CURSORVISIBLE: self->cursor_visible_ = val->boolean; break;
+    case VTERM_PROP_CURSORSHAPE: self->cursor_shape_ = val->number; break;
+    default: break;
+  }
+  return 1;
+}
+
+inline int PtyScreen::OnBell(void* user) {
+  ++static_cast<PtyScreen*>(user)->bells_;
+  return 1;
+}
+
+}  // namespace quelt::console::testing
