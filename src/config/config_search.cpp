@@ -28,7 +28,7 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 std::vector<std::string> ConfigCandidates(std::string_view path_value) {
   std::vector<std::string> candidates{std::string(kConfigFileName)};
-  for (const auto& item : SplitPathValue(path_value.substr(0, kPathValueWidth))) {
+  for (const auto& item : SplitPathValue(path_value)) {
     bool joined = !item.empty() && (item.back() == ':' || item.back() == '\\');
     candidates.push_back(item + (joined ? "" : "\\") + std::string(kConfigFileName));
   }

@@ -11,13 +11,13 @@
 namespace quelt::config {
 
 inline constexpr std::string_view kConfigFileName = "QUELT.CFG";
-// The longest PATH value the search looks at.
-inline constexpr std::size_t kPathValueWidth = 255;
 
 // The names tried in order: QUELT.CFG in the current directory, then one per
 // PATH item (split at ";", nothing trimmed; "\" left out after ":" or "\";
 // an empty item gives the root, "\QUELT.CFG"; a ";" at the very end adds
-// nothing).
+// nothing). The whole PATH counts: this host's PATH in DOS form is often
+// longer than 255 characters, and a value cut there would drop later items
+// or, cut inside an item, name another directory.
 std::vector<std::string> ConfigCandidates(std::string_view path_value);
 
 // The first candidate whose attributes say it is a file (not a directory or a

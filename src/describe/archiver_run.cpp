@@ -2,6 +2,46 @@
 
 namespace quelt::describe {
 
-void RunArchiver(Program&) {}
+std::string VerificationSwitch(std::string_view authenticity_verification) {
+  return authenticity_verification == "Y" || authenticity_verification == "y" ? "-! " : "";
+}
+
+std::string ArchiverProgram(std::string_view archiver_path) { return std::string(archiver_path) + "\\PKZIP.EXE"; }
+
+std::string ArchiverParameters(std::string_view verification_switch, std::string_view chosen_archive) {
+  return "-a " + std::string(verification_switch) + std::string(chosen_archive) + " FILE_ID.DIZ";
+}
+
+std::optional<std::string> ArchiverFailureLine(std::string_view program, const dos::ChildResult& r) {
+  std::string what = "The archiver " + std::string(program);
+  switch (r.how) {
+    case dos::ChildResult::How::Exited:
+      if (r.code == 0) return std::nullopt;
+      what += " ended with exit code " + std::to_string(r.code);
+      break;
+    case dos::ChildResult::How::Signalled:
+      what += " was ended by signal " + std::to_string(r.code);
+      if (!r.reason.empty()) what += " (" + r.reason + ")";
+      break;
+    case dos::ChildResult::How::NotStarted:
+      what += " could not be started: " + (r.reason.empty() ? std::string("unknown reason") : r.reason);
+      break;
+  }
+  return what + ". Press any key.";
+}
+
+void RunArchiver(Program& p) {
+  std::string verification = VerificationSwitch(p.Settings.AuthenticityVerification);
+  if (p.ArchiveQuit) return;
+  // Handed back first, so the clearing and the archiver's output are on the
+  // terminal's own screen.
+  p.console.Suspend();
+  p.console.ClearScreen();
+  std::string program = ArchiverProgram(p.Settings.ArchiverPath);
+  std::string parameters = ArchiverParameters(verification, p.ChosenArchive);
+  dos::ChildResult result = p.dos.RunChild(program, parameters);
+  if (auto line = ArchiverFailureLine(program, result)) p.console.ShowLineAndWaitForKey(*line);
+  p.console.Resume();
+}
 
 }  // namespace quelt::describe

@@ -36,11 +36,11 @@ TEST(ConfigCandidates, OnePerPathItemAfterTheCurrentDirectory) {
   }
 }
 
-TEST(ConfigCandidates, OnlyTheFirst255CharactersOfPathCount) {
+TEST(ConfigCandidates, AnItemPast255CharactersIsSearchedWholeNeverCut) {
   std::string path = std::string(250, 'A') + ";C:\\TOO\\FAR";
   auto candidates = ConfigCandidates(path);
   ASSERT_EQ(candidates.size(), 3u);
-  EXPECT_EQ(candidates[2], "C:\\T\\QUELT.CFG");  // 250 + ";" + "C:\\T" = 255
+  EXPECT_EQ(candidates[2], "C:\\TOO\\FAR\\QUELT.CFG");
 }
 
 TEST(FirstConfigCandidate, TakesTheFirstFileAndPassesOverDirectoriesAndLabels) {

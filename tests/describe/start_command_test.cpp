@@ -1,11 +1,12 @@
-// The Start sequence over a temporary drive. The chooser on this branch
-// leaves without a choice, so the editor and the archiver do not run.
+// The Start sequence over a temporary drive. Each Start leaves the chooser
+// with ESC, so the editor and the archiver do not run.
 #include "describe/start_command.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "platform/console/key_codes.h"
 #include "platform/program_end.h"
 #include "support/test_program.h"
 
@@ -20,13 +21,23 @@ constexpr const char* kDefault = "Compose your FILE_ID.DIZ text here.";
 class StartCommandTest : public ::testing::Test {
  protected:
   void SetUp() override { t.dos->SetHostPathVariable(std::nullopt); }
-  int Signals() const { return static_cast<int>(t.console.tones().size() / 2); }
+  // Two-tone signals, told from the chooser's clicks by their first tone.
+  int Signals() const {
+    int n = 0;
+    for (const auto& tone : t.console.tones()) n += tone.tone.hz == 800;
+    return n;
+  }
+  // Starts once, leaving the chooser with ESC.
+  void Start() {
+    t.console.PushKey(keys::kEsc);
+    StartCommand(t.p());
+  }
   TestProgram t;
 };
 
 TEST_F(StartCommandTest, FirstStartWithoutFilesWritesTheDefaultLineAndHidesThePointer) {
   t.console.SetPointerVisible(true);
-  StartCommand(t.p());
+  Start();
   EXPECT_TRUE(t.p().ArchiveQuit);
   EXPECT_EQ(t.drive.Read("FILE_ID.DIZ"), std::string(kDefault) + "\r\n");
   EXPECT_EQ(Signals(), 9);
@@ -36,7 +47,7 @@ TEST_F(StartCommandTest, FirstStartWithoutFilesWritesTheDefaultLineAndHidesThePo
 TEST_F(StartCommandTest, SettingsComeFromTheFileTheSearchFinds) {
   t.drive.Write("util/QUELT.CFG", "C:\\UTIL\r\nC:\\PKZIP\r\nY\r\nN\r\n");
   t.dos->SetHostPathVariable((t.drive.path() / "util").string());
-  StartCommand(t.p());
+  Start();
   EXPECT_EQ(t.p().ConfigPath, "C:\\UTIL\\QUELT.CFG");
   EXPECT_EQ(t.p().Settings.ProgramPath, "C:\\UTIL");
   EXPECT_EQ(t.p().Settings.ArchiverPath, "C:\\PKZIP");
@@ -47,7 +58,7 @@ TEST_F(StartCommandTest, SettingsComeFromTheFileTheSearchFinds) {
 TEST_F(StartCommandTest, WithoutAConfigurationFileTheFormsSettingsStay) {
   t.p().Settings.ProgramPath = "C:\\FORM";
   t.p().Settings.AuthenticityVerification = "Y";
-  StartCommand(t.p());
+  Start();
   EXPECT_TRUE(t.p().ConfigPath.empty());
   EXPECT_EQ(t.p().Settings.ProgramPath, "C:\\FORM");
   EXPECT_EQ(t.p().Settings.AuthenticityVerification, "Y");
@@ -57,7 +68,7 @@ TEST_F(StartCommandTest, AnExistingDescriptionIsRewrittenFromItsOwnFirstTenLines
   std::string old;
   for (int i = 1; i <= 12; ++i) old += i == 4 ? "\r\n" : "line " + std::to_string(i) + std::string(50, '.') + "\r\n";
   t.drive.Write("FILE_ID.DIZ", old);
-  StartCommand(t.p());
+  Start();
   std::string expected;
   for (int i = 1; i <= 10; ++i)
     if (i != 4) expected += ("line " + std::to_string(i) + std::string(50, '.')).substr(0, 45) + "\r\n";
@@ -67,9 +78,9 @@ TEST_F(StartCommandTest, AnExistingDescriptionIsRewrittenFromItsOwnFirstTenLines
 
 TEST_F(StartCommandTest, DescriptionLinesSurviveBetweenStarts) {
   t.drive.Write("FILE_ID.DIZ", "one\r\ntwo\r\nthree\r\n");
-  StartCommand(t.p());
+  Start();
   fs::remove(t.drive.path() / "FILE_ID.DIZ");
-  StartCommand(t.p());
+  Start();
   EXPECT_EQ(t.p().DescriptionLines[0], kDefault);
   EXPECT_EQ(t.p().DescriptionLines[1], "two");
   EXPECT_EQ(t.p().DescriptionLines[2], "three");
@@ -82,7 +93,7 @@ TEST_F(StartCommandTest, AReadOnlyDescriptionIsReadThenStopsTheSaveWith5) {
   fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
   t.console.SetPointerVisible(true);
   try {
-    StartCommand(t.p());
+    Start();
     FAIL() << "Start went on";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_code, 5);

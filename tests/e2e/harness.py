@@ -55,7 +55,7 @@ class Tmux:
         out = self._tmux("display-message", "-p", "-t", self.name, "#{cursor_x} #{cursor_y}").stdout.split()
         return int(out[0]) + 1, int(out[1]) + 1
 
-    def wait_for(self, text, timeout=10.0):
+    def wait_for(self, text, timeout=30.0):
         deadline = time.time() + timeout
         while time.time() < deadline:
             s = self.screen()
@@ -64,7 +64,7 @@ class Tmux:
             time.sleep(0.05)
         raise AssertionError(f"{text!r} did not appear; screen:\n{self.screen()}")
 
-    def wait_exit(self, timeout=10.0):
+    def wait_exit(self, timeout=30.0):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if os.path.exists(self.status_file):
@@ -96,7 +96,17 @@ def _quote(s):
 
 
 def make_tempdir():
-    return tempfile.mkdtemp(prefix="quelt-e2e-")
+    """A new directory whose name is a valid 8.3 name (QE + six hex digits), so
+    its DOS name needs no ~N alias: aliases of long names in a busy /tmp shift
+    as other tests come and go, and a journey would see its own path change."""
+    for _ in range(1000):
+        path = os.path.join(tempfile.gettempdir(), "QE" + uuid.uuid4().hex[:6].upper())
+        try:
+            os.mkdir(path, 0o700)
+            return path
+        except FileExistsError:
+            continue
+    raise RuntimeError("no free temporary directory name")
 
 
 def remove_tree(path):

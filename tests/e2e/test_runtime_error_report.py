@@ -15,10 +15,16 @@ def main(bin_dir):
         with open(diz, "wb") as f:
             f.write(old)
         os.chmod(diz, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
+        # A configuration in the current directory, so Start goes straight to
+        # the chooser.
+        with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
+            f.write(b"C:\\\r\nC:\\\r\nN\r\nN\r\n")
 
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
             t.wait_for("Start Program")
             t.send("Enter")  # Start is the highlighted row
+            t.wait_for("Press ESC to Quit")
+            t.send("Escape")  # leave the chooser: the description is saved next
             code = t.wait_exit()
             screen = t.screen()
             assert code == 5, f"exit code {code}; screen:\n{screen}"
@@ -35,7 +41,7 @@ def main(bin_dir):
         with open(diz, "rb") as f:
             assert f.read() == old, "the old FILE_ID.DIZ changed"
         left = sorted(os.listdir(work))
-        assert left == ["FILE_ID.DIZ"], left
+        assert left == ["FILE_ID.DIZ", "QUELT.CFG"], left
         return "ok"
     finally:
         os.chmod(work, 0o755)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "platform/console/video_memory.h"
 
@@ -99,6 +100,23 @@ class Console {
   // full screen back afterwards. Resume redraws everything.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+
+  // While the terminal is handed back: shows one line of text on the
+  // terminal's own screen, under what a child program printed there, and
+  // waits for a key; the terminal stays handed back. A back end that cannot
+  // write on the handed-back screen keeps this default: it takes the screen
+  // back, shows the line on the last row, waits for a key and hands the
+  // terminal back again.
+  virtual void ShowLineAndWaitForKey(std::string_view line) {
+    Resume();
+    ClearScreen();
+    const int row = video_.rows();
+    for (std::size_t i = 0; i < line.size() && i < static_cast<std::size_t>(video_.columns()); ++i)
+      video_.at(static_cast<int>(i) + 1, row).ch = static_cast<std::uint8_t>(line[i]);
+    while (WaitEvent().kind != Event::Kind::Key) {
+    }
+    Suspend();
+  }
 
  protected:
   explicit Console(int rows) : video_(rows) {}

@@ -57,4 +57,22 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t ch) {
   return std::nullopt;
 }
 
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string out;
+  for (unsigned char code : text) {
+    char32_t c = Cp437ToUnicode(code);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c == 0 ? U' ' : c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
 }  // namespace quelt::console

@@ -3,6 +3,8 @@
 // ones a UTF-8 terminal shows and sends.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace quelt::console {
 
@@ -14,5 +16,8 @@ char32_t Cp437ToUnicode(std::uint8_t code);
 // The CP437 code of a typed or pasted character, or nothing when CP437 has no
 // such character (it is then not delivered as a key).
 std::optional<std::uint8_t> UnicodeToCp437(char32_t ch);
+
+// A CP437 text as UTF-8, for writing on the terminal outside ncurses.
+std::string Cp437ToUtf8(std::string_view text);
 
 }  // namespace quelt::console

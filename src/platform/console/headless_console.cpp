@@ -90,6 +90,12 @@ void HeadlessConsole::Suspend() {
 
 void HeadlessConsole::Resume() { suspended_ = false; }
 
+void HeadlessConsole::ShowLineAndWaitForKey(std::string_view line) {
+  lines_shown_.push_back(ShownLine{std::string(line), suspended_});
+  while (WaitEvent().kind != Event::Kind::Key) {
+  }
+}
+
 std::string HeadlessConsole::RowText(int row) const { return Text(1, VideoMemory::kColumns, row); }
 
 namespace {

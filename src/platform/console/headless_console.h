@@ -55,6 +55,9 @@ class HeadlessConsole : public Console {
   std::uint64_t NowMs() override { return now_ms_; }
   void Suspend() override;
   void Resume() override;
+  // Records the line and whether the terminal was handed back at the time,
+  // then takes the next scripted key.
+  void ShowLineAndWaitForKey(std::string_view line) override;
 
   // What the test reads back.
   const std::vector<PlayedTone>& tones() const { return tones_; }
@@ -62,6 +65,11 @@ class HeadlessConsole : public Console {
   const std::vector<int>& waits() const { return waits_; }
   bool suspended() const { return suspended_; }
   int suspend_count() const { return suspend_count_; }
+  struct ShownLine {
+    std::string text;
+    bool while_suspended;
+  };
+  const std::vector<ShownLine>& lines_shown() const { return lines_shown_; }
   // Row `row` as text (code page 437 bytes), columns 1..80.
   std::string RowText(int row) const;
   // Columns c1..c2 of a row as text.
@@ -88,6 +96,7 @@ class HeadlessConsole : public Console {
   std::uint64_t now_ms_ = 0;
   bool suspended_ = false;
   int suspend_count_ = 0;
+  std::vector<ShownLine> lines_shown_;
 };
 
 }  // namespace quelt::console

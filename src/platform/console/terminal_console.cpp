@@ -171,6 +171,29 @@ class TerminalConsole final : public Console {
     Present();
   }
 
+  // On the handed-back terminal: the line goes under whatever a child program
+  // printed there, and one key (with the rest of its escape sequence) is read
+  // with echo and line editing off, then the terminal is left as it was.
+  void ShowLineAndWaitForKey(std::string_view line) override {
+    if (!suspended_) {
+      Console::ShowLineAndWaitForKey(line);
+      return;
+    }
+    Send("\r\n" + Cp437ToUtf8(line) + "\r\n");
+    termios saved{};
+    const bool have_tty = tcgetattr(in_fd_, &saved) == 0;
+    if (have_tty) {
+      termios raw = saved;
+      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      tcsetattr(in_fd_, TCSANOW, &raw);
+    }
+    bool ended = !ReadOneKeyRaw();
+    if (have_tty) tcsetattr(in_fd_, TCSANOW, &saved);
+    if (ended) InputEnded();
+  }
+
  protected:
   // While the terminal is handed back, the cursor and the clearing act on the
   // terminal's own screen at once.
@@ -322,6 +345,26 @@ class TerminalConsole final : public Console {
         else if (r == 0 || (errno != EINTR && errno != EAGAIN)) InputEnded();
       }
     }
+  }
+
+  // Blocks for one byte, then takes what follows within a short while (the
+  // rest of a function key's sequence). False when the input has ended.
+  bool ReadOneKeyRaw() {
+    char buf[64];
+    for (;;) {
+      const ssize_t r = read(in_fd_, buf, sizeof buf);
+      if (r > 0) break;
+      if (r < 0 && errno == EAGAIN) {
+        pollfd wait{in_fd_, POLLIN, 0};
+        poll(&wait, 1, -1);
+        continue;
+      }
+      if (r == 0 || errno != EINTR) return false;
+    }
+    pollfd fd{in_fd_, POLLIN, 0};
+    while (poll(&fd, 1, 50) > 0 && (fd.revents & POLLIN) && read(in_fd_, buf, sizeof buf) > 0) {
+    }
+    return true;
   }
 
   [[noreturn]] void InputEnded() { throw ProgramEnd{1, "The terminal has gone: its input ended."}; }

@@ -1,0 +1,208 @@
+// Adding FILE_ID.DIZ to a 1 GiB archive of 1,024 entries: the stand-in
+// archiver, which appends the entry and a new central directory and flushes
+// them, against Info-ZIP's zip, which copies the whole archive. Both run as
+// processes on the same archive in the same run. Prints the ratio of the
+// medians, the bytes each run of the stand-in wrote and the peak memory of
+// both, then deletes the archives.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pkzip/zip_format.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quelt::pkzip;
+
+constexpr int kEntries = 1024;
+constexpr std::size_t kEntrySize = 1 << 20;
+
+fs::path WorkDir() {
+  const char* t = std::getenv("TMPDIR");
+  return fs::path(t != nullptr ? t : "/tmp") / ("quelt-pkzip-bench-" + std::to_string(::getpid()));
+}
+fs::path BinDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+// 1,024 stored entries of 1 MiB of noise each, so the archive is 1 GiB.
+void MakeArchive(const fs::path& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  Bytes data(kEntrySize), directory;
+  std::uint64_t x = 88172645463325252ull, offset = 0;
+  for (int i = 0; i < kEntries; ++i) {
+    for (std::size_t j = 0; j + 8 <= data.size(); j += 8) {
+      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+      std::memcpy(&data[j], &x, 8);
+    }
+    EntryFields e;
+    char name[32];
+    std::snprintf(name, sizeof name, "DATA/FILE%04d.BIN", i);
+    e.name = name;
+    e.crc = static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
+    e.size = e.compressed_size = data.size();
+    e.local_header_offset = offset;
+    Bytes header = LocalHeaderBytes(e), record = CentralRecordBytes(e);
+    std::fwrite(header.data(), 1, header.size(), f);
+    std::fwrite(data.data(), 1, data.size(), f);
+    directory.insert(directory.end(), record.begin(), record.end());
+    offset += header.size() + data.size();
+  }
+  EndRecord end;
+  end.entries = end.entries_on_disk = kEntries;
+  end.directory_size = static_cast<std::uint32_t>(directory.size());
+  end.directory_offset = static_cast<std::uint32_t>(offset);
+  Bytes end_bytes = EndRecordBytes(end);
+  std::fwrite(directory.data(), 1, directory.size(), f);
+  std::fwrite(end_bytes.data(), 1, end_bytes.size(), f);
+  std::fclose(f);
+}
+
+struct Run {
+  double seconds = 0;
+};
+
+// Runs a program in `cwd` and waits for it: its wall time.
+Run Spawn(const fs::path& cwd, std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  auto stop = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", args[0].c_str());
+    std::abort();
+  }
+  return Run{std::chrono::duration<double>(stop - start).count()};
+}
+
+// Peak memory of one more run, measured by GNU time: a child's own rusage
+// would count the memory of this process it was forked from.
+long PeakKiB(const fs::path& cwd, std::vector<std::string> args) {
+  fs::path out = WorkDir() / "peak.txt";
+  args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", out.string()});
+  Spawn(cwd, args);
+  long kib = 0;
+  if (std::FILE* f = std::fopen(out.c_str(), "r")) {
+    if (std::fscanf(f, "%ld", &kib) != 1) kib = 0;
+    std::fclose(f);
+  }
+  return kib;
+}
+
+struct Results {
+  std::vector<double> seconds;
+  long peak_kib = 0;
+  std::uint64_t bytes_written = 0;
+} stand_in, zip;
+
+fs::path Archive() { return WorkDir() / "BIG.ZIP"; }
+fs::path ZipCopy() { return WorkDir() / "COPY.ZIP"; }
+
+void Prepare() {
+  fs::create_directories(WorkDir());
+  std::FILE* d = std::fopen((WorkDir() / "FILE_ID.DIZ").c_str(), "wb");
+  for (int i = 0; i < 10; ++i) std::fprintf(d, "Line %d of a description, forty-five chars\r\n", i);
+  std::fclose(d);
+  MakeArchive(Archive());
+  fs::copy_file(Archive(), ZipCopy());
+  // Both start with their archive in the page cache and on the disk.
+  ::sync();
+}
+
+void BM_StandInAppends(benchmark::State& state) {
+  const std::string pkzip = (BinDir() / "pkzip").string();
+  for (auto _ : state) {
+    std::uint64_t before = fs::file_size(Archive());
+    Run r = Spawn(WorkDir(), {pkzip, "-a", Archive().string(), "FILE_ID.DIZ"});
+    state.SetIterationTime(r.seconds);
+    stand_in.seconds.push_back(r.seconds);
+    stand_in.bytes_written = fs::file_size(Archive()) - before;
+  }
+  stand_in.peak_kib = PeakKiB(WorkDir(), {pkzip, "-a", Archive().string(), "FILE_ID.DIZ"});
+  state.counters["bytes_written"] = static_cast<double>(stand_in.bytes_written);
+  state.counters["peak_KiB"] = static_cast<double>(stand_in.peak_kib);
+}
+
+void BM_InfoZipCopies(benchmark::State& state) {
+  for (auto _ : state) {
+    Run r = Spawn(WorkDir(), {"zip", "-q", ZipCopy().string(), "FILE_ID.DIZ"});
+    state.SetIterationTime(r.seconds);
+    zip.seconds.push_back(r.seconds);
+  }
+  zip.peak_kib = PeakKiB(WorkDir(), {"zip", "-q", ZipCopy().string(), "FILE_ID.DIZ"});
+  state.counters["peak_KiB"] = static_cast<double>(zip.peak_kib);
+}
+
+BENCHMARK(BM_StandInAppends)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_InfoZipCopies)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// How the last run's bytes divide: the entry (its local header, name and
+// data, sizes read from its directory record), the central directory, the
+// end record.
+struct Written {
+  std::uint64_t entry = 0, directory = 0, end = kEndRecordSize;
+};
+Written LastTail() {
+  std::FILE* f = std::fopen(Archive().c_str(), "rb");
+  std::uint64_t size = fs::file_size(Archive());
+  Bytes end(kEndRecordSize), last(kCentralRecordSize + 11);
+  std::fseek(f, static_cast<long>(size - kEndRecordSize), SEEK_SET);
+  std::fread(end.data(), 1, end.size(), f);
+  Written w;
+  w.directory = Get32(end, 12);
+  std::fseek(f, static_cast<long>(size - kEndRecordSize - last.size()), SEEK_SET);
+  std::fread(last.data(), 1, last.size(), f);
+  std::fclose(f);
+  w.entry = kLocalHeaderSize + Get16(last, 28) + Get32(last, 20);
+  return w;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::printf("Making a 1 GiB archive of %d entries in %s ...\n", kEntries, WorkDir().c_str());
+  Prepare();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  double ours = Median(stand_in.seconds), theirs = Median(zip.seconds);
+  std::printf("\nmedian: stand-in %.2f ms, zip %.0f ms, ratio %.0fx (needed: 100x)\n", ours * 1e3, theirs * 1e3,
+              ours > 0 ? theirs / ours : 0);
+  Written w = LastTail();
+  std::printf("stand-in wrote %llu bytes per run: entry %llu + central directory %llu + end record %llu%s\n",
+              static_cast<unsigned long long>(stand_in.bytes_written), static_cast<unsigned long long>(w.entry),
+              static_cast<unsigned long long>(w.directory), static_cast<unsigned long long>(w.end),
+              w.entry + w.directory + w.end == stand_in.bytes_written ? "" : " (MISMATCH)");
+  std::printf("peak memory: stand-in %ld KiB, zip %ld KiB\n", stand_in.peak_kib, zip.peak_kib);
+  std::error_code ec;
+  fs::remove_all(WorkDir(), ec);
+  return 0;
+}

@@ -1,0 +1,39 @@
+#include "describe/dos_directory_source.h"
+
+namespace quelt::describe {
+
+namespace attr = toolkit::entry_attr;
+static_assert(attr::kReadOnly == dos::kReadOnly && attr::kHidden == dos::kHidden && attr::kSystem == dos::kSystem &&
+              attr::kVolumeLabel == dos::kVolumeLabel && attr::kDirectory == dos::kDirectory &&
+              attr::kArchive == dos::kArchive && attr::kAll == dos::kAnyAttribute);
+
+std::vector<toolkit::DirectoryEntry> DosDirectorySource::ReadEntries(std::string_view mask, std::uint8_t attrs) {
+  std::vector<toolkit::DirectoryEntry> out;
+  dos::DirectorySearch search;
+  dos::DirEntry e;
+  // A failed search (no match, a vanished directory) lists nothing.
+  for (int err = dos_.FindFirst(mask, attrs, search, e); err == 0; err = dos_.FindNext(search, e)) {
+    out.push_back(toolkit::DirectoryEntry{std::move(e.name), e.attr, e.date, e.time, e.size,
+                                          (e.attr & dos::kDirectory) != 0});
+  }
+  return out;
+}
+
+// The name is relative to the current directory, ".." included. A directory
+// that may be entered but not read would list nothing, not even "..", and
+// leave the user no way back up: it counts as one that cannot be entered.
+bool DosDirectorySource::Enter(std::string_view name) {
+  std::string before = dos_.CurrentDirectory();
+  if (dos_.ChangeDirectory(name) != 0) return false;
+  dos::DirectorySearch search;
+  dos::DirEntry e;
+  // "." is the one name to look at: the search reads the directory without
+  // looking at each entry.
+  if (dos_.FindFirst(".", dos::kAnyAttribute, search, e) == dos::kPathNotFound) {
+    dos_.ChangeDirectory(before);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quelt::describe

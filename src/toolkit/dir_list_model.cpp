@@ -1,0 +1,170 @@
+#include "toolkit/dir_list_model.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/console/key_codes.h"
+
+namespace quelt::toolkit {
+
+namespace {
+
+// "C:\FILES" -> "C:\FILES\"; "C:\" and "C:" stay as they are.
+std::string WithTrailingBackslash(std::string path) {
+  if (path.empty() || (path.back() != '\\' && path.back() != ':')) path.push_back('\\');
+  return path;
+}
+
+// The root of a drive: nothing but "C:" before the last backslash.
+bool IsRoot(std::string_view directory) {
+  std::string_view d = directory;
+  while (!d.empty() && d.back() == '\\') d.remove_suffix(1);
+  return d.empty() || d.back() == ':';
+}
+
+constexpr std::uint8_t kFileBits =
+    entry_attr::kReadOnly | entry_attr::kHidden | entry_attr::kSystem | entry_attr::kArchive;
+
+}  // namespace
+
+std::string_view NamePart(std::string_view name) { return name.substr(0, name.find('.')); }
+
+std::string_view ExtensionPart(std::string_view name) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return {};
+  return name.substr(dot + 1, 3);
+}
+
+void DirListModel::Load(DirectorySource& source, std::string_view mask, std::uint8_t attrs) {
+  directory_ = WithTrailingBackslash(source.CurrentDirectory());
+  entries_.clear();
+  if (attrs & entry_attr::kDirectory) {
+    bool root = IsRoot(directory_);
+    for (DirectoryEntry& e : source.ReadEntries("*.*", attrs)) {
+      // Only plain subdirectories: a hidden or system one stays out.
+      if (e.attr != entry_attr::kDirectory || e.name == ".") continue;
+      if (e.name == ".." && root) continue;
+      e.is_directory = true;
+      entries_.push_back(std::move(e));
+    }
+  }
+  for (DirectoryEntry& e : source.ReadEntries(mask, static_cast<std::uint8_t>(attrs & kFileBits))) {
+    // A directory named like a matching file is no file.
+    if (e.is_directory || (e.attr & (entry_attr::kDirectory | entry_attr::kVolumeLabel))) continue;
+    entries_.push_back(std::move(e));
+  }
+  placeholder_ = entries_.empty();
+  if (placeholder_) entries_.push_back(DirectoryEntry{std::string(kPlaceholderName), 0, 0, 0, 0, false});
+  highlighted_ = 0;
+  top_ = 0;
+}
+
+void DirListModel::SortByExtensionThenName(bool ascending) {
+  if (!placeholder_) {
+    // One fixed-size key per entry: the extension in three bytes, then the
+    // name part, both padded with NULs, which sort below every character, so
+    // "AB" comes before "ABC". Read as two big-endian numbers, the key
+    // compares as its bytes compare by code. Names have at most 12
+    // characters, which the key holds whole.
+    struct Key {
+      std::uint64_t high = 0, low = 0;
+      std::uint32_t index = 0;
+    };
+    std::vector<Key> keys(entries_.size());
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+      std::array<unsigned char, 16> bytes{};
+      std::string_view name = entries_[i].name;
+      std::string_view ext = ExtensionPart(name), part = NamePart(name).substr(0, 12);
+      std::copy(ext.begin(), ext.end(), bytes.begin());
+      std::copy(part.begin(), part.end(), bytes.begin() + 3);
+      for (int b = 0; b < 8; ++b) {
+        keys[i].high = keys[i].high << 8 | bytes[static_cast<std::size_t>(b)];
+        keys[i].low = keys[i].low << 8 | bytes[static_cast<std::size_t>(b + 8)];
+      }
+      keys[i].index = i;
+    }
+    auto less = [](const Key& a, const Key& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; };
+    if (ascending)
+      std::stable_sort(keys.begin(), keys.end(), less);
+    else
+      std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return less(b, a); });
+    std::vector<DirectoryEntry> sorted;
+    sorted.reserve(entries_.size());
+    for (const Key& k : keys) sorted.push_back(std::move(entries_[k.index]));
+    entries_ = std::move(sorted);
+  }
+  highlighted_ = 0;
+  top_ = 0;
+}
+
+std::string DirListModel::HighlightedPath() const {
+  if (placeholder_) return {};
+  return directory_ + highlighted_entry().name;
+}
+
+int DirListModel::EntryAt(int column, int row) const {
+  if (column < 0 || column >= kShownColumns || row < 0 || row >= kRows) return -1;
+  int index = top_ + column * kRows + row;
+  return index < count() ? index : -1;
+}
+
+int DirListModel::LastTop() const { return std::max(0, count() - kPage); }
+
+void DirListModel::ScrollByColumnsToHighlight() {
+  while (highlighted_ >= top_ + kPage) top_ += kRows;
+  while (highlighted_ < top_) top_ -= kRows;
+  top_ = std::clamp(top_, 0, LastTop());
+}
+
+void DirListModel::Step(int delta) {
+  highlighted_ = std::clamp(highlighted_ + delta, 0, count() - 1);
+  // Up and Down scroll by one entry at the page's first and last place.
+  if (highlighted_ < top_) top_ = highlighted_;
+  if (highlighted_ >= top_ + kPage) top_ = highlighted_ - kPage + 1;
+}
+
+void DirListModel::StepColumn(int columns) { Highlight(highlighted_ + columns * kRows); }
+
+void DirListModel::Highlight(int index) {
+  highlighted_ = std::clamp(index, 0, count() - 1);
+  ScrollByColumnsToHighlight();
+}
+
+// Home and End change the page and keep the highlight's place on it where
+// the page has an entry there.
+void DirListModel::FirstPage() {
+  int place = highlighted_ - top_;
+  top_ = 0;
+  highlighted_ = std::min(place, count() - 1);
+}
+
+void DirListModel::LastPage() {
+  int place = highlighted_ - top_;
+  top_ = LastTop();
+  highlighted_ = std::min(top_ + place, count() - 1);
+}
+
+ListAction DirListModel::Key(int code) {
+  int before_h = highlighted_, before_t = top_;
+  switch (code) {
+    case keys::kUp: Step(-1); break;
+    case keys::kDown: Step(1); break;
+    case keys::kLeft:
+    case keys::kPgUp: StepColumn(-1); break;
+    case keys::kRight:
+    case keys::kPgDn: StepColumn(1); break;
+    case keys::kHome: FirstPage(); break;
+    case keys::kEnd: LastPage(); break;
+    case keys::kCtrlPgUp: Highlight(0); break;
+    case keys::kCtrlPgDn: Highlight(count() - 1); break;
+    case keys::kEnter:
+      if (placeholder_) return ListAction::Refuse;
+      return highlighted_entry().is_directory ? ListAction::OpenDirectory : ListAction::Choose;
+    case keys::kEsc:
+    case keys::kF10: return ListAction::Leave;
+    default: return ListAction::None;
+  }
+  return highlighted_ != before_h || top_ != before_t ? ListAction::Moved : ListAction::None;
+}
+
+}  // namespace quelt::toolkit

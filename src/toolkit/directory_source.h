@@ -1,0 +1,49 @@
+#pragma once
+// What the directory list needs of a file system: the entries of the current
+// directory, a change into one of its subdirectories, and the current
+// directory's full path. The toolkit knows no file system of its own; the
+// program hands the list an implementation over its DOS services.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelt::toolkit {
+
+// Attribute bits of a directory entry, numbered as DOS numbers them.
+namespace entry_attr {
+inline constexpr std::uint8_t kReadOnly = 0x01;
+inline constexpr std::uint8_t kHidden = 0x02;
+inline constexpr std::uint8_t kSystem = 0x04;
+inline constexpr std::uint8_t kVolumeLabel = 0x08;
+inline constexpr std::uint8_t kDirectory = 0x10;
+inline constexpr std::uint8_t kArchive = 0x20;
+inline constexpr std::uint8_t kAll = 0x3F;
+}  // namespace entry_attr
+
+struct DirectoryEntry {
+  std::string name;         // the 8.3 name, at most 12 characters ("TEST.ZIP", "..")
+  std::uint8_t attr = 0;    // entry_attr bits
+  std::uint16_t date = 0;   // packed: (year - 1980) << 9 | month << 5 | day
+  std::uint16_t time = 0;   // packed: hour << 11 | minute << 5 | second / 2
+  std::uint64_t size = 0;
+  bool is_directory = false;
+  friend bool operator==(const DirectoryEntry&, const DirectoryEntry&) = default;
+};
+
+class DirectorySource {
+ public:
+  virtual ~DirectorySource() = default;
+
+  // Every entry a directory search of the current directory finds for `mask`
+  // ("*.ZIP", "*.*") and the attribute set `attrs`, in the order the search
+  // returns them.
+  virtual std::vector<DirectoryEntry> ReadEntries(std::string_view mask, std::uint8_t attrs) = 0;
+  // Makes the subdirectory `name` of the current directory current; ".."
+  // goes up one level. False, with nothing changed, when it cannot.
+  virtual bool Enter(std::string_view name) = 0;
+  // Full path of the current directory ("C:\FILES", or "C:\" at the root).
+  virtual std::string CurrentDirectory() = 0;
+};
+
+}  // namespace quelt::toolkit

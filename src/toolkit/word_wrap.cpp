@@ -1,0 +1,185 @@
+#include "toolkit/word_wrap.h"
+
+#include <algorithm>
+
+namespace quelt::toolkit {
+
+int SeparatorBetween(std::string_view front, std::string_view back) {
+  if (front.empty() || back.empty()) return 0;
+  return front.back() != ' ' && back.front() != ' ' ? 1 : 0;
+}
+
+void PutInFront(std::string& line, std::string_view front) {
+  std::string joined(front);
+  joined.append(static_cast<std::size_t>(SeparatorBetween(front, line)), ' ');
+  joined += line;
+  line = std::move(joined);
+}
+
+namespace {
+
+// One run of the rule over the lines, carrying the cursor along.
+class Wrapper {
+ public:
+  Wrapper(std::vector<std::string>& lines, int width, TextPos* cursor)
+      : lines_(lines), width_(static_cast<std::size_t>(width)), cursor_(cursor) {}
+
+  enum class Outcome { Nothing, Took, CutFits, CutOverflows };
+
+  // The rule for line i and the line after it.
+  Outcome Wrap(int i) {
+    if (lines_[Index(i)].size() > width_) return Cut(i);
+    if (lines_[Index(i)].empty()) return Outcome::Nothing;
+    return Take(i);
+  }
+
+  // Keeps the cursor on a line and within it (at most one past its end).
+  void ClampCursor() {
+    if (!cursor_) return;
+    cursor_->line = std::clamp(cursor_->line, 0, count() - 1);
+    cursor_->col = std::clamp(cursor_->col, 0, static_cast<int>(lines_[Index(cursor_->line)].size()));
+  }
+
+  int count() const { return static_cast<int>(lines_.size()); }
+
+ private:
+  static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+  bool CursorOn(int line) const { return cursor_ && cursor_->line == line; }
+
+  // Where a too-long line is cut: after its last space within the width,
+  // or after the width's last character.
+  std::size_t CutPoint(const std::string& line) const {
+    std::size_t space = line.rfind(' ', width_ - 1);
+    return space == std::string::npos ? width_ : space + 1;
+  }
+
+  Outcome Cut(int i) {
+    std::string& line = lines_[Index(i)];
+    std::size_t keep = CutPoint(line);
+    std::string cut = line.substr(keep);
+    line.resize(keep);
+    bool cursor_moves = CursorOn(i) && static_cast<std::size_t>(cursor_->col) >= keep;
+    int col_in_cut = cursor_moves ? cursor_->col - static_cast<int>(keep) : 0;
+
+    if (i + 1 >= count()) {  // nowhere to go: dropped
+      if (cursor_moves) cursor_->col = static_cast<int>(keep);
+      return Outcome::CutFits;
+    }
+    if (lines_[Index(i + 1)].empty()) {
+      InsertEmptyAfter(i);
+      lines_[Index(i + 1)] = std::move(cut);
+    } else {
+      std::string& next = lines_[Index(i + 1)];
+      int shift = static_cast<int>(cut.size()) + SeparatorBetween(cut, next);
+      if (CursorOn(i + 1)) cursor_->col += shift;
+      PutInFront(next, cut);
+    }
+    if (cursor_moves) *cursor_ = TextPos{i + 1, col_in_cut};
+    return lines_[Index(i + 1)].size() <= width_ ? Outcome::CutFits : Outcome::CutOverflows;
+  }
+
+  Outcome Take(int i) {
+    bool took = false;
+    while (i + 1 < count()) {
+      std::string& line = lines_[Index(i)];
+      std::string& next = lines_[Index(i + 1)];
+      if (next.empty()) break;
+      while (!next.empty()) {
+        std::size_t word = next.front() == ' ' ? 1 : std::min(next.find(' '), next.size());
+        std::size_t with_space = word < next.size() && next.front() != ' ' ? word + 1 : word;
+        std::size_t separator = next.front() == ' ' ? 0 : static_cast<std::size_t>(SeparatorBetween(line, next));
+        if (line.size() + separator + with_space > width_) break;
+        MoveFront(i, separator, with_space);
+        took = true;
+      }
+      if (!next.empty()) break;
+      // N went over completely: the cursor past its end goes to L's end.
+      if (CursorOn(i + 1)) *cursor_ = TextPos{i, static_cast<int>(line.size())};
+      RemoveLine(i + 1);
+    }
+    return took ? Outcome::Took : Outcome::Nothing;
+  }
+
+  // Moves the first n characters of line i + 1 to the end of line i, after
+  // `separator` spaces.
+  void MoveFront(int i, std::size_t separator, std::size_t n) {
+    std::string& line = lines_[Index(i)];
+    std::string& next = lines_[Index(i + 1)];
+    if (CursorOn(i + 1)) {
+      if (static_cast<std::size_t>(cursor_->col) < n)
+        *cursor_ = TextPos{i, static_cast<int>(line.size() + separator) + cursor_->col};
+      else
+        cursor_->col -= static_cast<int>(n);
+    }
+    line.append(separator, ' ');
+    line.append(next, 0, n);
+    next.erase(0, n);
+  }
+
+  // A new empty line after line i; the last line's text is lost.
+  void InsertEmptyAfter(int i) {
+    lines_.pop_back();
+    lines_.insert(lines_.begin() + i + 1, std::string());
+    if (cursor_ && cursor_->line > i) ++cursor_->line;
+  }
+
+  // Line i goes; the lines below move up and the last becomes empty.
+  void RemoveLine(int i) {
+    lines_.erase(lines_.begin() + i);
+    lines_.emplace_back();
+    if (cursor_ && cursor_->line > i) --cursor_->line;
+  }
+
+  std::vector<std::string>& lines_;
+  std::size_t width_;
+  TextPos* cursor_;
+};
+
+void CutLastLine(std::vector<std::string>& lines, int width) {
+  if (!lines.empty() && lines.back().size() > static_cast<std::size_t>(width))
+    lines.back().resize(static_cast<std::size_t>(width));
+}
+
+}  // namespace
+
+void ReflowOnOpening(std::vector<std::string>& lines, int width, TextPos* cursor) {
+  Wrapper w(lines, width, cursor);
+  for (int i = 0; i + 1 < w.count(); ++i) w.Wrap(i);
+  CutLastLine(lines, width);
+  w.ClampCursor();
+}
+
+void ReflowAfterEdit(std::vector<std::string>& lines, int changed, int width, TextPos* cursor, bool from_line_above) {
+  Wrapper w(lines, width, cursor);
+  int from = changed;
+  if (from_line_above && from > 0 && !lines[static_cast<std::size_t>(from - 1)].empty()) --from;
+  for (int i = std::max(from, 0); i < w.count(); ++i) {
+    if (lines[static_cast<std::size_t>(i)].empty()) break;  // the paragraph's end
+    if (w.Wrap(i) == Wrapper::Outcome::CutFits) break;
+  }
+  CutLastLine(lines, width);
+  w.ClampCursor();
+}
+
+TextPos BreakLine(std::vector<std::string>& lines, TextPos at, int width) {
+  if (at.line < 0 || at.line + 2 >= static_cast<int>(lines.size())) return at;
+  std::string& line = lines[static_cast<std::size_t>(at.line)];
+  std::size_t col = std::min(static_cast<std::size_t>(std::max(at.col, 0)), line.size());
+  std::string cut = line.substr(col);
+  line.resize(col);
+  auto insert_empty = [&lines](int after) {
+    lines.pop_back();
+    lines.insert(lines.begin() + after + 1, std::string());
+  };
+  insert_empty(at.line);
+  // An empty line there separates paragraphs: as when the rule cuts a line,
+  // the text gets a line of its own and the empty line stays below it.
+  if (!cut.empty() && lines[static_cast<std::size_t>(at.line + 2)].empty() && at.line + 3 < static_cast<int>(lines.size()))
+    insert_empty(at.line + 1);
+  PutInFront(lines[static_cast<std::size_t>(at.line + 2)], cut);
+  TextPos cursor{at.line + 2, 0};
+  ReflowAfterEdit(lines, cursor.line, width, &cursor);
+  return cursor;
+}
+
+}  // namespace quelt::toolkit

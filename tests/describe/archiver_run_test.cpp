@@ -1,0 +1,226 @@
+// The archiver run: the command it builds, and the run itself with a
+// recording stand-in at the archiver's path on the headless console.
+#include "describe/archiver_run.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "pkzip/zip_fixture.h"
+#include "platform/console/headless_console.h"
+#include "support/test_program.h"
+#include "toolkit/screen_writer.h"
+
+namespace quelt::describe {
+namespace {
+
+using testing::TestProgram;
+
+struct CommandCase {
+  std::string archiver_path;
+  std::string verification;
+  std::string program;
+  std::string parameters;
+};
+
+class ArchiverCommandTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(ArchiverCommandTest, BuildsProgramAndParameters) {
+  const CommandCase& c = GetParam();
+  EXPECT_EQ(ArchiverProgram(c.archiver_path), c.program);
+  EXPECT_EQ(ArchiverParameters(VerificationSwitch(c.verification), "C:\\FILES\\TEST.ZIP"), c.parameters);
+}
+
+const std::string kWithSwitch = "-a -! C:\\FILES\\TEST.ZIP FILE_ID.DIZ";
+const std::string kWithout = "-a C:\\FILES\\TEST.ZIP FILE_ID.DIZ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArchiverCommandTest,
+    ::testing::Values(CommandCase{"C:\\UTIL", "Y", "C:\\UTIL\\PKZIP.EXE", kWithSwitch},
+                      CommandCase{"C:\\UTIL", "y", "C:\\UTIL\\PKZIP.EXE", kWithSwitch},
+                      CommandCase{"C:\\UTIL", "N", "C:\\UTIL\\PKZIP.EXE", kWithout},
+                      CommandCase{"C:\\UTIL", "n", "C:\\UTIL\\PKZIP.EXE", kWithout},
+                      CommandCase{"C:\\UTIL", "Yes", "C:\\UTIL\\PKZIP.EXE", kWithout},
+                      CommandCase{"C:\\UTIL", " Y", "C:\\UTIL\\PKZIP.EXE", kWithout},
+                      CommandCase{"C:\\UTIL", "", "C:\\UTIL\\PKZIP.EXE", kWithout},
+                      CommandCase{"", "N", "\\PKZIP.EXE", kWithout},
+                      CommandCase{"C:\\UTIL\\", "N", "C:\\UTIL\\\\PKZIP.EXE", kWithout},
+                      CommandCase{"C:\\", "N", "C:\\\\PKZIP.EXE", kWithout}));
+
+TEST(ArchiverParametersTest, PassesALongArchivePathWhole) {
+  std::string archive = "C:\\" + std::string(200, 'D') + "\\" + std::string(40, 'E') + "\\TEST.ZIP";
+  std::string parameters = ArchiverParameters("-! ", archive);
+  EXPECT_EQ(parameters, "-a -! " + archive + " FILE_ID.DIZ");
+  EXPECT_GT(parameters.size(), 255u);
+}
+
+struct FailureCase {
+  dos::ChildResult result;
+  std::optional<std::string> line;
+};
+
+TEST(ArchiverFailureLineTest, NamesTheProgramAndTheReasonOrExitCode) {
+  using How = dos::ChildResult::How;
+  const std::string p = "C:\\UTIL\\PKZIP.EXE";
+  std::vector<FailureCase> cases{
+      {{How::Exited, 0, ""}, std::nullopt},
+      {{How::Exited, 3, ""}, "The archiver C:\\UTIL\\PKZIP.EXE ended with exit code 3. Press any key."},
+      {{How::Signalled, 9, ""}, "The archiver C:\\UTIL\\PKZIP.EXE was ended by signal 9. Press any key."},
+      {{How::NotStarted, 0, "file not found"},
+       "The archiver C:\\UTIL\\PKZIP.EXE could not be started: file not found. Press any key."},
+  };
+  for (const FailureCase& c : cases) EXPECT_EQ(ArchiverFailureLine(p, c.result), c.line);
+}
+
+// A stand-in at C:\UTIL\PKZIP.EXE that writes its arguments and its
+// directory to C:\ARGS.TXT, one a line, then ends as `ending` says.
+class RunArchiverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.p().Settings.ArchiverPath = "C:\\UTIL";
+    t.p().Settings.AuthenticityVerification = "Y";
+    t.p().Settings.DefaultZipComment = "N";
+    t.p().ChosenArchive = "C:\\FILES\\TEST.ZIP";
+    toolkit::Fill(t.console.video(), 178, 7);
+    t.console.SetCursor(40, 12);
+  }
+  void InstallArchiver(const std::string& ending = "exit 0", mode_t mode = 0755, const std::string& name = "UTIL/PKZIP.EXE") {
+    auto script = t.drive.Write(name, "#!/bin/sh\nprintf '%s\\n' \"$@\" \"$(pwd)\" > " +
+                                          (t.drive.path() / "ARGS.TXT").string() + "\n" + ending + "\n");
+    ::chmod(script.c_str(), mode);
+  }
+  std::string Args() { return t.drive.Read("ARGS.TXT"); }
+  std::string ExpectedArgs(bool with_switch = true) {
+    return std::string("-a\n") + (with_switch ? "-!\n" : "") + "C:\\FILES\\TEST.ZIP\nFILE_ID.DIZ\n" + t.drive.path().string() + "\n";
+  }
+  void ExpectClearedScreen() {
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) ASSERT_EQ(t.cell(c, r), (console::Cell{' ', 7})) << c << "," << r;
+    EXPECT_EQ(t.console.cursor().col, 1);
+    EXPECT_EQ(t.console.cursor().row, 1);
+  }
+  TestProgram t;
+};
+
+TEST_F(RunArchiverTest, ArchiveQuitLeavesTheScreenAndRunsNothing) {
+  InstallArchiver();
+  t.p().ArchiveQuit = true;
+  RunArchiver(t.p());
+  EXPECT_EQ(t.cell(1, 1), (console::Cell{178, 7}));
+  EXPECT_EQ(t.console.cursor().col, 40);
+  EXPECT_EQ(t.console.suspend_count(), 0);
+  EXPECT_FALSE(std::filesystem::exists(t.drive.path() / "ARGS.TXT"));
+}
+
+TEST_F(RunArchiverTest, ASuccessfulRunClearsHandsBackRunsTheArchiverAndReturnsAtOnce) {
+  for (std::string comment : {"N", "Y"}) {
+    t.p().Settings.DefaultZipComment = comment;
+    InstallArchiver();
+    RunArchiver(t.p());
+    EXPECT_EQ(Args(), ExpectedArgs()) << "DefaultZipComment " << comment;
+    ExpectClearedScreen();
+    EXPECT_FALSE(t.console.suspended());
+    EXPECT_TRUE(t.console.lines_shown().empty());
+  }
+  EXPECT_EQ(t.console.suspend_count(), 2);
+}
+
+TEST_F(RunArchiverTest, WithoutVerificationTheSwitchIsLeftOut) {
+  t.p().Settings.AuthenticityVerification = "Yes";
+  InstallArchiver();
+  RunArchiver(t.p());
+  EXPECT_EQ(Args(), ExpectedArgs(false));
+}
+
+TEST_F(RunArchiverTest, ATrailingBackslashIsPassedAsItIsAndStillFindsTheArchiver) {
+  // The DOS layer reads the doubled backslash as one, as DOS does.
+  t.p().Settings.ArchiverPath = "C:\\UTIL\\";
+  InstallArchiver();
+  RunArchiver(t.p());
+  EXPECT_EQ(Args(), ExpectedArgs());
+  EXPECT_TRUE(t.console.lines_shown().empty());
+}
+
+// The whole run on the host's own drive, with the stand-in archiver found
+// as PKZIP.EXE although its host file has no extension.
+TEST(RunArchiverWithStandInTest, AddsTheDescriptionToTheChosenArchive) {
+  pkzip::testing::ShortNamedDir area;
+  std::filesystem::create_directories(area.path() / "FILES");
+  pkzip::testing::WriteBytes(area.path() / "FILE_ID.DIZ", pkzip::testing::ToBytes("A description\r\nfor the archive\r\n"));
+  std::filesystem::create_directories(area.path() / "UTIL");
+  std::filesystem::create_symlink(std::string(QUELT_BIN_DIR) + "/pkzip", area.path() / "UTIL" / "pkzip");
+  auto old_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(area.path());
+  console::HeadlessConsole console;
+  dos::Dos drive("/");
+  Program p(console, drive);
+  p.Settings.ArchiverPath = *drive.DosPathOf((area.path() / "UTIL").string());
+  for (std::string verification : {"N", "Y"}) {
+    p.Settings.AuthenticityVerification = verification;
+    p.ChosenArchive = *drive.DosPathOf((area.path() / "FILES").string()) + "\\NEW" + verification + ".ZIP";
+    RunArchiver(p);
+    EXPECT_TRUE(console.lines_shown().empty());
+    auto archive = area.path() / "FILES" / ("NEW" + verification + ".ZIP");
+    EXPECT_TRUE(std::filesystem::exists(archive)) << archive;
+  }
+  std::filesystem::current_path(old_cwd);
+  std::string out;
+  FILE* f = ::popen(("unzip -p " + (area.path() / "FILES" / "NEWY.ZIP").string() + " FILE_ID.DIZ").c_str(), "r");
+  for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(static_cast<char>(c));
+  ::pclose(f);
+  EXPECT_EQ(out, "A description\r\nfor the archive\r\n");
+}
+
+struct FailedRun {
+  std::string what;
+  std::string ending;
+  mode_t mode;
+  bool installed;
+  std::string line;
+};
+
+class RunArchiverFailureTest : public RunArchiverTest, public ::testing::WithParamInterface<FailedRun> {};
+
+TEST_P(RunArchiverFailureTest, SaysSoInOneLineUnderTheArchiversOutputAndWaitsForAKey) {
+  const FailedRun& f = GetParam();
+  if (f.installed) InstallArchiver(f.ending, f.mode);
+  t.console.PushPause(5000).PushKey('x');
+  RunArchiver(t.p());
+  ASSERT_EQ(t.console.lines_shown().size(), 1u);
+  EXPECT_EQ(t.console.lines_shown()[0].text, f.line);
+  EXPECT_TRUE(t.console.lines_shown()[0].while_suspended);
+  EXPECT_EQ(t.console.pending(), 0u) << "the key was not waited for";
+  EXPECT_FALSE(t.console.suspended());
+  EXPECT_EQ(t.console.suspend_count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunArchiverFailureTest,
+    ::testing::Values(
+        FailedRun{"missing", "", 0755, false, "The archiver C:\\UTIL\\PKZIP.EXE could not be started: file not found. Press any key."},
+        FailedRun{"exit code", "exit 3", 0755, true, "The archiver C:\\UTIL\\PKZIP.EXE ended with exit code 3. Press any key."},
+        FailedRun{"killed", "kill -9 $$", 0755, true, "The archiver C:\\UTIL\\PKZIP.EXE was ended by signal 9. Press any key."},
+        FailedRun{"not executable", "exit 0", 0644, true,
+                  "The archiver C:\\UTIL\\PKZIP.EXE could not be started: Permission denied. Press any key."}));
+
+}  // namespace
+}  // namespace quelt::describe
+
+namespace quelt::console {
+namespace {
+
+// The way a back end without its own way of writing on the handed-back
+// terminal shows the line: on the screen it takes back for the wait.
+TEST(ShowLineAndWaitForKeyDefaultTest, ShowsTheLineOnTheLastRowWaitsForAKeyAndHandsBackAgain) {
+  HeadlessConsole c;
+  c.Suspend();
+  c.Push(Event::Press(3, 3)).Push(Event::Release(3, 3)).PushKey(13);
+  c.Console::ShowLineAndWaitForKey("The archiver C:\\UTIL\\PKZIP.EXE ended with exit code 3. Press any key.");
+  EXPECT_EQ(c.ShownText(1, 69, 25), "The archiver C:\\UTIL\\PKZIP.EXE ended with exit code 3. Press any key.");
+  EXPECT_EQ(c.ShownText(1, 80, 24), std::string(80, ' '));
+  EXPECT_EQ(c.pending(), 0u);
+  EXPECT_TRUE(c.suspended());
+}
+
+}  // namespace
+}  // namespace quelt::console

@@ -1,0 +1,88 @@
+"""The example files area that `make run` opens: archives every reader
+takes, one with a long name, one already described, a subdirectory, and a
+QUELT.CFG whose ArchiverPath reaches the stand-in archiver. A second run
+keeps what the user changed."""
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+BIN_DIR = os.path.realpath(sys.argv[1])
+SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "make-example-area.py")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def host_of(dos_path):
+    """The host directory a plain DOS path names (no aliases in it)."""
+    assert dos_path.startswith("C:\\"), dos_path
+    path = "/"
+    for part in dos_path[3:].split("\\"):
+        matches = [n for n in os.listdir(path) if n.upper() == part]
+        assert matches, (dos_path, part)
+        path = os.path.join(path, sorted(matches)[0])
+    return path
+
+
+class ExampleAreaTest(unittest.TestCase):
+    def setUp(self):
+        # A short build directory, so the area's DOS path fits its field.
+        self.build = f"/tmp/QB{os.getpid() % 100000}"
+        os.makedirs(self.build)
+        os.symlink(BIN_DIR, os.path.join(self.build, "bin"))
+
+    def tearDown(self):
+        shutil.rmtree(self.build, ignore_errors=True)
+
+    def make(self):
+        out = subprocess.run([sys.executable, SCRIPT, self.build], capture_output=True, text=True, check=True)
+        return out.stdout.strip()
+
+    def test_lays_out_archives_and_a_configuration_that_reaches_the_archiver(self):
+        area = self.make()
+        cfg = read(os.path.join(area, "QUELT.CFG"))
+        self.assertTrue(cfg.endswith(b"\r\n"))
+        lines = cfg.decode("cp437").split("\r\n")[:-1]
+        self.assertEqual(len(lines), 4)
+        program_path, archiver_path, verification, comment = lines
+        self.assertEqual((verification, comment), ("N", "N"))
+        self.assertLessEqual(len(program_path), 40)
+        self.assertLessEqual(len(archiver_path), 40)
+        self.assertEqual(os.path.realpath(host_of(program_path)), os.path.realpath(area))
+        pkzip = os.path.join(host_of(archiver_path), "pkzip")
+        self.assertTrue(os.access(pkzip, os.X_OK), pkzip)
+
+        archives = []
+        for root, _, names in os.walk(area):
+            archives += [os.path.join(root, n) for n in names if n.lower().endswith(".zip")]
+        self.assertGreaterEqual(len(archives), 5)
+        for a in archives:
+            self.assertEqual(subprocess.run(["unzip", "-tqq", a]).returncode, 0, a)
+        self.assertTrue(any(" " in os.path.basename(a) and len(os.path.basename(a)) > 12 for a in archives))
+        self.assertTrue(any(os.path.basename(os.path.dirname(a)) == "UPLOADS" for a in archives))
+        diz = subprocess.run(["unzip", "-p", os.path.join(area, "FILES", "TOOLS.ZIP"), "FILE_ID.DIZ"],
+                             capture_output=True, check=True).stdout
+        self.assertIn(b"Sysop Tools", diz)
+        # Nothing of the making is left behind.
+        for root, dirs, names in os.walk(area):
+            self.assertFalse([n for n in dirs + names if n.startswith(".")], root)
+
+    def test_a_second_run_keeps_the_users_configuration_and_archives(self):
+        area = self.make()
+        cfg = os.path.join(area, "QUELT.CFG")
+        with open(cfg, "wb") as f:
+            f.write(b"C:\\\r\nC:\\UTIL\r\nY\r\nN\r\n")
+        tools = os.path.join(area, "FILES", "TOOLS.ZIP")
+        subprocess.run([os.path.join(BIN_DIR, "pkzip"), "-a", tools, cfg], check=True, stdout=subprocess.DEVNULL)
+        before = read(tools)
+        self.make()
+        self.assertEqual(read(cfg), b"C:\\\r\nC:\\UTIL\r\nY\r\nN\r\n")
+        self.assertEqual(read(tools), before)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])

@@ -1,0 +1,142 @@
+#pragma once
+// What the archiver's tests share: files in a temporary directory, archives
+// made by Info-ZIP's zip, and the independent readers (unzip, Python's
+// zipfile, libarchive's bsdtar) that judge what the archiver wrote.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pkzip/zip_format.h"
+#include "support/test_program.h"
+
+namespace quelt::pkzip::testing {
+
+// A temporary directory whose name is a valid 8.3 name (/tmp/QxXxXxX): its
+// DOS path needs no alias, whose number would change as other tests make
+// and remove their directories in /tmp at the same time.
+class ShortNamedDir {
+ public:
+  ShortNamedDir() {
+    std::string tmpl = "/tmp/QXXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+  }
+  ~ShortNamedDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ShortNamedDir(const ShortNamedDir&) = delete;
+  ShortNamedDir& operator=(const ShortNamedDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs a shell command; its standard output (with its error output when
+// `with_errors`), and its exit status in `status`.
+inline std::string Capture(const std::string& command, int* status = nullptr, bool with_errors = false) {
+  std::string out;
+  FILE* p = ::popen((command + (with_errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
+  std::array<char, 4096> buf{};
+  std::size_t n;
+  while (p != nullptr && (n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  int rc = p != nullptr ? ::pclose(p) : -1;
+  if (status != nullptr) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+inline Bytes ReadBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::filesystem::path& p, const Bytes& b) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+inline std::string ToString(const Bytes& b) { return std::string(b.begin(), b.end()); }
+inline Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+enum class Reader { Unzip, Python, Bsdtar };
+inline constexpr std::array<Reader, 3> kReaders{Reader::Unzip, Reader::Python, Reader::Bsdtar};
+
+// What one reader makes of an archive: its entries and their contents, or
+// "error" when it cannot read the archive whole.
+inline std::string ReaderView(Reader r, const std::filesystem::path& archive) {
+  std::string a = Quote(archive.string());
+  int status = 0;
+  std::string out;
+  switch (r) {
+    case Reader::Unzip:
+      // 1 is a warning, as for the bytes in front of a concatenated
+      // self-extractor; 2 and above are errors.
+      Capture("unzip -tqq " + a, &status);
+      if (status != 0 && status != 1) return "error";
+      return Capture("unzip -Z1 " + a + "; unzip -p " + a + " | md5sum");
+    case Reader::Python:
+      out = Capture("python3 -c \"import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
+                    "for i in z.infolist(): print(i.filename, i.CRC, i.file_size)\" " + a, &status);
+      break;
+    case Reader::Bsdtar:
+      out = Capture("bsdtar -tf " + a + " && bsdtar -xOf " + a + " | md5sum", &status);
+      break;
+  }
+  return status == 0 ? out : "error";
+}
+
+inline const char* ReaderName(Reader r) {
+  return r == Reader::Unzip ? "unzip" : r == Reader::Python ? "python zipfile" : "bsdtar";
+}
+
+// An archive of a few entries made by Info-ZIP's zip in `dir`: one text
+// that deflates, one random-looking file that is stored.
+inline std::filesystem::path MakeZipArchive(const quelt::testing::TempDir& dir, const std::string& name,
+                                            int text_lines = 200) {
+  std::string text;
+  for (int i = 0; i < text_lines; ++i) text += "line " + std::to_string(i) + " of a readme\r\n";
+  dir.Write("src/README.TXT", text);
+  std::string noise;
+  unsigned x = 12345;
+  for (int i = 0; i < 3000; ++i) noise.push_back(static_cast<char>((x = x * 1103515245 + 12345) >> 16));
+  dir.Write("src/DATA.BIN", noise);
+  auto archive = dir.path() / name;
+  std::system(("cd " + Quote((dir.path() / "src").string()) + " && zip -q -X " + Quote(archive.string()) +
+               " README.TXT DATA.BIN").c_str());
+  return archive;
+}
+
+}  // namespace quelt::pkzip::testing
+
+namespace quelt::pkzip::testing {
+
+struct PkzipRun {
+  int status = -1;
+  std::string output;
+};
+
+// Runs the built archiver in `cwd` with the arguments as given.
+inline PkzipRun RunPkzip(const std::filesystem::path& cwd, const std::vector<std::string>& args) {
+  std::string command = "cd " + Quote(cwd.string()) + " && " + Quote(std::string(QUELT_BIN_DIR) + "/pkzip");
+  for (const std::string& a : args) command += " " + Quote(a);
+  PkzipRun run;
+  run.output = Capture(command, &run.status, true);
+  return run;
+}
+
+}  // namespace quelt::pkzip::testing

@@ -1,0 +1,70 @@
+#include "pkzip/archive_tail.h"
+
+#include <algorithm>
+
+namespace quelt::pkzip {
+namespace {
+
+void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+}  // namespace
+
+ArchiveTail BuildTail(const ArchiveLayout& archive, std::vector<NewEntry> entries) {
+  // Of two new entries with one name the later is the one that counts.
+  std::vector<NewEntry> unique;
+  for (auto& e : entries) {
+    std::erase_if(unique, [&](const NewEntry& u) { return SameEntryName(u.fields.name, e.fields.name); });
+    unique.push_back(std::move(e));
+  }
+  auto is_new = [&](const std::string& name) {
+    return std::any_of(unique.begin(), unique.end(), [&](const NewEntry& u) { return SameEntryName(u.fields.name, name); });
+  };
+
+  ArchiveTail t;
+  const std::uint64_t base = archive.end;
+  const std::uint64_t shift = archive.frame_shift;
+  Bytes new_records;
+  for (NewEntry& e : unique) {
+    e.fields.local_header_offset = base + t.body.size() - shift;
+    Append(t.body, LocalHeaderBytes(e.fields));
+    Append(t.body, e.data);
+    Append(new_records, CentralRecordBytes(e.fields));
+  }
+
+  const std::uint64_t directory_at = base + t.body.size();
+  for (const DirectoryRecord& r : archive.records) {
+    if (is_new(r.name)) {
+      t.replaced.push_back(r.name);
+      continue;
+    }
+    auto from = archive.directory.begin() + static_cast<std::ptrdiff_t>(r.at);
+    t.body.insert(t.body.end(), from, from + static_cast<std::ptrdiff_t>(r.length));
+    ++t.entries;
+  }
+  Append(t.body, new_records);
+  t.entries += unique.size();
+  t.directory_size = base + t.body.size() - directory_at;
+  const std::uint64_t directory_offset = directory_at - shift;
+
+  bool zip64 = t.entries >= kMax16 || t.directory_size >= kMax32 || directory_offset >= kMax32;
+  if (zip64) {
+    const std::uint64_t zip64_end_at = base + t.body.size();
+    Zip64EndRecord z;
+    z.entries_on_disk = z.entries = t.entries;
+    z.directory_size = t.directory_size;
+    z.directory_offset = directory_offset;
+    Append(t.body, Zip64EndRecordBytes(z));
+    Zip64Locator loc;
+    loc.end_record_offset = zip64_end_at - shift;
+    Append(t.body, Zip64LocatorBytes(loc));
+  }
+  EndRecord end;
+  end.entries_on_disk = end.entries = static_cast<std::uint16_t>(std::min<std::uint64_t>(t.entries, kMax16));
+  end.directory_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(t.directory_size, kMax32));
+  end.directory_offset = static_cast<std::uint32_t>(std::min<std::uint64_t>(directory_offset, kMax32));
+  end.comment = archive.comment;
+  t.end_record = EndRecordBytes(end);
+  return t;
+}
+
+}  // namespace quelt::pkzip

@@ -1,0 +1,32 @@
+#pragma once
+// Adds files to an archive by appending: the new entries, a new central
+// directory and a new end record go after the archive's current end, the end
+// record's signature last and only once everything else is on the disk. No byte of the archive
+// is ever overwritten, so at every instant it reads as the old archive or the
+// new one, and it keeps its owner, permissions, links and inode.
+#include <string>
+#include <vector>
+
+#include "pkzip/archive_writer.h"
+
+namespace quelt::pkzip {
+
+struct FileToAdd {
+  std::string name;       // the entry's name in the archive
+  std::string host_path;  // where its bytes are
+};
+
+struct UpdateRequest {
+  std::string archive_label;  // the archive as the user named it, for messages
+  std::string archive_path;   // its host path
+  std::vector<FileToAdd> files;
+};
+
+struct UpdateResult {
+  bool ok = false;
+  std::vector<std::string> lines;  // what to tell the user, one line each
+};
+
+UpdateResult AddToArchive(const UpdateRequest& request, ArchiveWriter& writer);
+
+}  // namespace quelt::pkzip

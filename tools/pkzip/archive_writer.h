@@ -1,0 +1,19 @@
+#pragma once
+// The archive's writes and flushes go through this, so a test can make one
+// of them fail (a full disk) or end the process at any byte (a kill).
+#include <cstdint>
+
+#include "pkzip/zip_format.h"
+
+namespace quelt::pkzip {
+
+class ArchiveWriter {
+ public:
+  virtual ~ArchiveWriter() = default;
+  // Writes all of `bytes` at `offset` of the open file: 0, or an errno value.
+  virtual int Write(int fd, std::uint64_t offset, ByteView bytes);
+  // Puts the file's data and size on the disk: 0, or an errno value.
+  virtual int Flush(int fd);
+};
+
+}  // namespace quelt::pkzip

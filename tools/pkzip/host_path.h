@@ -1,0 +1,14 @@
+#pragma once
+// The host file a command-line path names: a DOS path (a drive letter or a
+// backslash in it, C:\FILES\TEST.ZIP) through the DOS layer, anything else
+// as a host path.
+#include <optional>
+#include <string>
+
+namespace quelt::pkzip {
+
+bool LooksLikeDosPath(const std::string& path);
+// Nothing when a directory on a DOS path's way does not exist.
+std::optional<std::string> HostPathOf(const std::string& path);
+
+}  // namespace quelt::pkzip

@@ -1,0 +1,213 @@
+#include "pkzip/zip_format.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace quelt::pkzip {
+
+std::uint16_t Get16(ByteView b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+std::uint32_t Get32(ByteView b, std::size_t at) {
+  return static_cast<std::uint32_t>(Get16(b, at)) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
+}
+std::uint64_t Get64(ByteView b, std::size_t at) {
+  return static_cast<std::uint64_t>(Get32(b, at)) | (static_cast<std::uint64_t>(Get32(b, at + 4)) << 32);
+}
+void Put16(Bytes& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void Put32(Bytes& out, std::uint32_t v) {
+  Put16(out, static_cast<std::uint16_t>(v));
+  Put16(out, static_cast<std::uint16_t>(v >> 16));
+}
+void Put64(Bytes& out, std::uint64_t v) {
+  Put32(out, static_cast<std::uint32_t>(v));
+  Put32(out, static_cast<std::uint32_t>(v >> 32));
+}
+bool HasSignature(ByteView b, std::size_t at, std::uint32_t signature) {
+  return at + 4 <= b.size() && Get32(b, at) == signature;
+}
+
+std::optional<EndRecord> ParseEndRecord(ByteView b) {
+  if (b.size() < kEndRecordSize || !HasSignature(b, 0, kEndRecordSignature)) return std::nullopt;
+  EndRecord r;
+  r.disk = Get16(b, 4);
+  r.directory_disk = Get16(b, 6);
+  r.entries_on_disk = Get16(b, 8);
+  r.entries = Get16(b, 10);
+  r.directory_size = Get32(b, 12);
+  r.directory_offset = Get32(b, 16);
+  r.comment_length = Get16(b, 20);
+  std::size_t have = std::min<std::size_t>(r.comment_length, b.size() - kEndRecordSize);
+  r.comment.assign(b.begin() + kEndRecordSize, b.begin() + static_cast<std::ptrdiff_t>(kEndRecordSize + have));
+  return r;
+}
+
+Bytes EndRecordBytes(const EndRecord& r) {
+  Bytes out;
+  Put32(out, kEndRecordSignature);
+  Put16(out, r.disk);
+  Put16(out, r.directory_disk);
+  Put16(out, r.entries_on_disk);
+  Put16(out, r.entries);
+  Put32(out, r.directory_size);
+  Put32(out, r.directory_offset);
+  Put16(out, static_cast<std::uint16_t>(r.comment.size()));
+  out.insert(out.end(), r.comment.begin(), r.comment.end());
+  return out;
+}
+
+std::optional<Zip64EndRecord> ParseZip64EndRecord(ByteView b) {
+  if (b.size() < kZip64EndRecordSize || !HasSignature(b, 0, kZip64EndRecordSignature)) return std::nullopt;
+  Zip64EndRecord r;
+  r.record_size = Get64(b, 4);
+  r.version_made_by = Get16(b, 12);
+  r.version_needed = Get16(b, 14);
+  r.disk = Get32(b, 16);
+  r.directory_disk = Get32(b, 20);
+  r.entries_on_disk = Get64(b, 24);
+  r.entries = Get64(b, 32);
+  r.directory_size = Get64(b, 40);
+  r.directory_offset = Get64(b, 48);
+  return r;
+}
+
+Bytes Zip64EndRecordBytes(const Zip64EndRecord& r) {
+  Bytes out;
+  Put32(out, kZip64EndRecordSignature);
+  Put64(out, kZip64EndRecordSize - 12);
+  Put16(out, r.version_made_by);
+  Put16(out, r.version_needed);
+  Put32(out, r.disk);
+  Put32(out, r.directory_disk);
+  Put64(out, r.entries_on_disk);
+  Put64(out, r.entries);
+  Put64(out, r.directory_size);
+  Put64(out, r.directory_offset);
+  return out;
+}
+
+std::optional<Zip64Locator> ParseZip64Locator(ByteView b) {
+  if (b.size() < kZip64LocatorSize || !HasSignature(b, 0, kZip64LocatorSignature)) return std::nullopt;
+  return Zip64Locator{Get32(b, 4), Get64(b, 8), Get32(b, 16)};
+}
+
+Bytes Zip64LocatorBytes(const Zip64Locator& r) {
+  Bytes out;
+  Put32(out, kZip64LocatorSignature);
+  Put32(out, r.end_record_disk);
+  Put64(out, r.end_record_offset);
+  Put32(out, r.disks);
+  return out;
+}
+
+std::optional<CentralRecordView> ParseCentralRecord(ByteView b) {
+  if (b.size() < kCentralRecordSize || !HasSignature(b, 0, kCentralRecordSignature)) return std::nullopt;
+  std::size_t name_length = Get16(b, 28);
+  std::size_t length = kCentralRecordSize + name_length + Get16(b, 30) + Get16(b, 32);
+  if (length > b.size()) return std::nullopt;
+  CentralRecordView r;
+  r.length = length;
+  r.flags = Get16(b, 8);
+  r.name.assign(reinterpret_cast<const char*>(b.data()) + kCentralRecordSize, name_length);
+  return r;
+}
+
+namespace {
+
+bool SizesNeedZip64(const EntryFields& e) { return e.size >= kMax32 || e.compressed_size >= kMax32; }
+
+std::uint16_t VersionNeeded(const EntryFields& e, bool zip64) {
+  if (zip64) return 45;
+  return e.method == 8 ? 20 : 10;
+}
+
+std::uint32_t Clamp32(std::uint64_t v) { return v >= kMax32 ? kMax32 : static_cast<std::uint32_t>(v); }
+
+}  // namespace
+
+Bytes LocalHeaderBytes(const EntryFields& e) {
+  bool zip64 = SizesNeedZip64(e);
+  Bytes extra;
+  if (zip64) {
+    Put16(extra, kZip64ExtraTag);
+    Put16(extra, 16);
+    Put64(extra, e.size);
+    Put64(extra, e.compressed_size);
+  }
+  Bytes out;
+  Put32(out, kLocalHeaderSignature);
+  Put16(out, VersionNeeded(e, zip64));
+  Put16(out, 0);  // flags: no encryption, no data descriptor
+  Put16(out, e.method);
+  Put16(out, e.dos_time);
+  Put16(out, e.dos_date);
+  Put32(out, e.crc);
+  Put32(out, zip64 ? kMax32 : static_cast<std::uint32_t>(e.compressed_size));
+  Put32(out, zip64 ? kMax32 : static_cast<std::uint32_t>(e.size));
+  Put16(out, static_cast<std::uint16_t>(e.name.size()));
+  Put16(out, static_cast<std::uint16_t>(extra.size()));
+  out.insert(out.end(), e.name.begin(), e.name.end());
+  out.insert(out.end(), extra.begin(), extra.end());
+  return out;
+}
+
+Bytes CentralRecordBytes(const EntryFields& e) {
+  // Only the fields that overflow go into the extra field, in this order.
+  Bytes values;
+  if (e.size >= kMax32) Put64(values, e.size);
+  if (e.compressed_size >= kMax32) Put64(values, e.compressed_size);
+  if (e.local_header_offset >= kMax32) Put64(values, e.local_header_offset);
+  bool zip64 = !values.empty();
+  Bytes extra;
+  if (zip64) {
+    Put16(extra, kZip64ExtraTag);
+    Put16(extra, static_cast<std::uint16_t>(values.size()));
+    extra.insert(extra.end(), values.begin(), values.end());
+  }
+  std::uint16_t version = VersionNeeded(e, zip64);
+  Bytes out;
+  Put32(out, kCentralRecordSignature);
+  Put16(out, version);  // made by DOS (high byte 0), at the version it needs
+  Put16(out, version);
+  Put16(out, 0);
+  Put16(out, e.method);
+  Put16(out, e.dos_time);
+  Put16(out, e.dos_date);
+  Put32(out, e.crc);
+  Put32(out, Clamp32(e.compressed_size));
+  Put32(out, Clamp32(e.size));
+  Put16(out, static_cast<std::uint16_t>(e.name.size()));
+  Put16(out, static_cast<std::uint16_t>(extra.size()));
+  Put16(out, 0);  // comment length
+  Put16(out, 0);  // disk
+  Put16(out, 0);  // internal attributes
+  Put32(out, e.external_attributes);
+  Put32(out, Clamp32(e.local_header_offset));
+  out.insert(out.end(), e.name.begin(), e.name.end());
+  out.insert(out.end(), extra.begin(), extra.end());
+  return out;
+}
+
+DosStamp DosDateTime(const std::tm& t) {
+  int year = t.tm_year + 1900;
+  if (year < 1980) return DosStamp{0, static_cast<std::uint16_t>((1 << 5) | 1)};
+  if (year > 2107) return DosStamp{static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29),
+                                   static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31)};
+  int second = std::min(t.tm_sec, 59);  // a leap second still fits the two-second field
+  return DosStamp{static_cast<std::uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (second / 2)),
+                  static_cast<std::uint16_t>(((year - 1980) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday)};
+}
+
+bool SameEntryName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x < 128 && y < 128 ? std::toupper(x) != std::toupper(y) : x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace quelt::pkzip

@@ -1,0 +1,119 @@
+#pragma once
+// The ZIP records the stand-in archiver reads and writes: end record, Zip64
+// end record and locator, central-directory record and local header. Pure:
+// bytes in, values out, and values in, bytes out (little-endian throughout).
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quelt::pkzip {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
+
+inline constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
+inline constexpr std::uint32_t kCentralRecordSignature = 0x02014b50;
+inline constexpr std::uint32_t kEndRecordSignature = 0x06054b50;
+inline constexpr std::uint32_t kZip64EndRecordSignature = 0x06064b50;
+inline constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+// Precedes a central directory that is encrypted or compressed.
+inline constexpr std::uint32_t kArchiveExtraDataSignature = 0x08064b50;
+
+inline constexpr std::size_t kLocalHeaderSize = 30;
+inline constexpr std::size_t kCentralRecordSize = 46;
+inline constexpr std::size_t kEndRecordSize = 22;
+inline constexpr std::size_t kZip64EndRecordSize = 56;
+inline constexpr std::size_t kZip64LocatorSize = 20;
+
+inline constexpr std::uint16_t kMax16 = 0xFFFF;
+inline constexpr std::uint32_t kMax32 = 0xFFFFFFFF;
+inline constexpr std::uint16_t kZip64ExtraTag = 0x0001;
+
+std::uint16_t Get16(ByteView b, std::size_t at);
+std::uint32_t Get32(ByteView b, std::size_t at);
+std::uint64_t Get64(ByteView b, std::size_t at);
+void Put16(Bytes& out, std::uint16_t v);
+void Put32(Bytes& out, std::uint32_t v);
+void Put64(Bytes& out, std::uint64_t v);
+bool HasSignature(ByteView b, std::size_t at, std::uint32_t signature);
+
+struct EndRecord {
+  std::uint16_t disk = 0;
+  std::uint16_t directory_disk = 0;
+  std::uint16_t entries_on_disk = 0;
+  std::uint16_t entries = 0;
+  std::uint32_t directory_size = 0;
+  std::uint32_t directory_offset = 0;
+  std::uint16_t comment_length = 0;
+  Bytes comment;  // as much of it as `ParseEndRecord` was given
+};
+// `b` starts at the signature. Nothing when it is not there or the 22 fixed
+// bytes are not all given.
+std::optional<EndRecord> ParseEndRecord(ByteView b);
+Bytes EndRecordBytes(const EndRecord& r);
+
+struct Zip64EndRecord {
+  std::uint64_t record_size = kZip64EndRecordSize - 12;  // counts from after this field
+  std::uint16_t version_made_by = 45;
+  std::uint16_t version_needed = 45;
+  std::uint32_t disk = 0;
+  std::uint32_t directory_disk = 0;
+  std::uint64_t entries_on_disk = 0;
+  std::uint64_t entries = 0;
+  std::uint64_t directory_size = 0;
+  std::uint64_t directory_offset = 0;
+};
+std::optional<Zip64EndRecord> ParseZip64EndRecord(ByteView b);
+Bytes Zip64EndRecordBytes(const Zip64EndRecord& r);
+
+struct Zip64Locator {
+  std::uint32_t end_record_disk = 0;
+  std::uint64_t end_record_offset = 0;
+  std::uint32_t disks = 1;
+};
+std::optional<Zip64Locator> ParseZip64Locator(ByteView b);
+Bytes Zip64LocatorBytes(const Zip64Locator& r);
+
+// What the archiver needs of one central-directory record it keeps: its
+// length (to copy it byte for byte) and its name (to find a replaced entry).
+struct CentralRecordView {
+  std::size_t length = 0;
+  std::uint16_t flags = 0;
+  std::string name;
+};
+// `b` starts at the signature; nothing when the record is not whole.
+std::optional<CentralRecordView> ParseCentralRecord(ByteView b);
+
+// A new entry as both its local header and its central record describe it.
+struct EntryFields {
+  std::string name;
+  std::uint16_t method = 0;  // 0 stored, 8 deflated
+  std::uint16_t dos_time = 0;
+  std::uint16_t dos_date = 0;
+  std::uint32_t crc = 0;
+  std::uint64_t compressed_size = 0;
+  std::uint64_t size = 0;
+  std::uint64_t local_header_offset = 0;  // in the archive's offset frame
+  std::uint32_t external_attributes = 0x20;  // DOS archive bit
+};
+// The local header, with a Zip64 extra field when a size needs one.
+Bytes LocalHeaderBytes(const EntryFields& e);
+// The central record, with a Zip64 extra field for the sizes or the offset
+// that do not fit 32 bits.
+Bytes CentralRecordBytes(const EntryFields& e);
+
+// DOS packed date and time of a broken-down local time; times before 1980
+// become 1 January 1980 and times after 2107 the last DOS instant.
+struct DosStamp {
+  std::uint16_t time = 0;
+  std::uint16_t date = 0;
+};
+DosStamp DosDateTime(const std::tm& local);
+
+// Names compare as DOS compares them: ASCII letters without regard to case.
+bool SameEntryName(std::string_view a, std::string_view b);
+
+}  // namespace quelt::pkzip
