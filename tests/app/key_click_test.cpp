@@ -52,5 +52,38 @@ TEST(KeyClick, StaysOnAfterTheInstructionsAreShownAgainAndForMouseEvents) {
   EXPECT_EQ(Clicks(t).size(), 5u);
 }
 
+// A Start over a drive whose root holds a configuration and one archive, so
+// that the chooser lists TEST.ZIP first and Enter takes it to the editor.
+class KeyClickOnStartScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.dos->SetHostPathVariable(std::nullopt);
+    t.drive.Write("QUELT.CFG", "C:\\UTIL\r\nC:\\PKZIP\r\nN\r\nN\r\n");
+    t.drive.Write("TEST.ZIP", "PK");
+  }
+  // Runs the menu over 'i' and then `after`; every key of `after` must click
+  // once, whatever else the screens sound.
+  void ExpectOneClickPerKey(const std::vector<int>& after) {
+    t.console.PushKey('i');
+    for (int k : after) t.console.PushKey(k);
+    EXPECT_THROW(RunMainLoop(t.p()), console::ScriptExhausted);
+    int clicks = 0;
+    for (const PlayedTone& pt : t.console.tones()) clicks += pt.tone == Tone{50, 5};
+    EXPECT_EQ(clicks, static_cast<int>(after.size()));
+  }
+  TestProgram t;
+};
+
+TEST_F(KeyClickOnStartScreens, InTheArchiveChooser) {
+  ExpectOneClickPerKey({keys::kEsc, 's', keys::kDown, keys::kUp, keys::kPgDn});
+  EXPECT_NE(t.console.ShownText(20, 60, 9).find("C:\\*.ZIP"), std::string::npos) << "the chooser was waiting";
+}
+
+TEST_F(KeyClickOnStartScreens, InTheDescriptionEditor) {
+  ExpectOneClickPerKey({keys::kEsc, 's', keys::kEnter, 'a', 'b', keys::kLeft, keys::kIns});
+  EXPECT_EQ(t.p().ChosenArchive, "C:\\TEST.ZIP");
+  EXPECT_EQ(t.console.ShownText(36, 45, 4), " TEST.ZIP ") << "the editor was waiting";
+}
+
 }  // namespace
 }  // namespace quelt::app
