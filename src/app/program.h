@@ -3,6 +3,7 @@
 // program-wide records of each subsystem. Every operation takes it; a test
 // builds a fresh one over a headless console and a temporary drive.
 #include <cstdint>
+#include <optional>
 
 #include "config/settings.h"
 #include "describe/description_lines.h"
@@ -30,6 +31,9 @@ struct Program {
   // Description workflow
   describe::DescriptionLines DescriptionLines;
   FixedText<255> ChosenArchive;
+  // The file ChosenArchive named when it was chosen: the archiver runs only
+  // while the name still names that file.
+  std::optional<dos::FileIdentity> ChosenArchiveFile;
   bool ArchiveQuit = false;
   // Application shell
   std::uint8_t MenuChoice = 0;

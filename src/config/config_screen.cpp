@@ -1,7 +1,93 @@
 #include "config/config_screen.h"
 
+#include <memory>
+
+#include "config/config_file.h"
+#include "toolkit/field_manager.h"
+#include "toolkit/picture_field.h"
+#include "toolkit/screen_writer.h"
+#include "toolkit/text_field.h"
+#include "ui/attributes.h"
+#include "ui/box_styles.h"
+
 namespace quelt::config {
 
-void ShowConfigScreen(Program&) {}
+namespace {
+
+constexpr int kFieldColumn = 35;
+constexpr int kPromptColumn = 24;
+constexpr int kPromptRow = 13;
+constexpr int kPathWidth = 20;
+constexpr int kPathLongest = 40;
+constexpr toolkit::CharRange kAnyCharacter{32, 255};
+
+// True when a directory search for the name, admitting every attribute,
+// finds an entry: only then is there a file to load.
+bool ConfigFileListed(Program& p) {
+  if (p.ConfigPath.empty()) return false;
+  dos::DirectorySearch search;
+  dos::DirEntry entry;
+  return p.dos.FindFirst(p.ConfigPath, dos::kAnyAttribute, search, entry) == 0;
+}
+
+void DrawConfigScreen(Program& p) {
+  auto& vm = p.console.video();
+  toolkit::Fill(vm, 176, ui::kWhiteOnBlack);
+  toolkit::DrawTitledBox(vm, toolkit::Rect{15, 3, 65, 14}, ui::kDoubleLine,
+                         toolkit::BoxColours{ui::kLightCyanOnBlue, ui::kWhiteOnBlue, ui::kYellowOnBlue},
+                         " Configuration Screen ");
+  toolkit::DrawBox(vm, toolkit::Rect{10, 19, 70, 21}, ui::kSingleLine, ui::kGreenOnBlue);
+  toolkit::WriteCentred(vm, 20, ui::kWhiteOnBlue, "Press TAB to switch fields, F10 to save and ESC to quit");
+}
+
+template <typename F>
+void AddField(toolkit::FieldManager& form, std::unique_ptr<F> field, const char* label, const char* prompt) {
+  field->SetLabel(label);
+  field->SetPrompt(kPromptColumn, kPromptRow, prompt);
+  form.Add(std::move(field));
+}
+
+toolkit::FieldColours ConfigFieldColours(bool colour) {
+  const ui::FieldColours& c = ui::FieldColoursFor(colour);
+  return toolkit::FieldColours{c.text_focused, c.text, c.frame_focused, c.frame};
+}
+
+}  // namespace
+
+void ShowConfigScreen(Program& p) {
+  if (p.console.mouse_present()) p.console.SetPointerVisible(true);
+  LocateConfig(p);
+  if (ConfigFileListed(p)) LoadSettings(p);
+  DrawConfigScreen(p);
+
+  toolkit::FieldManager ConfigForm(p.toolkit);
+  ConfigForm.SetControlKeys(toolkit::StandardControlKeys());
+  ConfigForm.SetColours(ConfigFieldColours(p.toolkit.colour()));
+  config::Settings& s = p.Settings;
+  AddField(ConfigForm,
+           std::make_unique<toolkit::TextField>(kFieldColumn, 5, kPathWidth, kPathLongest, kAnyCharacter,
+                                                s.ProgramPath.str()),
+           "QUELT Path Name", "Enter QUELT.EXE Path, 40 chars Max");
+  AddField(ConfigForm,
+           std::make_unique<toolkit::TextField>(kFieldColumn, 7, kPathWidth, kPathLongest, kAnyCharacter,
+                                                s.ArchiverPath.str()),
+           "PKZip Path Name", "Enter PKZIP.EXE Path, 40 chars Max");
+  AddField(ConfigForm,
+           std::make_unique<toolkit::PictureField>(kFieldColumn, 9, "!", "YyNn", s.AuthenticityVerification.str()),
+           "Y or N", "Enable Authenticity Verification?");
+  AddField(ConfigForm,
+           std::make_unique<toolkit::PictureField>(kFieldColumn, 11, "!", "YyNn", s.DefaultZipComment.str()), "Y or N",
+           "Add a Default Zip Comment?");
+
+  int FormResult = ConfigForm.Run();
+
+  // The values shown when the form ended stay in Settings whichever key
+  // ended it; only F10 writes them out.
+  s.ProgramPath = ConfigForm.field(1).text();
+  s.ArchiverPath = ConfigForm.field(2).text();
+  s.AuthenticityVerification = ConfigForm.field(3).text();
+  s.DefaultZipComment = ConfigForm.field(4).text();
+  if (FormResult == toolkit::kFormFinished) SaveSettings(p);
+}
 
 }  // namespace quelt::config

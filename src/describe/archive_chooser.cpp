@@ -72,6 +72,7 @@ void ChooseArchive(Program& p) {
   // A path too long to hold would, cut, name another file: the archiver must
   // not run on it.
   if (path.size() > decltype(p.ChosenArchive)::kCapacity) p.ArchiveQuit = true;
+  p.ChosenArchiveFile = p.ArchiveQuit ? std::nullopt : p.dos.IdentifyFile(p.ChosenArchive);
 }
 
 }  // namespace quelt::describe

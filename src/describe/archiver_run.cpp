@@ -30,6 +30,10 @@ std::optional<std::string> ArchiverFailureLine(std::string_view program, const d
   return what + ". Press any key.";
 }
 
+std::string ArchiveChangedLine(std::string_view chosen_archive) {
+  return std::string(chosen_archive) + " no longer names the archive that was chosen; nothing was added. Press any key.";
+}
+
 void RunArchiver(Program& p) {
   std::string verification = VerificationSwitch(p.Settings.AuthenticityVerification);
   if (p.ArchiveQuit) return;
@@ -39,8 +43,14 @@ void RunArchiver(Program& p) {
   p.console.ClearScreen();
   std::string program = ArchiverProgram(p.Settings.ArchiverPath);
   std::string parameters = ArchiverParameters(verification, p.ChosenArchive);
-  dos::ChildResult result = p.dos.RunChild(program, parameters);
-  if (auto line = ArchiverFailureLine(program, result)) p.console.ShowLineAndWaitForKey(*line);
+  // An 8.3 alias of a long name can come to name another archive while the
+  // user types (an upload that sorts before it): never add to that one.
+  if (p.dos.IdentifyFile(p.ChosenArchive) != p.ChosenArchiveFile) {
+    p.console.ShowLineAndWaitForKey(ArchiveChangedLine(p.ChosenArchive));
+  } else {
+    dos::ChildResult result = p.dos.RunChild(program, parameters);
+    if (auto line = ArchiverFailureLine(program, result)) p.console.ShowLineAndWaitForKey(*line);
+  }
   p.console.Resume();
 }
 

@@ -18,6 +18,9 @@ std::string ArchiverProgram(std::string_view archiver_path);
 std::string ArchiverParameters(std::string_view verification_switch, std::string_view chosen_archive);
 // The line that tells why the run failed, or nothing when it succeeded.
 std::optional<std::string> ArchiverFailureLine(std::string_view program, const dos::ChildResult& result);
+// The line shown instead of a run when the chosen name has come to name
+// another file (or none).
+std::string ArchiveChangedLine(std::string_view chosen_archive);
 
 // Unless the user left the chooser without a choice: clears the screen,
 // hands the terminal to the archiver and waits for it. A failed run says so

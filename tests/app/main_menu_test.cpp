@@ -195,9 +195,9 @@ TEST(MainMenuMouse, PointerIsShownWhileTheMenuIsOpenAndHiddenAgainAfter) {
 
 TEST(MainLoop, AfterACommandTheScreenIsRedrawnWithRow1Highlighted) {
   TestProgram t;
-  t.console.PushKey('c');  // the configuration screen returns at once without keys of its own
+  t.console.PushKeys({'c', keys::kEsc});  // the configuration screen, left with ESC
   t.console.PushKey(keys::kDown);
-  t.console.PushKey('c');
+  t.console.PushKeys({'c', keys::kEsc});
   EXPECT_THROW(RunMainLoop(t.p()), console::ScriptExhausted);
   EXPECT_EQ(HighlightedRow(t), 1);
   EXPECT_EQ(t.console.video().at(1, 1), (Cell{178, 7}));

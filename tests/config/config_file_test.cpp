@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/console/key_codes.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/program_end.h"
 #include "support/test_program.h"
@@ -103,6 +104,7 @@ TEST_F(ConfigFileTest, EnsureConfigSetsConfigPathOrRunsTheScreenAndKeepsTheForms
   // a read of the standard input.
   fs::remove(t.drive.path() / "QUELT.CFG");
   SetSettings("C:\\FORM", "C:\\ZIP", "N", "Y");
+  t.console.PushKey(keys::kEsc);  // leaves the configuration screen
   EnsureConfig(t.p());
   EXPECT_TRUE(t.p().ConfigPath.empty());
   LoadSettings(t.p());

@@ -125,6 +125,23 @@ TEST_F(RunArchiverTest, ASuccessfulRunClearsHandsBackRunsTheArchiverAndReturnsAt
   EXPECT_EQ(t.console.suspend_count(), 2);
 }
 
+TEST_F(RunArchiverTest, AnAliasThatCameToNameAnotherArchiveRunsNothing) {
+  InstallArchiver();
+  t.drive.Write("FILES/My Archive 2024.zip", "chosen");
+  t.p().ChosenArchive = "C:\\FILES\\MYARCH~1.ZIP";
+  t.p().ChosenArchiveFile = t.p().dos.IdentifyFile(t.p().ChosenArchive);
+  ASSERT_TRUE(t.p().ChosenArchiveFile);
+  // An upload that sorts first takes the alias over while the user types.
+  t.drive.Write("FILES/My Archive 2023.zip", "another");
+  t.console.PushKey('x');
+  RunArchiver(t.p());
+  EXPECT_FALSE(std::filesystem::exists(t.drive.path() / "ARGS.TXT"));
+  ASSERT_EQ(t.console.lines_shown().size(), 1u);
+  EXPECT_EQ(t.console.lines_shown()[0].text,
+            "C:\\FILES\\MYARCH~1.ZIP no longer names the archive that was chosen; nothing was added. Press any key.");
+  EXPECT_FALSE(t.console.suspended());
+}
+
 TEST_F(RunArchiverTest, WithoutVerificationTheSwitchIsLeftOut) {
   t.p().Settings.AuthenticityVerification = "Yes";
   InstallArchiver();

@@ -36,6 +36,7 @@ class StartCommandTest : public ::testing::Test {
 };
 
 TEST_F(StartCommandTest, FirstStartWithoutFilesWritesTheDefaultLineAndHidesThePointer) {
+  t.console.PushKey(keys::kEsc);  // no QUELT.CFG: the configuration screen, left with ESC
   t.console.SetPointerVisible(true);
   Start();
   EXPECT_TRUE(t.p().ArchiveQuit);
@@ -56,6 +57,7 @@ TEST_F(StartCommandTest, SettingsComeFromTheFileTheSearchFinds) {
 }
 
 TEST_F(StartCommandTest, WithoutAConfigurationFileTheFormsSettingsStay) {
+  t.console.PushKey(keys::kEsc);  // no QUELT.CFG: the configuration screen, left with ESC
   t.p().Settings.ProgramPath = "C:\\FORM";
   t.p().Settings.AuthenticityVerification = "Y";
   Start();
@@ -65,6 +67,7 @@ TEST_F(StartCommandTest, WithoutAConfigurationFileTheFormsSettingsStay) {
 }
 
 TEST_F(StartCommandTest, AnExistingDescriptionIsRewrittenFromItsOwnFirstTenLines) {
+  t.console.PushKey(keys::kEsc);  // no QUELT.CFG: the configuration screen, left with ESC
   std::string old;
   for (int i = 1; i <= 12; ++i) old += i == 4 ? "\r\n" : "line " + std::to_string(i) + std::string(50, '.') + "\r\n";
   t.drive.Write("FILE_ID.DIZ", old);
@@ -77,6 +80,7 @@ TEST_F(StartCommandTest, AnExistingDescriptionIsRewrittenFromItsOwnFirstTenLines
 }
 
 TEST_F(StartCommandTest, DescriptionLinesSurviveBetweenStarts) {
+  t.console.PushKeys({keys::kEsc, keys::kEsc});  // no QUELT.CFG: the configuration screen, left with ESC, twice
   t.drive.Write("FILE_ID.DIZ", "one\r\ntwo\r\nthree\r\n");
   Start();
   fs::remove(t.drive.path() / "FILE_ID.DIZ");
@@ -88,6 +92,7 @@ TEST_F(StartCommandTest, DescriptionLinesSurviveBetweenStarts) {
 }
 
 TEST_F(StartCommandTest, AReadOnlyDescriptionIsReadThenStopsTheSaveWith5) {
+  t.console.PushKey(keys::kEsc);  // no QUELT.CFG: the configuration screen, left with ESC
   const std::string old = "read only\r\n";
   auto p = t.drive.Write("FILE_ID.DIZ", old);
   fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);

@@ -19,7 +19,10 @@ class Tmux:
             full_env.update(env)
         # The shell records the exit code once the program ends, then waits so
         # the pane (and its last screen) stays readable.
-        inner = " ".join(_quote(c) for c in command)
+        # Through env, because tmux gives a new pane its client's PATH
+        # whatever the session's environment says.
+        inner = "env " + " ".join(_quote(f"{k}={v}") for k, v in full_env.items()) + " " + \
+            " ".join(_quote(c) for c in command)
         script = f"{inner}; echo $? > {_quote(self.status_file)}; sleep 600"
         self._tmux("-f", "/dev/null", "new-session", "-d", "-s", self.name, "-x", str(width), "-y", str(height),
                    "-c", cwd, "-e", f"TERM={term}", *sum((["-e", f"{k}={v}"] for k, v in full_env.items()), []),

@@ -3,13 +3,11 @@
 FILE_ID.DIZ in the starting directory holds exactly the two lines as CP437
 bytes with CR LF, and the archiver stand-in has added it to the archive."""
 import os
-import random
 import subprocess
 import sys
-import tempfile
 import zipfile
 
-from harness import Tmux, remove_tree
+from harness import Tmux, make_tempdir, remove_tree
 
 TYPED = "QUELT test \u2591\u2592\u2593\u2588 archive: a description typed in the editor"
 
@@ -30,20 +28,8 @@ def wrapped(text, width=45):
     return lines
 
 
-def make_workdir():
-    """A directory whose name is a valid 8.3 name, so its DOS path is plain."""
-    base = tempfile.gettempdir()
-    while True:
-        path = os.path.join(base, "qe%06d" % random.randrange(1000000))
-        try:
-            os.mkdir(path)
-            return path
-        except FileExistsError:
-            continue
-
-
 def main(bin_dir):
-    work = make_workdir()
+    work = make_tempdir()
     try:
         with zipfile.ZipFile(os.path.join(work, "test.zip"), "w") as z:
             z.writestr("README.TXT", "hello\r\n")

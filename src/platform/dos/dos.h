@@ -42,6 +42,15 @@ class DirectorySearch {
 };
 
 class Dos;
+
+// Which file a path names: the same for every name of one file, different
+// for two files. A ~N alias names another file once the directory changes
+// its order, so a name kept for a while is checked against this.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
 class DirectoryCache;
 
 // Outcome of running a child program.
@@ -80,6 +89,8 @@ class Dos {
   std::optional<std::string> DosPathOf(std::string_view host_path) const;
   // Attributes of an existing entry, or nothing.
   std::optional<std::uint8_t> GetAttributes(std::string_view dos_path) const;
+  // The identity of the file a path names now, or nothing when it names none.
+  std::optional<FileIdentity> IdentifyFile(std::string_view dos_path) const;
 
   // --- Directory search ---
   // Entries matching a mask ("*.ZIP", "*.*", "FILE_ID.DIZ", "C:\FILES\*.*")

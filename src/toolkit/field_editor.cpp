@@ -1,0 +1,91 @@
+#include "toolkit/field_editor.h"
+
+#include <algorithm>
+
+#include "platform/console/key_codes.h"
+
+namespace quelt::toolkit {
+
+FieldEditor::FieldEditor(std::string text, int visible_width, int longest_text, CharFilter filter)
+    : text_(std::move(text)),
+      visible_width_(std::max(1, visible_width)),
+      longest_text_(std::max(1, longest_text)),
+      filter_(std::move(filter)) {}
+
+void FieldEditor::Focus() {
+  if (!focused_before_) {
+    focused_before_ = true;
+    MoveTo(static_cast<int>(text_.size()));
+  }
+}
+
+int FieldEditor::CursorOffset() const { return std::min(cursor_ - first_shown_, visible_width_); }
+
+void FieldEditor::MoveTo(int position) {
+  cursor_ = std::clamp(position, 0, static_cast<int>(text_.size()));
+  KeepCursorShown();
+}
+
+// The shown part follows the cursor. Past the last position that can take a
+// character there is nothing to show, so the view stops at that position; and
+// after deletions the view moves back so that it holds no more empty
+// positions than needed.
+void FieldEditor::KeepCursorShown() {
+  int anchor = std::min(cursor_, longest_text_ - 1);
+  int last = std::min(static_cast<int>(text_.size()), longest_text_ - 1);
+  first_shown_ = std::min(first_shown_, std::max(0, last - visible_width_ + 1));
+  if (anchor < first_shown_) first_shown_ = anchor;
+  if (anchor >= first_shown_ + visible_width_) first_shown_ = anchor - visible_width_ + 1;
+}
+
+KeyOutcome FieldEditor::Type(std::uint8_t ch) {
+  std::optional<std::uint8_t> stored = filter_ ? filter_(cursor_, ch) : std::optional<std::uint8_t>(ch);
+  if (!stored) return KeyOutcome::Refused;
+  int length = static_cast<int>(text_.size());
+  auto c = static_cast<char>(*stored);
+  if (insert_) {
+    if (length >= longest_text_) return KeyOutcome::Refused;
+    text_.insert(text_.begin() + cursor_, c);
+  } else {
+    if (cursor_ >= longest_text_) return KeyOutcome::Refused;
+    if (cursor_ < length)
+      text_[static_cast<std::size_t>(cursor_)] = c;
+    else
+      text_.push_back(c);
+  }
+  MoveTo(cursor_ + 1);
+  return KeyOutcome::Done;
+}
+
+KeyOutcome FieldEditor::HandleKey(int code) {
+  int length = static_cast<int>(text_.size());
+  switch (code) {
+    case keys::kLeft: MoveTo(cursor_ - 1); return KeyOutcome::Done;
+    case keys::kRight: MoveTo(cursor_ + 1); return KeyOutcome::Done;
+    case keys::kHome: MoveTo(0); return KeyOutcome::Done;
+    case keys::kEnd: MoveTo(length); return KeyOutcome::Done;
+    case keys::kBackspace:
+      if (cursor_ > 0) {
+        text_.erase(static_cast<std::size_t>(cursor_ - 1), 1);
+        MoveTo(cursor_ - 1);
+      }
+      return KeyOutcome::Done;
+    case keys::kDel:
+      if (cursor_ < length) {
+        text_.erase(static_cast<std::size_t>(cursor_), 1);
+        KeepCursorShown();
+      }
+      return KeyOutcome::Done;
+    case keys::kAltD:
+      text_.clear();
+      MoveTo(0);
+      return KeyOutcome::Done;
+    case keys::kIns: insert_ = !insert_; return KeyOutcome::Done;
+    case keys::kEnter: return KeyOutcome::Ignored;
+    default: break;
+  }
+  if (code >= 0 && code <= 255) return Type(static_cast<std::uint8_t>(code));
+  return KeyOutcome::Ignored;
+}
+
+}  // namespace quelt::toolkit

@@ -1,0 +1,89 @@
+#include "toolkit/field_manager.h"
+
+#include "platform/console/key_codes.h"
+#include "toolkit/beep.h"
+
+namespace quelt::toolkit {
+
+ControlKeys StandardControlKeys() {
+  return ControlKeys{{{keys::kF10, FormAction::Finish},
+                      {keys::kEsc, FormAction::Leave},
+                      {keys::kTab, FormAction::NextField},
+                      {keys::kShiftTab, FormAction::PreviousField}}};
+}
+
+void FieldManager::DrawFocused() {
+  InputField& f = *fields_[static_cast<std::size_t>(focus_)];
+  f.editor().Focus();
+  f.Draw(tk_.video(), colours_, true);
+  f.ShowPrompt(tk_.video());
+  f.PlaceCursor(tk_.console);
+}
+
+void FieldManager::Unfocus() {
+  InputField& f = *fields_[static_cast<std::size_t>(focus_)];
+  f.Draw(tk_.video(), colours_, false);
+  f.ErasePrompt(tk_.video());
+}
+
+void FieldManager::FocusOn(int index) {
+  if (index == focus_) return;
+  Unfocus();
+  focus_ = index;
+  DrawFocused();
+}
+
+int FieldManager::FieldAt(int col, int row) const {
+  for (int i = 0; i < field_count(); ++i)
+    if (fields_[static_cast<std::size_t>(i)]->Hit(col, row)) return i;
+  return -1;
+}
+
+int FieldManager::Run() {
+  console::CursorState cursor_before = tk_.console.cursor();
+  int n = field_count();
+  focus_ = 0;
+  for (int i = 1; i < n; ++i) fields_[static_cast<std::size_t>(i)]->Draw(tk_.video(), colours_, false);
+  if (n > 0) DrawFocused();
+
+  int result = 0;
+  while (result == 0) {
+    Input in = tk_.keys.Read();
+    if (auto action = control_.actions.find(in.code); action != control_.actions.end()) {
+      switch (action->second) {
+        case FormAction::Finish:
+          if (n > 0) Unfocus();
+          result = kFormFinished;
+          break;
+        case FormAction::Leave: result = kFormLeft; break;
+        case FormAction::NextField:
+          if (n > 0) FocusOn((focus_ + 1) % n);
+          break;
+        case FormAction::PreviousField:
+          if (n > 0) FocusOn((focus_ + n - 1) % n);
+          break;
+      }
+      continue;
+    }
+    if (n == 0) continue;
+    if (in.code == keys::kLeftClick || in.code == keys::kLeftDoubleClick) {
+      if (int hit = FieldAt(in.col, in.row); hit >= 0) FocusOn(hit);
+      continue;
+    }
+    if (in.is_mouse()) continue;
+    InputField& f = *fields_[static_cast<std::size_t>(focus_)];
+    switch (f.editor().HandleKey(in.code)) {
+      case KeyOutcome::Refused: Beep(tk_.console); break;
+      case KeyOutcome::Done:
+        f.Draw(tk_.video(), colours_, true);
+        f.PlaceCursor(tk_.console);
+        break;
+      case KeyOutcome::Ignored: break;
+    }
+  }
+  // The form leaves the cursor as it found it.
+  tk_.console.SetCursorState(cursor_before);
+  return result;
+}
+
+}  // namespace quelt::toolkit

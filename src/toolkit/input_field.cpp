@@ -1,0 +1,47 @@
+#include "toolkit/input_field.h"
+
+namespace quelt::toolkit {
+
+void InputField::SetLabel(std::string text) { label_ = std::move(text); }
+
+void InputField::SetPrompt(int col, int row, std::string text) {
+  prompt_col_ = col;
+  prompt_row_ = row;
+  prompt_ = std::move(text);
+}
+
+namespace {
+int LabelColumn(int field_col, const std::string& label) { return field_col - 1 - static_cast<int>(label.size()); }
+}  // namespace
+
+void InputField::Draw(console::VideoMemory& vm, const FieldColours& colours, bool focused) const {
+  const std::string& t = editor_.text();
+  std::string shown(static_cast<std::size_t>(editor_.visible_width()), static_cast<char>(kEmptyPosition));
+  for (int i = 0; i < editor_.visible_width(); ++i) {
+    std::size_t at = static_cast<std::size_t>(editor_.first_shown() + i);
+    if (at < t.size()) shown[static_cast<std::size_t>(i)] = t[at];
+  }
+  WriteText(vm, col_, row_, focused ? colours.text_focused : colours.text, shown);
+  if (!label_.empty())
+    WriteText(vm, LabelColumn(col_, label_), row_, focused ? colours.label_focused : colours.label, label_);
+}
+
+void InputField::ShowPrompt(console::VideoMemory& vm) const { WriteText(vm, prompt_col_, prompt_row_, 0, prompt_); }
+
+void InputField::ErasePrompt(console::VideoMemory& vm) const {
+  WriteText(vm, prompt_col_, prompt_row_, 0, std::string(prompt_.size(), ' '));
+}
+
+void InputField::PlaceCursor(console::Console& c) const {
+  c.SetCursor(col_ + editor_.CursorOffset(), row_);
+  c.SetCursorShape(editor_.insert_mode() ? console::CursorShape::HalfBlock : console::CursorShape::Underline);
+}
+
+bool InputField::Hit(int col, int row) const {
+  if (row != row_) return false;
+  if (col >= col_ && col < col_ + editor_.visible_width()) return true;
+  int label_col = LabelColumn(col_, label_);
+  return !label_.empty() && col >= label_col && col < label_col + static_cast<int>(label_.size());
+}
+
+}  // namespace quelt::toolkit

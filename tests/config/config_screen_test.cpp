@@ -1,0 +1,379 @@
+// The configuration screen on the headless console over a temporary drive:
+// its picture cell by cell, the form's keys, and what reaches Settings and
+// QUELT.CFG.
+#include "config/config_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/console/key_codes.h"
+#include "platform/program_end.h"
+#include "support/test_program.h"
+
+namespace quelt::config {
+namespace {
+
+using console::Cell;
+using console::CursorShape;
+using testing::TestProgram;
+using namespace quelt::keys;
+
+const std::string kDots20(20, '\xFA');
+
+// The script runs out while the form waits: the screen is what the user sees.
+void RunUntilWaiting(TestProgram& t) { EXPECT_THROW(ShowConfigScreen(t.p()), console::ScriptExhausted); }
+
+struct FieldPlace {
+  int row;
+  int width;
+  int label_col;
+  const char* label;
+  const char* prompt;
+};
+const FieldPlace kFields[4] = {
+    {5, 20, 19, "QUELT Path Name", "Enter QUELT.EXE Path, 40 chars Max"},
+    {7, 20, 19, "PKZip Path Name", "Enter PKZIP.EXE Path, 40 chars Max"},
+    {9, 1, 28, "Y or N", "Enable Authenticity Verification?"},
+    {11, 1, 28, "Y or N", "Add a Default Zip Comment?"},
+};
+
+// Checks which field the screen shows focused: its text and label in the
+// focused colours, every other one in the unfocused, its prompt alone on
+// row 13 over the box's colours, the cursor in its row.
+void ExpectFocusOn(const TestProgram& t, int focused, std::uint8_t text_on = 31, std::uint8_t text_off = 48,
+                   std::uint8_t label_on = 79, std::uint8_t label_off = 78) {
+  const auto& vm = t.console.shown();
+  for (int i = 0; i < 4; ++i) {
+    const FieldPlace& f = kFields[i];
+    bool on = i + 1 == focused;
+    for (int col = 35; col < 35 + f.width; ++col)
+      EXPECT_EQ(vm.at(col, f.row).attr, on ? text_on : text_off) << "field " << i + 1 << " col " << col;
+    for (int col = f.label_col; col <= 33; ++col)
+      EXPECT_EQ(vm.at(col, f.row).attr, on ? label_on : label_off) << "label " << i + 1 << " col " << col;
+    EXPECT_EQ(t.console.ShownText(f.label_col, 33, f.row), f.label);
+  }
+  std::string prompt = kFields[focused - 1].prompt;
+  prompt.resize(34, ' ');
+  EXPECT_EQ(t.console.ShownText(24, 57, 13), prompt);
+  for (int col = 24; col <= 57; ++col) EXPECT_EQ(vm.at(col, 13).attr, 30) << col;
+  EXPECT_EQ(t.console.shown_cursor().row, kFields[focused - 1].row);
+}
+
+TEST(ConfigScreen, FirstVisitWithoutAFileShowsFourEmptyFieldsAndTheFirstFocused) {
+  TestProgram t;
+  RunUntilWaiting(t);
+  const auto& vm = t.console.shown();
+  // Background.
+  EXPECT_EQ(vm.at(1, 1), (Cell{176, 15}));
+  EXPECT_EQ(vm.at(80, 25), (Cell{176, 15}));
+  EXPECT_EQ(vm.at(66, 4), (Cell{176, 15}));  // no shadow
+  // The framed box and its title.
+  EXPECT_EQ(vm.at(15, 3), (Cell{201, 27}));
+  EXPECT_EQ(vm.at(65, 3), (Cell{187, 27}));
+  EXPECT_EQ(vm.at(15, 14), (Cell{200, 27}));
+  EXPECT_EQ(vm.at(65, 14), (Cell{188, 27}));
+  EXPECT_EQ(vm.at(28, 3), (Cell{205, 27}));
+  EXPECT_EQ(vm.at(51, 3), (Cell{205, 27}));
+  EXPECT_EQ(vm.at(15, 8), (Cell{186, 27}));
+  EXPECT_EQ(vm.at(40, 14), (Cell{205, 27}));
+  EXPECT_EQ(t.console.ShownText(29, 50, 3), " Configuration Screen ");
+  for (int col = 29; col <= 50; ++col) EXPECT_EQ(vm.at(col, 3).attr, 31) << col;
+  EXPECT_EQ(vm.at(16, 4), (Cell{' ', 30}));
+  EXPECT_EQ(vm.at(64, 13), (Cell{' ', 30}));
+  // The help box.
+  EXPECT_EQ(vm.at(10, 19), (Cell{218, 18}));
+  EXPECT_EQ(vm.at(70, 19), (Cell{191, 18}));
+  EXPECT_EQ(vm.at(10, 21), (Cell{192, 18}));
+  EXPECT_EQ(vm.at(70, 21), (Cell{217, 18}));
+  EXPECT_EQ(vm.at(40, 21), (Cell{196, 18}));
+  EXPECT_EQ(vm.at(10, 20), (Cell{179, 18}));
+  EXPECT_EQ(vm.at(12, 20), (Cell{' ', 18}));
+  EXPECT_EQ(vm.at(68, 20), (Cell{' ', 18}));
+  EXPECT_EQ(t.console.ShownText(13, 67, 20), "Press TAB to switch fields, F10 to save and ESC to quit");
+  for (int col = 13; col <= 67; ++col) EXPECT_EQ(vm.at(col, 20).attr, 31) << col;
+  // Fields of dots, nothing around them.
+  EXPECT_EQ(t.console.ShownText(35, 54, 5), kDots20);
+  EXPECT_EQ(t.console.ShownText(35, 54, 7), kDots20);
+  EXPECT_EQ(vm.at(35, 9).ch, 250);
+  EXPECT_EQ(vm.at(35, 11).ch, 250);
+  EXPECT_EQ(vm.at(55, 5), (Cell{' ', 30}));
+  EXPECT_EQ(vm.at(36, 9), (Cell{' ', 30}));
+  EXPECT_EQ(vm.at(34, 5), (Cell{' ', 30}));
+  EXPECT_EQ(vm.at(18, 5), (Cell{' ', 30}));
+  EXPECT_EQ(vm.at(27, 9), (Cell{' ', 30}));
+  ExpectFocusOn(t, 1);
+  EXPECT_EQ(t.console.shown_cursor(), (console::CursorState{35, 5, CursorShape::Underline}));
+  EXPECT_TRUE(t.console.pointer_visible());
+}
+
+TEST(ConfigScreen, MonochromeFieldsAndLabels) {
+  TestProgram t(25, false);
+  t.console.PushKey(kTab);
+  RunUntilWaiting(t);
+  ExpectFocusOn(t, 2, 15, 7, 15, 7);
+  EXPECT_EQ(t.console.shown().at(35, 7).ch, 250);
+}
+
+struct FocusCase {
+  const char* name;
+  std::vector<int> keys;
+  int focused;
+};
+
+class ConfigFocus : public ::testing::TestWithParam<FocusCase> {};
+
+TEST_P(ConfigFocus, MovesRedrawTheOldFieldAndEraseItsPrompt) {
+  TestProgram t;
+  for (int k : GetParam().keys) t.console.PushKey(k);
+  RunUntilWaiting(t);
+  ExpectFocusOn(t, GetParam().focused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ConfigFocus,
+                         ::testing::Values(FocusCase{"TabOnce", {kTab}, 2}, FocusCase{"TabTwice", {kTab, kTab}, 3},
+                                           FocusCase{"TabThrice", {kTab, kTab, kTab}, 4},
+                                           FocusCase{"TabFourTimesReturnsToTheFirst", {kTab, kTab, kTab, kTab}, 1},
+                                           FocusCase{"ShiftTabFromTheFirstGoesToTheLast", {kShiftTab}, 4},
+                                           FocusCase{"ShiftTabFromTheLastToTheOneBefore", {kShiftTab, kShiftTab}, 3},
+                                           FocusCase{"EnterUpAndDownLeaveTheFocus", {kTab, kEnter, kUp, kDown}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConfigScreen, AClickOnALabelMovesTheFocusThere) {
+  TestProgram t;
+  t.console.Click(19, 7);
+  RunUntilWaiting(t);
+  ExpectFocusOn(t, 2);
+}
+
+TEST(ConfigScreen, EnterUpAndDownChangeNothingOnTheScreen) {
+  TestProgram before, after;
+  before.console.Type("C:\\UTIL");
+  before.console.PushKey(kLeft);
+  after.console.Type("C:\\UTIL");
+  after.console.PushKeys({kLeft, kEnter, kUp, kDown});
+  RunUntilWaiting(before);
+  RunUntilWaiting(after);
+  EXPECT_EQ(after.console.shown().cells(), before.console.shown().cells());
+  EXPECT_EQ(after.console.shown_cursor(), before.console.shown_cursor());
+  EXPECT_TRUE(after.console.tones().empty());
+}
+
+TEST(ConfigScreen, ALongPathScrollsWithinTheTwentyColumns) {
+  const std::string path = "C:\\DIRECTORY\\SUBDIRECTORY";  // 25 characters
+  ASSERT_EQ(path.size(), 25u);
+  TestProgram t;
+  t.console.Type(path);
+  RunUntilWaiting(t);
+  // Characters 7 to 25 and the empty position under the cursor.
+  EXPECT_EQ(t.console.ShownText(35, 54, 5), path.substr(6) + "\xFA");
+  EXPECT_EQ(t.console.shown().at(55, 5), (Cell{' ', 30}));
+  EXPECT_EQ(t.console.shown_cursor(), (console::CursorState{54, 5, CursorShape::Underline}));
+
+  TestProgram home;
+  home.console.Type(path);
+  home.console.PushKey(kHome);
+  RunUntilWaiting(home);
+  EXPECT_EQ(home.console.ShownText(35, 54, 5), path.substr(0, 20));
+  EXPECT_EQ(home.console.shown_cursor().col, 35);
+}
+
+TEST(ConfigScreen, PathFieldsHoldFortyCharactersAndRefuseTheFortyFirst) {
+  const std::string forty = "C:\\" + std::string(37, 'D');
+  TestProgram t;
+  t.console.Type(forty + "X");
+  t.console.PushKey(kTab);
+  t.console.Type(forty);
+  t.console.PushKey(kEsc);
+  ShowConfigScreen(t.p());
+  EXPECT_EQ(t.p().Settings.ProgramPath, forty);
+  EXPECT_EQ(t.p().Settings.ArchiverPath, forty);
+  ASSERT_EQ(t.console.tones().size(), 1u);
+  EXPECT_EQ(t.console.tones()[0].tone, (console::Tone{2000, 100}));
+}
+
+struct YesNoCase {
+  const char* name;
+  std::string start;
+  std::vector<int> keys;
+  std::string stored;
+  int beeps;
+};
+
+class ConfigYesNoField : public ::testing::TestWithParam<YesNoCase> {};
+
+// Field 3 and field 4 behave alike; each case runs on both.
+TEST_P(ConfigYesNoField, TakesOnlyYAndNAsCapitals) {
+  const YesNoCase& c = GetParam();
+  for (int field : {3, 4}) {
+    TestProgram t;
+    auto& s = t.p().Settings;
+    (field == 3 ? s.AuthenticityVerification : s.DefaultZipComment) = c.start;
+    for (int i = 1; i < field; ++i) t.console.PushKey(kTab);
+    for (int k : c.keys) t.console.PushKey(k);
+    RunUntilWaiting(t);
+    int row = kFields[field - 1].row;
+    EXPECT_EQ(t.console.shown().at(35, row),
+              (Cell{static_cast<std::uint8_t>(c.stored.empty() ? 250 : c.stored[0]), 31}))
+        << "field " << field;
+    EXPECT_EQ(static_cast<int>(t.console.tones().size()), c.beeps) << "field " << field;
+    for (const auto& tone : t.console.tones()) EXPECT_EQ(tone.tone, (console::Tone{2000, 100}));
+
+    TestProgram saved;
+    auto& s2 = saved.p().Settings;
+    (field == 3 ? s2.AuthenticityVerification : s2.DefaultZipComment) = c.start;
+    for (int i = 1; i < field; ++i) saved.console.PushKey(kTab);
+    for (int k : c.keys) saved.console.PushKey(k);
+    saved.console.PushKey(kEsc);
+    ShowConfigScreen(saved.p());
+    EXPECT_EQ(field == 3 ? s2.AuthenticityVerification : s2.DefaultZipComment, c.stored) << "field " << field;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigYesNoField,
+    ::testing::Values(
+        YesNoCase{"LowerYStoredAsCapital", "", {'y'}, "Y", 0}, YesNoCase{"LowerNStoredAsCapital", "", {'n'}, "N", 0},
+        YesNoCase{"XRefused", "", {'x'}, "", 1}, YesNoCase{"DigitRefused", "", {'1'}, "", 1},
+        YesNoCase{"SecondLetterRefused", "", {'y', 'n'}, "Y", 1}, YesNoCase{"StartingYRefusesN", "Y", {'n'}, "Y", 1},
+        YesNoCase{"LeftThenN", "Y", {kLeft, 'n'}, "N", 0}, YesNoCase{"HomeThenN", "Y", {kHome, 'n'}, "N", 0},
+        YesNoCase{"BackspaceThenN", "Y", {kBackspace, 'n'}, "N", 0}, YesNoCase{"AltDThenN", "Y", {kAltD, 'n'}, "N", 0},
+        YesNoCase{"InsertModeInTheFullFieldRefuses", "Y", {kHome, kIns, 'n'}, "Y", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Types the four values in order, TAB between them.
+void TypeAll(TestProgram& t, const std::string& program, const std::string& archiver, char verify, char comment) {
+  t.console.PushKey(kAltD);
+  t.console.Type(program);
+  t.console.PushKeys({kTab, kAltD});
+  t.console.Type(archiver);
+  t.console.PushKeys({kTab, kAltD, verify, kTab, kAltD, comment});
+}
+
+TEST(ConfigScreen, EscCopiesTheFieldsIntoSettingsAndWritesNothing) {
+  TestProgram t;
+  TypeAll(t, "C:\\UTIL", "C:\\PKZIP", 'y', 'n');
+  t.console.PushKey(kEsc);
+  ShowConfigScreen(t.p());
+  const auto& s = t.p().Settings;
+  EXPECT_EQ(s.ProgramPath, "C:\\UTIL");
+  EXPECT_EQ(s.ArchiverPath, "C:\\PKZIP");
+  EXPECT_EQ(s.AuthenticityVerification, "Y");
+  EXPECT_EQ(s.DefaultZipComment, "N");
+  EXPECT_TRUE(std::filesystem::is_empty(t.drive.path()));
+  EXPECT_TRUE(t.p().ConfigPath.empty());
+
+  // Without a file the next visit starts from those values.
+  RunUntilWaiting(t);
+  EXPECT_EQ(t.console.ShownText(35, 54, 5), "C:\\UTIL" + std::string(13, '\xFA'));
+  EXPECT_EQ(t.console.ShownText(35, 54, 7), "C:\\PKZIP" + std::string(12, '\xFA'));
+  EXPECT_EQ(t.console.shown().at(35, 9).ch, 'Y');
+  EXPECT_EQ(t.console.shown().at(35, 11).ch, 'N');
+  EXPECT_EQ(t.console.shown_cursor().col, 42);
+}
+
+TEST(ConfigScreen, WithoutAMouseThePointerStaysHidden) {
+  TestProgram t(25, true, false);
+  t.console.PushKey(kEsc);
+  ShowConfigScreen(t.p());
+  EXPECT_FALSE(t.console.pointer_visible());
+}
+
+// --- With QUELT.CFG on the drive ---
+
+const char kStoredFile[] = "C:\\UTIL\r\nC:\\PKZIP\r\nY\r\nN\r\n";
+
+TEST(ConfigScreenFile, AFoundFileShowsItsFourLines) {
+  TestProgram t;
+  t.drive.Write("QUELT.CFG", kStoredFile);
+  t.p().Settings.ProgramPath = "C:\\OLD";
+  RunUntilWaiting(t);
+  EXPECT_EQ(t.p().ConfigPath, "C:\\QUELT.CFG");
+  EXPECT_EQ(t.console.ShownText(35, 54, 5), "C:\\UTIL" + std::string(13, '\xFA'));
+  EXPECT_EQ(t.console.ShownText(35, 54, 7), "C:\\PKZIP" + std::string(12, '\xFA'));
+  EXPECT_EQ(t.console.shown().at(35, 9), (Cell{'Y', 48}));
+  EXPECT_EQ(t.console.shown().at(35, 11), (Cell{'N', 48}));
+  // The cursor just after the starting text.
+  EXPECT_EQ(t.console.shown_cursor(), (console::CursorState{42, 5, CursorShape::Underline}));
+}
+
+TEST(ConfigScreenFile, F10WritesProgramPathQueltCfgWhenNoneWasFound) {
+  TestProgram t;
+  std::filesystem::create_directory(t.drive.path() / "UTIL");
+  TypeAll(t, "C:\\UTIL", "C:\\PKZIP", 'Y', 'N');
+  t.console.PushKey(kF10);
+  ShowConfigScreen(t.p());
+  EXPECT_EQ(t.drive.Read("UTIL/QUELT.CFG"), kStoredFile);
+  EXPECT_TRUE(t.p().ConfigPath.empty());
+}
+
+TEST(ConfigScreenFile, F10WritesToProgramPathWhileConfigPathKeepsNamingTheFoundFile) {
+  TestProgram t;
+  std::filesystem::create_directory(t.drive.path() / "UTIL");
+  t.drive.Write("QUELT.CFG", "C:\\OTHER\r\nC:\\ARC\r\nN\r\nY\r\n");
+  TypeAll(t, "C:\\UTIL", "C:\\PKZIP", 'y', 'n');
+  t.console.PushKey(kF10);
+  ShowConfigScreen(t.p());
+  EXPECT_EQ(t.drive.Read("UTIL/QUELT.CFG"), kStoredFile);
+  EXPECT_EQ(t.drive.Read("QUELT.CFG"), "C:\\OTHER\r\nC:\\ARC\r\nN\r\nY\r\n");
+  EXPECT_EQ(t.p().ConfigPath, "C:\\QUELT.CFG");
+}
+
+TEST(ConfigScreenFile, F10RewritesTheFileFoundAlongPathAtProgramPath) {
+  TestProgram t;
+  t.drive.Write("UTIL/QUELT.CFG", "C:\\UTIL\r\nC:\\ARC\r\nN\r\nY\r\n");
+  t.dos->SetHostPathVariable((t.drive.path() / "UTIL").string());
+  t.console.PushKeys({kTab, kAltD});
+  t.console.Type("C:\\PKZIP");
+  t.console.PushKeys({kTab, kLeft, 'y', kTab, kLeft, 'n', kF10});
+  ShowConfigScreen(t.p());
+  EXPECT_EQ(t.drive.Read("UTIL/QUELT.CFG"), kStoredFile);
+  EXPECT_EQ(t.p().ConfigPath, "C:\\UTIL\\QUELT.CFG");
+}
+
+TEST(ConfigScreenFile, EscWritesNothingAndTheNextVisitShowsTheFileAgain) {
+  TestProgram t;
+  t.drive.Write("QUELT.CFG", kStoredFile);
+  TypeAll(t, "C:\\ELSEWHERE", "C:\\ARC", 'n', 'y');
+  t.console.PushKey(kEsc);
+  ShowConfigScreen(t.p());
+  EXPECT_EQ(t.p().Settings.ProgramPath, "C:\\ELSEWHERE");
+  EXPECT_EQ(t.drive.Read("QUELT.CFG"), kStoredFile);
+  RunUntilWaiting(t);
+  EXPECT_EQ(t.console.ShownText(35, 54, 5), "C:\\UTIL" + std::string(13, '\xFA'));
+  EXPECT_EQ(t.console.shown().at(35, 9).ch, 'Y');
+}
+
+TEST(ConfigScreenFile, F10WithAnEmptyProgramPathWritesTheRootOfTheDrive) {
+  TestProgram t;
+  std::filesystem::create_directory(t.drive.path() / "WORK");
+  std::filesystem::current_path(t.drive.path() / "WORK");
+  t.console.PushKey(kF10);
+  ShowConfigScreen(t.p());
+  EXPECT_EQ(t.drive.Read("QUELT.CFG"), "\r\n\r\n\r\n\r\n");
+  EXPECT_FALSE(std::filesystem::exists(t.drive.path() / "WORK" / "QUELT.CFG"));
+}
+
+TEST(ConfigScreenFile, F10WithAProgramPathNamingNoDirectoryStopsWithError3) {
+  TestProgram t;
+  t.drive.Write("QUELT.CFG", kStoredFile);
+  t.console.PushKey(kAltD);
+  t.console.Type("C:\\NOWHERE");
+  t.console.PushKey(kF10);
+  try {
+    ShowConfigScreen(t.p());
+    FAIL() << "the screen returned";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exit_code, 3);
+    EXPECT_EQ(end.report.rfind("Runtime error 003 at ", 0), 0u) << end.report;
+    EXPECT_EQ(end.report.size(), std::string("Runtime error 003 at 0000:0000.\r\n").size()) << end.report;
+    EXPECT_EQ(end.report.substr(end.report.size() - 3), ".\r\n");
+  }
+  EXPECT_EQ(t.drive.Read("QUELT.CFG"), kStoredFile);
+  EXPECT_FALSE(std::filesystem::exists(t.drive.path() / "NOWHERE"));
+}
+
+}  // namespace
+}  // namespace quelt::config

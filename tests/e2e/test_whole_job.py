@@ -1,0 +1,122 @@
+"""The whole job from the main menu: Start, choose an archive in a
+subdirectory, type a description, F10. FILE_ID.DIZ in the starting directory
+and inside the archive are equal, the archive's other entries and every byte
+it had are unchanged, and the main menu is back. Then the same with
+authenticity verification asked for (the stand-in says it can't be had and
+adds the file all the same), and with no archiver at ArchiverPath (QUELT says
+so and waits for a key)."""
+import os
+import subprocess
+import sys
+import zipfile
+
+from harness import Tmux, make_tempdir, remove_tree
+
+GAME = bytes(range(256)) * 40
+
+
+def dos_path(host):
+    return "C:" + host.upper().replace("/", "\\")
+
+
+def lay_out(work, bin_dir, archiver_dir, verification):
+    uploads = os.path.join(work, "UPLOADS")
+    os.makedirs(uploads, exist_ok=True)
+    archive = os.path.join(uploads, "NEWGAME.ZIP")
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("GAME.EXE", GAME)
+        z.writestr("README.TXT", "Play it.\r\n")
+    with zipfile.ZipFile(os.path.join(work, "OLD.ZIP"), "w") as z:
+        z.writestr("OLD.TXT", "old\r\n")
+    os.makedirs(archiver_dir, exist_ok=True)
+    with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
+        f.write(f"{dos_path(work)}\r\n{dos_path(archiver_dir)}\r\n{verification}\r\nN\r\n".encode())
+    return archive
+
+
+def choose_newgame_and_type(t, text):
+    t.wait_for("Start Program")
+    t.send("Enter")
+    t.wait_for("UPLOADS")
+    # OLD.ZIP, .., UPLOADS: the subdirectory is the third entry.
+    t.send("Down", "Down", "Enter")
+    t.wait_for("NEWGAME.ZIP")
+    # In a directory entered later: .., then NEWGAME.ZIP.
+    t.send("Down", "Enter")
+    t.wait_for("Enter the FILE_ID.DIZ Text for File")
+    t.send("C-PageUp")
+    t.send_literal(text)
+    t.wait_for(text)
+    t.send("F10")
+
+
+def run_job(bin_dir, verification):
+    work = make_tempdir()
+    try:
+        archiver_dir = os.path.join(work, "BIN")
+        archive = lay_out(work, bin_dir, archiver_dir, verification)
+        os.symlink(os.path.join(os.path.abspath(bin_dir), "pkzip"), os.path.join(archiver_dir, "pkzip"))
+        with open(archive, "rb") as f:
+            before = f.read()
+        text = "NEWGAME 1.0: a game for the whole board"
+        with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
+            choose_newgame_and_type(t, text)
+            t.wait_for("Start Program")
+            assert "Press any key" not in t.screen(), t.screen()
+            t.send("e")
+            assert t.wait_exit() == 0
+
+        with open(os.path.join(work, "FILE_ID.DIZ"), "rb") as f:
+            diz = f.read()
+        # The typed line replaced the default first line; nothing else was there.
+        assert diz == text.encode("cp437") + b"\r\n", diz
+        inside = subprocess.run(["unzip", "-p", archive, "FILE_ID.DIZ"], check=True, capture_output=True).stdout
+        assert inside == diz, (inside, diz)
+        cmp = subprocess.run(["cmp", "-", os.path.join(work, "FILE_ID.DIZ")], input=inside)
+        assert cmp.returncode == 0
+        game = subprocess.run(["unzip", "-p", archive, "GAME.EXE"], check=True, capture_output=True).stdout
+        assert game == GAME
+        subprocess.run(["unzip", "-tq", archive], check=True, capture_output=True)
+        with open(archive, "rb") as f:
+            after = f.read()
+        assert after.startswith(before), "a byte of the old archive changed"
+        names = sorted(zipfile.ZipFile(archive).namelist())
+        assert names == ["FILE_ID.DIZ", "GAME.EXE", "README.TXT"], names
+    finally:
+        remove_tree(work)
+
+
+def run_without_archiver(bin_dir):
+    work = make_tempdir()
+    try:
+        archive = lay_out(work, bin_dir, os.path.join(work, "EMPTY"), "N")
+        with open(archive, "rb") as f:
+            before = f.read()
+        with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
+            choose_newgame_and_type(t, "nothing to add it with")
+            screen = t.wait_for("Press any key")
+            program = dos_path(os.path.join(work, "EMPTY")) + "\\PKZIP.EXE"
+            # One line, which the terminal may fold at its right edge.
+            joined = screen.replace("\n", "")
+            assert program + " could not be started: file not found. Press any key." in joined, screen
+            t.send("x")
+            t.wait_for("Start Program")
+            t.send("e")
+            assert t.wait_exit() == 0
+        with open(archive, "rb") as f:
+            assert f.read() == before
+        # The description was still written where Start began.
+        assert os.path.exists(os.path.join(work, "FILE_ID.DIZ"))
+    finally:
+        remove_tree(work)
+
+
+def main(bin_dir):
+    run_job(bin_dir, "N")
+    run_job(bin_dir, "Y")
+    run_without_archiver(bin_dir)
+    return "ok"
+
+
+if __name__ == "__main__":
+    print(main(sys.argv[1]))
