@@ -52,8 +52,9 @@ TEST(KeyClick, StaysOnAfterTheInstructionsAreShownAgainAndForMouseEvents) {
   EXPECT_EQ(Clicks(t).size(), 5u);
 }
 
-// A Start over a drive whose root holds a configuration and one archive, so
-// that the chooser lists TEST.ZIP first and Enter takes it to the editor.
+// The later screens over a drive whose root holds a configuration and one
+// archive, so that the chooser lists TEST.ZIP first and Enter takes it to the
+// editor.
 class KeyClickOnStartScreens : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,6 +74,11 @@ class KeyClickOnStartScreens : public ::testing::Test {
   }
   TestProgram t;
 };
+
+TEST_F(KeyClickOnStartScreens, InTheConfigurationForm) {
+  ExpectOneClickPerKey({keys::kEsc, 'c', keys::kTab, 'x', keys::kBackspace, keys::kShiftTab});
+  EXPECT_NE(t.console.ShownText(15, 65, 3).find("Configuration Screen"), std::string::npos) << "the form was waiting";
+}
 
 TEST_F(KeyClickOnStartScreens, InTheArchiveChooser) {
   ExpectOneClickPerKey({keys::kEsc, 's', keys::kDown, keys::kUp, keys::kPgDn});
