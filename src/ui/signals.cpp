@@ -1,12 +1,9 @@
 #include "ui/signals.h"
 
-#include <array>
+#include "toolkit/two_tone_signal.h"
 
 namespace quelt::ui {
 
-void TwoToneSignal(console::Console& c) {
-  static constexpr std::array<console::Tone, 2> kTones{{{800, 150}, {600, 100}}};
-  c.Play(kTones, console::SoundKind::Attention);
-}
+void TwoToneSignal(console::Console& c) { toolkit::TwoToneSignal(c); }
 
 }  // namespace quelt::ui

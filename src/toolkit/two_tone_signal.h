@@ -1,0 +1,11 @@
+#pragma once
+// The two-tone attention signal: 800 Hz for 150 ms, then 600 Hz for 100 ms.
+// The toolkit sounds it when a window move cannot start; the program's own
+// screens sound it through ui::TwoToneSignal, so the tones live in one place.
+#include "platform/console/console.h"
+
+namespace quelt::toolkit {
+
+void TwoToneSignal(console::Console& c);
+
+}  // namespace quelt::toolkit
