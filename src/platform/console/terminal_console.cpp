@@ -20,6 +20,7 @@
 #include "platform/console/key_table.h"
 #include "platform/console/terminal_caps.h"
 #include "platform/console/terminal_restore.h"
+#include "platform/console/write_all.h"
 #include "platform/program_end.h"
 
 // ncurses and terminfo last: their macros (bell, lines, clear_screen, ...)
@@ -64,19 +65,6 @@ void UseUtf8Locale() {
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t n = bytes.size();
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
 
 class TerminalConsole final : public Console {
  public:

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console/write_all.h"
+
 namespace quelt::console::terminal_restore {
 
 namespace {
@@ -32,17 +34,6 @@ bool g_installed = false;
 bool g_atexit_registered = false;
 struct sigaction g_previous[65];
 
-void WriteAll(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
 
 void OnEndingOrCrash(int sig) {
   const int saved_errno = errno;
