@@ -3,9 +3,6 @@
 namespace quelt::describe {
 
 namespace attr = toolkit::entry_attr;
-static_assert(attr::kReadOnly == dos::kReadOnly && attr::kHidden == dos::kHidden && attr::kSystem == dos::kSystem &&
-              attr::kVolumeLabel == dos::kVolumeLabel && attr::kDirectory == dos::kDirectory &&
-              attr::kArchive == dos::kArchive && attr::kAll == dos::kAnyAttribute);
 
 std::vector<toolkit::DirectoryEntry> DosDirectorySource::ReadEntries(std::string_view mask, std::uint8_t attrs) {
   std::vector<toolkit::DirectoryEntry> out;

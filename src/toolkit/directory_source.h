@@ -8,18 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_attributes.h"
+
 namespace quelt::toolkit {
 
-// Attribute bits of a directory entry, numbered as DOS numbers them.
-namespace entry_attr {
-inline constexpr std::uint8_t kReadOnly = 0x01;
-inline constexpr std::uint8_t kHidden = 0x02;
-inline constexpr std::uint8_t kSystem = 0x04;
-inline constexpr std::uint8_t kVolumeLabel = 0x08;
-inline constexpr std::uint8_t kDirectory = 0x10;
-inline constexpr std::uint8_t kArchive = 0x20;
-inline constexpr std::uint8_t kAll = 0x3F;
-}  // namespace entry_attr
+namespace entry_attr = ::quelt::file_attr;
 
 struct DirectoryEntry {
   std::string name;         // the 8.3 name, at most 12 characters ("TEST.ZIP", "..")

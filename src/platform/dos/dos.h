@@ -14,17 +14,18 @@
 #include <vector>
 
 #include "platform/dos/dos_errors.h"
+#include "platform/file_attributes.h"
 
 namespace quelt::dos {
 
 // Attribute bits of a directory entry.
-inline constexpr std::uint8_t kReadOnly = 0x01;
-inline constexpr std::uint8_t kHidden = 0x02;
-inline constexpr std::uint8_t kSystem = 0x04;
-inline constexpr std::uint8_t kVolumeLabel = 0x08;
-inline constexpr std::uint8_t kDirectory = 0x10;
-inline constexpr std::uint8_t kArchive = 0x20;
-inline constexpr std::uint8_t kAnyAttribute = 0x3F;
+inline constexpr std::uint8_t kReadOnly = file_attr::kReadOnly;
+inline constexpr std::uint8_t kHidden = file_attr::kHidden;
+inline constexpr std::uint8_t kSystem = file_attr::kSystem;
+inline constexpr std::uint8_t kVolumeLabel = file_attr::kVolumeLabel;
+inline constexpr std::uint8_t kDirectory = file_attr::kDirectory;
+inline constexpr std::uint8_t kArchive = file_attr::kArchive;
+inline constexpr std::uint8_t kAnyAttribute = file_attr::kAll;
 
 struct DirEntry {
   std::string name;        // the 8.3 name as DOS shows it, upper case ("TEST.ZIP", "MYARCH~1.ZIP", "..")
