@@ -2,8 +2,6 @@
 
 namespace quelt::describe {
 
-namespace attr = toolkit::entry_attr;
-
 std::vector<toolkit::DirectoryEntry> DosDirectorySource::ReadEntries(std::string_view mask, std::uint8_t attrs) {
   std::vector<toolkit::DirectoryEntry> out;
   dos::DirectorySearch search;
