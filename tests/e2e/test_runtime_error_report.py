@@ -1,5 +1,7 @@
 """A failed save ends QUELT with the run-time error report on a terminal that
-is handed back first: a read-only FILE_ID.DIZ stops Start with error 5."""
+is handed back first: a ProgramPath naming no directory stops the
+configuration screen's save with error 3, and a read-only FILE_ID.DIZ stops
+Start with error 5. The old files stay as they were."""
 import os
 import stat
 import sys
@@ -7,7 +9,36 @@ import sys
 from harness import Tmux, make_tempdir, remove_tree
 
 
+def missing_program_path(bin_dir):
+    """Configure with a ProgramPath that names no directory: F10 ends QUELT
+    with error 3, and the QUELT.CFG that was there is untouched."""
+    work = make_tempdir()
+    try:
+        cfg = os.path.join(work, "QUELT.CFG")
+        old = b"C:\\\r\nC:\\\r\nN\r\nN\r\n"
+        with open(cfg, "wb") as f:
+            f.write(old)
+        with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
+            t.wait_for("Start Program")
+            t.send("c")
+            t.wait_for("Configuration Screen")
+            t.send("M-d")  # Alt-D empties the field
+            t.send_literal("C:\\NOWHERE")
+            t.send("F10")
+            code = t.wait_exit()
+            screen = t.screen()
+            assert code == 3, f"exit code {code}; screen:\n{screen}"
+            line = next(l for l in screen.split("\n") if "Runtime error" in l)
+            assert line.startswith("Runtime error 003 at "), repr(line)
+        with open(cfg, "rb") as f:
+            assert f.read() == old, "the old QUELT.CFG changed"
+        assert sorted(os.listdir(work)) == ["QUELT.CFG"], os.listdir(work)
+    finally:
+        remove_tree(work)
+
+
 def main(bin_dir):
+    missing_program_path(bin_dir)
     work = make_tempdir()
     try:
         diz = os.path.join(work, "FILE_ID.DIZ")
