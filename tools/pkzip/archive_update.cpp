@@ -69,9 +69,7 @@ std::optional<std::string> ReadEntry(const FileToAdd& f, std::vector<NewEntry>& 
     done += static_cast<std::size_t>(n);
   }
   contents.resize(done);
-  std::tm local{};
-  ::localtime_r(&st.st_mtime, &local);
-  out.push_back(MakeEntry(f.name, contents, DosDateTime(local)));
+  out.push_back(MakeEntry(f.name, contents, dos::PackTimestamp(st.st_mtime)));
   return std::nullopt;
 }
 

@@ -191,16 +191,6 @@ Bytes CentralRecordBytes(const EntryFields& e) {
   return out;
 }
 
-DosStamp DosDateTime(const std::tm& t) {
-  int year = t.tm_year + 1900;
-  if (year < 1980) return DosStamp{0, static_cast<std::uint16_t>((1 << 5) | 1)};
-  if (year > 2107) return DosStamp{static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29),
-                                   static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31)};
-  int second = std::min(t.tm_sec, 59);  // a leap second still fits the two-second field
-  return DosStamp{static_cast<std::uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (second / 2)),
-                  static_cast<std::uint16_t>(((year - 1980) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday)};
-}
-
 bool SameEntryName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -3,11 +3,12 @@
 // end record and locator, central-directory record and local header. Pure:
 // bytes in, values out, and values in, bytes out (little-endian throughout).
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/dos/dos_timestamp.h"
 
 namespace quelt::pkzip {
 
@@ -105,13 +106,8 @@ Bytes LocalHeaderBytes(const EntryFields& e);
 // that do not fit 32 bits.
 Bytes CentralRecordBytes(const EntryFields& e);
 
-// DOS packed date and time of a broken-down local time; times before 1980
-// become 1 January 1980 and times after 2107 the last DOS instant.
-struct DosStamp {
-  std::uint16_t time = 0;
-  std::uint16_t date = 0;
-};
-DosStamp DosDateTime(const std::tm& local);
+// An entry's modification time, packed as DOS packs it.
+using DosStamp = dos::DosTimestamp;
 
 // Names compare as DOS compares them: ASCII letters without regard to case.
 bool SameEntryName(std::string_view a, std::string_view b);

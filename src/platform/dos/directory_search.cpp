@@ -6,6 +6,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_attributes.h"
+#include "platform/dos/dos_timestamp.h"
 #include "platform/dos/dos_mask.h"
 #include "platform/dos/host_directory.h"
 
@@ -22,8 +23,9 @@ DirEntry MakeEntry(std::string dos_name, const struct stat& st, std::string_view
   DirEntry e;
   e.name = std::move(dos_name);
   e.attr = AttributesOf(st, host_name);
-  e.date = PackDate(st.st_mtime);
-  e.time = PackTime(st.st_mtime);
+  const DosTimestamp stamp = PackTimestamp(st.st_mtime);
+  e.date = stamp.date;
+  e.time = stamp.time;
   e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
   return e;
 }

@@ -21,22 +21,6 @@ bool InGroup(gid_t gid) {
   return gid == ::getegid() || std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
-struct DosStamp {
-  std::uint16_t date = 0;
-  std::uint16_t time = 0;
-};
-
-DosStamp Pack(std::time_t t) {
-  std::tm tm{};
-  if (::localtime_r(&t, &tm) == nullptr) return {(0 << 9) | (1 << 5) | 1, 0};
-  int year = tm.tm_year + 1900;
-  if (year < 1980) return {(0 << 9) | (1 << 5) | 1, 0};
-  if (year > 2107) return {(127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29};
-  auto date = static_cast<std::uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-  int sec = std::min(tm.tm_sec, 59);  // a leap second still fits
-  auto time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (sec / 2));
-  return {date, time};
-}
 
 }  // namespace
 
@@ -58,7 +42,5 @@ std::uint8_t AttributesOf(const struct stat& st, std::string_view host_name) {
   return attr;
 }
 
-std::uint16_t PackDate(std::time_t t) { return Pack(t).date; }
-std::uint16_t PackTime(std::time_t t) { return Pack(t).time; }
 
 }  // namespace quelt::dos

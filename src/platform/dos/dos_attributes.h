@@ -1,10 +1,8 @@
 #pragma once
-// What a DOS program sees of a host entry: its attribute byte and its
-// modification time packed as DOS date and time.
+// What a DOS program sees of a host entry's attributes.
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <ctime>
 #include <string_view>
 
 namespace quelt::dos {
@@ -17,10 +15,5 @@ std::uint8_t AttributesOf(const struct stat& st, std::string_view host_name);
 
 // True when the permission bits let this process's user write the entry.
 bool UserMayWrite(const struct stat& st);
-
-// Local time packed as DOS keeps it; times before 1980 or after 2107 are
-// held at the ends of DOS's range.
-std::uint16_t PackDate(std::time_t t);
-std::uint16_t PackTime(std::time_t t);
 
 }  // namespace quelt::dos
