@@ -37,10 +37,8 @@ int EntryForTrackCell(int cell, int track, int n) {
 class RunState {
  public:
   explicit RunState(Toolkit& tk)
-      : tk_(tk), cursor_(tk.console.cursor()), pointer_(tk.console.pointer_visible()),
-        double_click_ms_(tk.keys.double_click_ms()) {}
+      : tk_(tk), cursor_(tk.console.cursor()), pointer_(tk.console.pointer_visible()), wait_(tk.keys, KeyReader::kDefaultDoubleClickMs) {}
   ~RunState() {
-    tk_.keys.SetDoubleClickMs(double_click_ms_);
     tk_.console.SetCursorState(cursor_);
     tk_.console.SetPointerVisible(pointer_);
   }
@@ -51,7 +49,7 @@ class RunState {
   Toolkit& tk_;
   console::CursorState cursor_;
   bool pointer_;
-  int double_click_ms_;
+  DoubleClickWait wait_;
 };
 
 }  // namespace
@@ -89,7 +87,6 @@ int DirList::Run() {
   if (!window_) window_.emplace(tk_, frame_);
   if (tk_.colour()) tk_.console.SetCursorShape(console::CursorShape::Hidden);
   if (tk_.console.mouse_present()) tk_.console.SetPointerVisible(true);
-  tk_.keys.SetDoubleClickMs(kDoubleClickMs);
   Draw();
 
   end_code_ = 0;

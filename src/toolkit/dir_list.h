@@ -33,8 +33,6 @@ struct DirListColours {
 class DirList {
  public:
   static constexpr int kColumnWidth = 15;
-  // How long a click waits for a second one while the list runs.
-  static constexpr int kDoubleClickMs = 350;
 
   DirList(Toolkit& tk, DirectorySource& source) : tk_(tk), source_(source) {}
   DirList(const DirList&) = delete;

@@ -48,4 +48,18 @@ class KeyReader {
   std::optional<console::Event> pushed_back_;
 };
 
+// Sets the double-click wait for as long as it lives and puts the one before
+// back however the component that set it ends.
+class DoubleClickWait {
+ public:
+  DoubleClickWait(KeyReader& keys, int ms) : keys_(keys), saved_(keys.double_click_ms()) { keys.SetDoubleClickMs(ms); }
+  ~DoubleClickWait() { keys_.SetDoubleClickMs(saved_); }
+  DoubleClickWait(const DoubleClickWait&) = delete;
+  DoubleClickWait& operator=(const DoubleClickWait&) = delete;
+
+ private:
+  KeyReader& keys_;
+  int saved_;
+};
+
 }  // namespace quelt::toolkit

@@ -129,8 +129,7 @@ int PopupMenu::Run() {
   highlighted_ = Selectable(initial_row_) ? initial_row_ : Step(initial_row_, 1);
   Window window(tk_, Frame());
   if (tk_.colour()) tk_.console.SetCursorShape(console::CursorShape::Hidden);
-  int saved_double_click = tk_.keys.double_click_ms();
-  tk_.keys.SetDoubleClickMs(0);  // the menu follows press, drag and release itself
+  DoubleClickWait no_wait(tk_.keys, 0);  // the menu follows press, drag and release itself
   Draw();
 
   int chosen = -1;
@@ -177,7 +176,6 @@ int PopupMenu::Run() {
     }
   }
   EraseMessage();
-  tk_.keys.SetDoubleClickMs(saved_double_click);
   window.Close();
   return chosen;
 }

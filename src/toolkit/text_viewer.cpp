@@ -17,20 +17,6 @@ constexpr int kMinHeight = 5;
 
 Rect Interior(const Rect& f) { return Rect{f.c1 + 1, f.r1 + 1, f.c2 - 1, f.r2 - 1}; }
 
-// Puts the key reader's double-click wait back when the viewer ends, however
-// it ends.
-class DoubleClickWait {
- public:
-  DoubleClickWait(KeyReader& keys, int ms) : keys_(keys), saved_(keys.double_click_ms()) { keys.SetDoubleClickMs(ms); }
-  ~DoubleClickWait() { keys_.SetDoubleClickMs(saved_); }
-  DoubleClickWait(const DoubleClickWait&) = delete;
-  DoubleClickWait& operator=(const DoubleClickWait&) = delete;
-
- private:
-  KeyReader& keys_;
-  int saved_;
-};
-
 }  // namespace
 
 TextViewer::TextViewer(Toolkit& tk, std::vector<std::string_view> lines, int line_width, TextViewerWindow window)
