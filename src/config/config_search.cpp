@@ -1,6 +1,7 @@
 #include "config/config_search.h"
 
 #include "platform/dos/dos.h"
+#include "platform/dos_path_text.h"
 
 namespace quelt::config {
 
@@ -29,8 +30,7 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 std::vector<std::string> ConfigCandidates(std::string_view path_value) {
   std::vector<std::string> candidates{std::string(kConfigFileName)};
   for (const auto& item : SplitPathValue(path_value)) {
-    bool joined = !item.empty() && (item.back() == ':' || item.back() == '\\');
-    candidates.push_back(item + (joined ? "" : "\\") + std::string(kConfigFileName));
+    candidates.push_back(JoinDosPath(item, kConfigFileName));
   }
   return candidates;
 }

@@ -4,16 +4,11 @@
 #include <array>
 
 #include "platform/console/key_codes.h"
+#include "platform/dos_path_text.h"
 
 namespace quelt::toolkit {
 
 namespace {
-
-// "C:\FILES" -> "C:\FILES\"; "C:\" and "C:" stay as they are.
-std::string WithTrailingBackslash(std::string path) {
-  if (path.empty() || (path.back() != '\\' && path.back() != ':')) path.push_back('\\');
-  return path;
-}
 
 // The root of a drive: nothing but "C:" before the last backslash.
 bool IsRoot(std::string_view directory) {
@@ -36,7 +31,7 @@ std::string_view ExtensionPart(std::string_view name) {
 }
 
 void DirListModel::Load(DirectorySource& source, std::string_view mask, std::uint8_t attrs) {
-  directory_ = WithTrailingBackslash(source.CurrentDirectory());
+  directory_ = JoinDosPath(source.CurrentDirectory(), "");
   entries_.clear();
   if (attrs & entry_attr::kDirectory) {
     bool root = IsRoot(directory_);
