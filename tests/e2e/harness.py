@@ -1,6 +1,7 @@
 """Drives a built binary in a real terminal: tmux with a detached session of
 a fixed size, keys sent with send-keys, the screen read with capture-pane."""
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -92,6 +93,18 @@ class Tmux:
 
     def __exit__(self, *exc):
         self.close()
+
+
+_DOS_NAME = re.compile(r"^[A-Z0-9_~!#$%&'()@^`{}-]{1,8}(\.[A-Z0-9_~!#$%&'()@^`{}-]{1,3})?$")
+
+
+def dos_path(host_path):
+    """The DOS path QUELT shows for a host path whose every name is already a
+    valid 8.3 name in any case (/tmp/QE12AB34 -> C:\\TMP\\QE12AB34)."""
+    parts = [p for p in os.path.realpath(host_path).split("/") if p]
+    for p in parts:
+        assert _DOS_NAME.match(p.upper()), f"{host_path}: {p} is no 8.3 name"
+    return "C:\\" + "\\".join(p.upper() for p in parts)
 
 
 def _quote(s):

@@ -7,7 +7,7 @@ import subprocess
 import sys
 import zipfile
 
-from harness import Tmux, make_tempdir, remove_tree
+from harness import Tmux, dos_path, make_tempdir, remove_tree
 
 TYPED = "QUELT test \u2591\u2592\u2593\u2588 archive: a description typed in the editor"
 
@@ -35,7 +35,7 @@ def main(bin_dir):
             z.writestr("README.TXT", "hello\r\n")
         # The stand-in archiver answers for PKZIP.EXE in the work directory.
         os.symlink(os.path.join(os.path.abspath(bin_dir), "pkzip"), os.path.join(work, "pkzip"))
-        dos_work = "C:" + work.upper().replace("/", "\\")
+        dos_work = dos_path(work)
         with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
             f.write(("%s\r\n%s\r\nN\r\nN\r\n" % (dos_work, dos_work)).encode())
 

@@ -4,22 +4,10 @@ PATH), the archiver's directory and the two answers, saves with F10, and the
 archive chooser follows. The next Start finds the saved file along PATH and
 goes straight to the chooser."""
 import os
-import re
 import subprocess
 import sys
 
-from harness import Tmux, make_tempdir, remove_tree
-
-DOS_NAME = re.compile(r"^[A-Z0-9_~!#$%&'()@^`{}-]{1,8}(\.[A-Z0-9_~!#$%&'()@^`{}-]{1,3})?$")
-
-
-def dos_path(host_path):
-    """The DOS path of a host path whose components are all valid 8.3 names."""
-    parts = [p for p in os.path.realpath(host_path).split("/") if p]
-    for p in parts:
-        assert DOS_NAME.match(p.upper()), f"{host_path}: {p} is no 8.3 name"
-    return "C:\\" + "\\".join(p.upper() for p in parts)
-
+from harness import Tmux, dos_path, make_tempdir, remove_tree
 
 def main(bin_dir):
     quelt = os.path.abspath(os.path.join(bin_dir, "quelt"))

@@ -10,13 +10,9 @@ import subprocess
 import sys
 import zipfile
 
-from harness import Tmux, make_tempdir, remove_tree
+from harness import Tmux, dos_path, make_tempdir, remove_tree
 
 GAME = bytes(range(256)) * 40
-
-
-def dos_path(host):
-    return "C:" + host.upper().replace("/", "\\")
 
 
 def lay_out(work, bin_dir, archiver_dir, verification):
