@@ -167,10 +167,7 @@ void DirList::Draw() {
   DrawFrame(vm, f, style_, colours_.frame);
   FillRect(vm, Interior(), ' ', tk_.colour() ? colours_.body : kMonoEntry);
   DrawCloseMark(vm, f, colours_.frame, colours_.icons);
-  // The zoom mark at the other end of the top border.
-  WriteText(vm, f.c2 - 4, f.r1, colours_.frame, "[");
-  WriteText(vm, f.c2 - 3, f.r1, colours_.icons, "\x18");
-  WriteText(vm, f.c2 - 2, f.r1, colours_.frame, "]");
+  DrawZoomMark(vm, f, colours_.frame, colours_.icons);
   std::string title = model_.directory() + mask_;
   DrawTitle(vm, f, colours_.title, std::string_view(title).substr(0, kTitleLength), true);
   DrawEntries();

@@ -118,10 +118,24 @@ void DrawTitledBox(VideoMemory& vm, const Rect& r, int style, const BoxColours& 
   DrawTitle(vm, r, colours.title, title, close_mark);
 }
 
+namespace {
+
+// A mark in brackets on the top border, starting at column `col`.
+void DrawFrameMark(VideoMemory& vm, int col, int row, std::uint8_t mark, std::uint8_t bracket_attr,
+                   std::uint8_t mark_attr) {
+  Put(vm, col, row, '[', bracket_attr);
+  Put(vm, col + 1, row, mark, mark_attr);
+  Put(vm, col + 2, row, ']', bracket_attr);
+}
+
+}  // namespace
+
 void DrawCloseMark(VideoMemory& vm, const Rect& r, std::uint8_t bracket_attr, std::uint8_t mark_attr) {
-  Put(vm, r.c1 + 2, r.r1, '[', bracket_attr);
-  Put(vm, r.c1 + 3, r.r1, 254, mark_attr);
-  Put(vm, r.c1 + 4, r.r1, ']', bracket_attr);
+  DrawFrameMark(vm, r.c1 + 2, r.r1, 254, bracket_attr, mark_attr);
+}
+
+void DrawZoomMark(VideoMemory& vm, const Rect& r, std::uint8_t bracket_attr, std::uint8_t mark_attr) {
+  DrawFrameMark(vm, r.c2 - 4, r.r1, 24, bracket_attr, mark_attr);
 }
 
 void DropShadow(VideoMemory& vm, const Rect& r) {

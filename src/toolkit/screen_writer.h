@@ -65,6 +65,9 @@ void DrawTitledBox(VideoMemory& vm, const Rect& r, int style, const BoxColours& 
 void DrawTitle(VideoMemory& vm, const Rect& r, std::uint8_t attr, std::string_view title, bool close_mark);
 // "[ ]" on the frame's third to fifth columns of its top row, 254 inside.
 void DrawCloseMark(VideoMemory& vm, const Rect& r, std::uint8_t bracket_attr, std::uint8_t mark_attr);
+// "[ ]" on the frame's fifth to third columns from the right of its top row,
+// 24 (an up arrow) inside.
+void DrawZoomMark(VideoMemory& vm, const Rect& r, std::uint8_t bracket_attr, std::uint8_t mark_attr);
 // Column of the mark inside the close mark.
 inline int CloseMarkColumn(const Rect& r) { return r.c1 + 3; }
 
