@@ -21,17 +21,6 @@ constexpr std::uint8_t kSeparator = 196;    // ─
 constexpr std::uint8_t kMonoEntry = 7;
 constexpr std::uint8_t kMonoHighlight = 15;
 
-// The entry index that a click on track cell `cell` (from 0) of a bar with
-// `track` cells stands for among `n` entries: the first cell is the first
-// entry, the last cell the last, and the cells between the entries whose
-// slider would stand there.
-int EntryForTrackCell(int cell, int track, int n) {
-  if (cell <= 0) return 0;
-  if (cell >= track - 1) return n - 1;
-  int v = (cell * n + track - 1) / track;  // the first position whose slider is on `cell`
-  return std::clamp(v, 1, n) - 1;
-}
-
 // The cursor, pointer and double-click wait as they were before a run, put
 // back however the run ends.
 class RunState {
@@ -123,7 +112,7 @@ std::optional<int> DirList::Mouse(const Input& in) {
     } else if (in.row == inside.r2) {
       model_.Key(keys::kDown);
     } else {
-      model_.Highlight(EntryForTrackCell(in.row - inside.r1 - 1, inside.height() - 2, n));
+      model_.Highlight(PositionOnTrackCell(in.row - inside.r1 - 1, n, inside.height() - 2) - 1);
     }
     Draw();
     return std::nullopt;
@@ -135,7 +124,7 @@ std::optional<int> DirList::Mouse(const Input& in) {
     } else if (in.col == inside.c2) {
       model_.Key(keys::kRight);
     } else {
-      model_.Highlight(EntryForTrackCell(in.col - inside.c1 - 1, inside.width() - 2, n));
+      model_.Highlight(PositionOnTrackCell(in.col - inside.c1 - 1, n, inside.width() - 2) - 1);
     }
     Draw();
     return std::nullopt;

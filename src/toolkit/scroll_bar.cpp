@@ -1,5 +1,7 @@
 #include "toolkit/scroll_bar.h"
 
+#include <algorithm>
+
 namespace quelt::toolkit {
 
 int SliderCell(int v, int n, int track) {
@@ -8,6 +10,13 @@ int SliderCell(int v, int n, int track) {
   if (v >= n) return track - 1;
   int p = v * track / n;
   return p < track ? p : track - 1;
+}
+
+int PositionOnTrackCell(int cell, int n, int track) {
+  if (cell <= 0) return 1;
+  if (cell >= track - 1) return n;
+  int v = (cell * n + track - 1) / track;  // the first position whose slider is on `cell`
+  return std::clamp(v, 1, n);
 }
 
 void DrawVerticalScrollBar(VideoMemory& vm, int col, int r1, int r2, int v, int n, std::uint8_t attr) {

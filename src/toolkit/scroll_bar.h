@@ -10,6 +10,10 @@ namespace quelt::toolkit {
 // The slider's track cell, counted from 0, for position v of n on a track of
 // `track` cells: the first cell for v <= 1, the last for v >= n.
 int SliderCell(int v, int n, int track);
+// The other way round, for a click on the track: the first position (1 to
+// n) whose slider stands on track cell `cell`, the first cell giving 1 and
+// the last giving n.
+int PositionOnTrackCell(int cell, int n, int track);
 
 // Draws a vertical bar in column `col` from row r1 (up arrow) to r2 (down
 // arrow) with the slider for position v of n.
