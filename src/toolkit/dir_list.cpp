@@ -100,7 +100,7 @@ int DirList::Run() {
 std::optional<int> DirList::Mouse(const Input& in) {
   if (in.code != keys::kLeftClick && in.code != keys::kLeftDoubleClick) return std::nullopt;
   const Rect& f = frame_;
-  const Rect inside = Interior();
+  const Rect inside = frame_.Interior();
   const int n = model_.count();
 
   if (in.row == f.r1 && in.col >= f.c1 + 2 && in.col <= f.c1 + 4) return keys::kEsc;  // the close mark
@@ -154,7 +154,7 @@ void DirList::Draw() {
   const Rect& f = frame_;
   DropShadow(vm, f);
   DrawFrame(vm, f, style_, colours_.frame);
-  FillRect(vm, Interior(), ' ', tk_.colour() ? colours_.body : kMonoEntry);
+  FillRect(vm, frame_.Interior(), ' ', tk_.colour() ? colours_.body : kMonoEntry);
   DrawCloseMark(vm, f, colours_.frame, colours_.icons);
   DrawZoomMark(vm, f, colours_.frame, colours_.icons);
   std::string title = model_.directory() + mask_;
@@ -168,7 +168,7 @@ void DirList::Draw() {
 
 void DirList::DrawEntries() {
   auto& vm = tk_.video();
-  const Rect inside = Interior();
+  const Rect inside = frame_.Interior();
   const bool colour = tk_.colour();
   for (int column = 0; column < DirListModel::kShownColumns; ++column) {
     int col = inside.c1 + column * kColumnWidth;
@@ -200,7 +200,7 @@ void DirList::DrawEntries() {
 }
 
 void DirList::DrawDetail() {
-  const Rect inside = Interior();
+  const Rect inside = frame_.Interior();
   std::string line = model_.placeholder() ? std::string(DirListModel::kPlaceholderDetail)
                                           : DetailLine(model_.highlighted_entry());
   WriteCentredBetween(tk_.video(), inside.c1, inside.c2, inside.r2, colours_.title, line);
@@ -208,7 +208,7 @@ void DirList::DrawDetail() {
 
 void DirList::DrawScrollBars() {
   auto& vm = tk_.video();
-  const Rect inside = Interior();
+  const Rect inside = frame_.Interior();
   int v = model_.highlighted() + 1, n = model_.count();
   DrawVerticalScrollBar(vm, frame_.c2, inside.r1, inside.r2, v, n, colours_.frame);
   DrawHorizontalScrollBar(vm, frame_.r2, inside.c1, inside.c2, v, n, colours_.frame);

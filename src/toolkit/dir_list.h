@@ -77,7 +77,6 @@ class DirList {
   void DrawEntries();
   void DrawDetail();
   void DrawScrollBars();
-  Rect Interior() const { return Rect{frame_.c1 + 1, frame_.r1 + 1, frame_.c2 - 1, frame_.r2 - 1}; }
 
   Toolkit& tk_;
   DirectorySource& source_;

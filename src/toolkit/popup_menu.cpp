@@ -120,7 +120,7 @@ void PopupMenu::Draw() {
   DrawFrame(vm, f, frame_style_, colours_.frame);
   DrawCloseMark(vm, f, colours_.frame, colours_.close_mark);
   DrawTitle(vm, f, colours_.title, title_, true);
-  FillRect(vm, Rect{f.c1 + 1, f.r1 + 1, f.c2 - 1, f.r2 - 1}, ' ', colours_.text);
+  FillRect(vm, f.Interior(), ' ', colours_.text);
   for (int row = 1; row <= static_cast<int>(rows_.size()); ++row) DrawRow(row, row == highlighted_);
   WriteText(vm, message_col_, message_row_, 0, rows_[static_cast<std::size_t>(highlighted_ - 1)].message);
 }

@@ -112,7 +112,7 @@ void DrawTitledBox(VideoMemory& vm, const Rect& r, int style, const BoxColours& 
     if (!title.empty()) WriteCentredBetween(vm, r.c1, r.c2, r.r1 + 1, colours.title, title);
     return;
   }
-  if (r.width() > 2 && r.height() > 2) FillRect(vm, Rect{r.c1 + 1, r.r1 + 1, r.c2 - 1, r.r2 - 1}, ' ', colours.body);
+  if (r.width() > 2 && r.height() > 2) FillRect(vm, r.Interior(), ' ', colours.body);
   DrawFrame(vm, r, style, colours.border);
   if (close_mark) DrawCloseMark(vm, r, colours.border, colours.title);
   DrawTitle(vm, r, colours.title, title, close_mark);

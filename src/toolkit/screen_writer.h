@@ -15,6 +15,8 @@ struct Rect {
   int width() const { return c2 - c1 + 1; }
   int height() const { return r2 - r1 + 1; }
   bool Contains(int col, int row) const { return col >= c1 && col <= c2 && row >= r1 && row <= r2; }
+  // The cells inside a frame drawn on this rectangle.
+  Rect Interior() const { return Rect{c1 + 1, r1 + 1, c2 - 1, r2 - 1}; }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -8,15 +8,11 @@
 
 namespace quelt::toolkit {
 
-namespace {
-Rect Inside(const Rect& r) { return Rect{r.c1 + 1, r.r1 + 1, r.c2 - 1, r.r2 - 1}; }
-}  // namespace
-
 TextArea::TextArea(Toolkit& tk, LineStore& lines, const Rect& outer, int width, const TextAreaLook& look, int end_key)
     : tk_(tk),
       outer_(outer),
-      inner_(Inside(outer)),
-      model_(lines, width, Inside(outer).height()),
+      inner_(outer.Interior()),
+      model_(lines, width, outer.Interior().height()),
       look_(look),
       end_key_(end_key) {
   constexpr std::size_t kBytes = TextAreaModel::kWorkingCapacity + 1;

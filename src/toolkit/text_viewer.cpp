@@ -15,8 +15,6 @@ namespace {
 constexpr int kMinWidth = 12;
 constexpr int kMinHeight = 5;
 
-Rect Interior(const Rect& f) { return Rect{f.c1 + 1, f.r1 + 1, f.c2 - 1, f.r2 - 1}; }
-
 }  // namespace
 
 TextViewer::TextViewer(Toolkit& tk, std::vector<std::string_view> lines, int line_width, TextViewerWindow window)
@@ -26,17 +24,17 @@ TextViewer::TextViewer(Toolkit& tk, std::vector<std::string_view> lines, int lin
       settings_(std::move(window)),
       frame_(settings_.frame),
       normal_frame_(settings_.frame),
-      state_(static_cast<int>(lines_.size()), line_width, Interior(frame_).height(), Interior(frame_).width()) {
+      state_(static_cast<int>(lines_.size()), line_width, frame_.Interior().height(), frame_.Interior().width()) {
   state_.SetHorizontalScrolling(settings_.horizontal_scrolling);
 }
 
 void TextViewer::FitViewTo(const Rect& frame) {
   frame_ = frame;
-  state_.SetView(Interior(frame).height(), Interior(frame).width());
+  state_.SetView(frame.Interior().height(), frame.Interior().width());
 }
 
 void TextViewer::DrawText() {
-  Rect in = Interior(frame_);
+  Rect in = frame_.Interior();
   auto& vm = tk_.video();
   for (int i = 0; i < in.height(); ++i) {
     std::string row(static_cast<std::size_t>(in.width()), ' ');
