@@ -2,6 +2,11 @@
 
 namespace quelt::describe {
 
+namespace {
+// Ends every line that waits for a key after the archiver's turn.
+constexpr std::string_view kPressAnyKey = ". Press any key.";
+}  // namespace
+
 std::string VerificationSwitch(std::string_view authenticity_verification) {
   return authenticity_verification == "Y" || authenticity_verification == "y" ? "-! " : "";
 }
@@ -27,11 +32,12 @@ std::optional<std::string> ArchiverFailureLine(std::string_view program, const d
       what += " could not be started: " + (r.reason.empty() ? std::string("unknown reason") : r.reason);
       break;
   }
-  return what + ". Press any key.";
+  return what + std::string(kPressAnyKey);
 }
 
 std::string ArchiveChangedLine(std::string_view chosen_archive) {
-  return std::string(chosen_archive) + " no longer names the archive that was chosen; nothing was added. Press any key.";
+  return std::string(chosen_archive) + " no longer names the archive that was chosen; nothing was added" +
+         std::string(kPressAnyKey);
 }
 
 void RunArchiver(Program& p) {
