@@ -7,7 +7,6 @@ namespace quelt::toolkit {
 bool Heap::Allocate(std::size_t bytes) {
   if (bytes > capacity_ - used_) return false;
   used_ += bytes;
-  peak_ = std::max(peak_, used_);
   return true;
 }
 

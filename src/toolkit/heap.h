@@ -18,12 +18,10 @@ class Heap {
 
   std::size_t capacity() const { return capacity_; }
   std::size_t used() const { return used_; }
-  std::size_t peak() const { return peak_; }
 
  private:
   std::size_t capacity_;
   std::size_t used_ = 0;
-  std::size_t peak_ = 0;
 };
 
 // Holds a heap reservation for as long as it lives.

@@ -57,7 +57,6 @@ Input KeyReader::Read() {
     static constexpr std::array<console::Tone, 1> kClick{{{50, 5}}};
     console_.Play(kClick, console::SoundKind::Click);
   }
-  last_code_ = in->code;
   return *in;
 }
 

@@ -34,9 +34,6 @@ class KeyReader {
   void SetDoubleClickMs(int ms) { double_click_ms_ = ms; }
   int double_click_ms() const { return double_click_ms_; }
 
-  // The code of the last event returned.
-  int last_code() const { return last_code_; }
-
  private:
   std::optional<Input> Translate(const console::Event& e);
   Input WaitForSecondPress(const Input& first);
@@ -44,7 +41,6 @@ class KeyReader {
   console::Console& console_;
   bool click_ = false;
   int double_click_ms_ = 0;
-  int last_code_ = 0;
   std::optional<console::Event> pushed_back_;
 };
 
