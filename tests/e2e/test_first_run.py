@@ -18,10 +18,8 @@ def main(bin_dir):
         os.mkdir(program_dir)
         os.mkdir(work_dir)
         program_dos = dos_path(program_dir)
-        # tmux gives a new pane the PATH of its client whatever the session's
-        # environment says, so the program's PATH is set by env(1).
-        command = ["env", "PATH=" + program_dir + ":/usr/bin:/bin", quelt]
-        with Tmux(command, cwd=work_dir) as t:
+        env = {"PATH": program_dir + ":/usr/bin:/bin"}
+        with Tmux([quelt], cwd=work_dir, env=env) as t:
             t.wait_for("Main Menu")
             t.send("s")
             screen = t.wait_for("Configuration Screen")
