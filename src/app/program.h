@@ -4,6 +4,7 @@
 // builds a fresh one over a headless console and a temporary drive.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "config/settings.h"
 #include "describe/description_lines.h"
@@ -30,9 +31,12 @@ struct Program {
   config::ConfigPathText ConfigPath;
   // Description workflow
   describe::DescriptionLines DescriptionLines;
-  FixedText<255> ChosenArchive;
-  // The file ChosenArchive named when it was chosen: the archiver runs only
-  // while the name still names that file.
+  // The whole path, however deep: the host has no 255-character limit, and
+  // a cut path would name another file.
+  std::string ChosenArchive;
+  // The file the chosen entry named when the user chose it (nothing when no
+  // file was chosen): the archiver runs only while ChosenArchive still names
+  // that very file.
   std::optional<dos::FileIdentity> ChosenArchiveFile;
   bool ArchiveQuit = false;
   // Application shell

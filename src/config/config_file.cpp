@@ -27,14 +27,10 @@ constexpr CodeLocation kSaveClose{0x12A4, 0x021D};
 // Each line is read into a text of this width; the entry keeps what fits.
 constexpr std::size_t kLineWidth = 79;
 
-// The full path of the file the search finds, or nothing. A result too long
-// for ConfigPath is passed over rather than cut into another file's name.
+// The full path of the file the search finds, or nothing.
 std::optional<std::string> SearchConfig(Program& p) {
   std::string current = p.dos.CurrentDirectory();
-  auto query = [&](const std::string& name) -> std::optional<std::uint8_t> {
-    if (ExpandPath(name, current).size() > ConfigPathText::kCapacity) return std::nullopt;
-    return p.dos.GetAttributes(name);
-  };
+  auto query = [&](const std::string& name) { return p.dos.GetAttributes(name); };
   auto found = FirstConfigCandidate(p.dos.GetEnv("PATH"), query);
   if (!found) return std::nullopt;
   return ExpandPath(*found, current);

@@ -1,5 +1,7 @@
 #pragma once
 // The four settings, kept in QUELT.CFG between runs.
+#include <string>
+
 #include "platform/fixed_text.h"
 
 namespace quelt::config {
@@ -13,7 +15,9 @@ struct Settings {
   FixedText<20> DefaultZipComment;         // "Y" or "N"
 };
 
-// Full path of the configuration file that the last search found.
-using ConfigPathText = FixedText<255>;
+// Full path of the configuration file that the last search found, whole:
+// a file deep below the root is found and read like any other, where a path
+// cut at 255 characters would name another file.
+using ConfigPathText = std::string;
 
 }  // namespace quelt::config

@@ -1,6 +1,7 @@
 #include "describe/archive_chooser.h"
 
 #include "describe/dos_directory_source.h"
+#include "platform/dos/dos_errors.h"
 #include "platform/console/key_codes.h"
 #include "toolkit/dir_list.h"
 #include "toolkit/screen_writer.h"
@@ -29,20 +30,35 @@ void DrawChooserScreen(Program& p) {
   c.SetCursorShape(console::CursorShape::HalfBlock);
 }
 
-// Makes the noted directory current again when the run is over, however it
-// ends. Browsing changes the current directory; the rest of Start works in
-// the one the user started in. A failure to get back is not reported.
-class CurrentDirectoryKept {
+// Holds the directory the chooser started in and makes it current again,
+// also when the run ends by an exception.
+class StartDirectoryKept {
  public:
-  explicit CurrentDirectoryKept(dos::Dos& dos) : dos_(dos), noted_(dos.CurrentDirectory()) {}
-  ~CurrentDirectoryKept() { dos_.ChangeDirectory(noted_); }
-  CurrentDirectoryKept(const CurrentDirectoryKept&) = delete;
-  CurrentDirectoryKept& operator=(const CurrentDirectoryKept&) = delete;
+  explicit StartDirectoryKept(dos::Dos& dos) : dos_(dos), held_result_(dos.HoldCurrentDirectory(held_)) {}
+  ~StartDirectoryKept() { GoBack(); }
+  StartDirectoryKept(const StartDirectoryKept&) = delete;
+  StartDirectoryKept& operator=(const StartDirectoryKept&) = delete;
+
+  int held_result() const { return held_result_; }
+  // 0, or the DOS error of the way back; only the first call goes back.
+  int GoBack() {
+    if (!gone_back_) back_result_ = dos_.ReturnToDirectory(held_);
+    gone_back_ = true;
+    return back_result_;
+  }
 
  private:
   dos::Dos& dos_;
-  std::string noted_;
+  dos::HeldDirectory held_;
+  int held_result_;
+  bool gone_back_ = false;
+  int back_result_ = 0;
 };
+
+// Where the run stops when the directory the chooser started in can't be
+// found, or can't be made current again.
+constexpr dos::CodeLocation kNoteDirectory{0x1502, 0x0046};
+constexpr dos::CodeLocation kReturnToDirectory{0x1502, 0x00B3};
 
 }  // namespace
 
@@ -59,20 +75,25 @@ void ChooseArchive(Program& p) {
   list.SetColours(ui::kYellowOnBlack, ui::kWhiteOnBlue, ui::kRedOnLightGrey, ui::kRedOnBlack);
   list.SortByExtensionThenName(false);
 
-  int end;
-  {
-    CurrentDirectoryKept kept(p.dos);
-    end = list.Run();
-  }
+  // Browsing changes the current directory; the rest of Start works in the
+  // one the user started in. It is held by its identity, so going back never
+  // lands in a directory that has taken its DOS name meanwhile; when it is
+  // gone the command stops before anything is written.
+  StartDirectoryKept started_in(p.dos);
+  dos::Check(started_in.held_result(), kNoteDirectory);
+  const int end = list.Run();
+  // While the list's directory is still current: the file the chosen entry
+  // named when it was listed.
+  const std::string path = list.HighlightedPath();
+  std::optional<dos::FileIdentity> chosen_file;
+  if (!path.empty()) chosen_file = source.ListedFile(list.model().highlighted_entry().name);
+  const int back = started_in.GoBack();
 
   list.RemoveWindow();
-  const std::string path = list.HighlightedPath();
   p.ChosenArchive = path;
   if (end == keys::kEsc || p.ChosenArchive.empty() || end == keys::kF10) p.ArchiveQuit = true;
-  // A path too long to hold would, cut, name another file: the archiver must
-  // not run on it.
-  if (path.size() > decltype(p.ChosenArchive)::kCapacity) p.ArchiveQuit = true;
-  p.ChosenArchiveFile = p.ArchiveQuit ? std::nullopt : p.dos.IdentifyFile(p.ChosenArchive);
+  p.ChosenArchiveFile = p.ArchiveQuit ? std::nullopt : chosen_file;
+  dos::Check(back, kReturnToDirectory);
 }
 
 }  // namespace quelt::describe

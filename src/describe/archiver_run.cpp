@@ -35,9 +35,22 @@ std::optional<std::string> ArchiverFailureLine(std::string_view program, const d
   return what + std::string(kPressAnyKey);
 }
 
-std::string ArchiveChangedLine(std::string_view chosen_archive) {
-  return std::string(chosen_archive) + " no longer names the archive that was chosen; nothing was added" +
-         std::string(kPressAnyKey);
+ChosenArchiveState CompareChosenArchive(const std::optional<dos::FileIdentity>& chosen,
+                                        const std::optional<dos::FileIdentity>& now) {
+  if (!chosen) return ChosenArchiveState::NoneChosen;
+  if (!now) return ChosenArchiveState::Gone;
+  return *chosen == *now ? ChosenArchiveState::Unchanged : ChosenArchiveState::AnotherFile;
+}
+
+std::string ArchiveChangedLine(std::string_view chosen_archive, ChosenArchiveState state) {
+  std::string what(chosen_archive);
+  switch (state) {
+    case ChosenArchiveState::Gone: what = "The chosen archive " + what + " no longer exists"; break;
+    case ChosenArchiveState::NoneChosen: what += " named no archive when it was chosen"; break;
+    case ChosenArchiveState::AnotherFile:
+    case ChosenArchiveState::Unchanged: what += " no longer names the archive that was chosen"; break;
+  }
+  return what + "; nothing was added" + std::string(kPressAnyKey);
 }
 
 void RunArchiver(Program& p) {
@@ -50,9 +63,11 @@ void RunArchiver(Program& p) {
   std::string program = ArchiverProgram(p.Settings.ArchiverPath);
   std::string parameters = ArchiverParameters(verification, p.ChosenArchive);
   // An 8.3 alias of a long name can come to name another archive while the
-  // user types (an upload that sorts before it): never add to that one.
-  if (p.dos.IdentifyFile(p.ChosenArchive) != p.ChosenArchiveFile) {
-    p.console.ShowLineAndWaitForKey(ArchiveChangedLine(p.ChosenArchive));
+  // user types (an upload that sorts before it), and an archive can vanish:
+  // never add to another one, and never make a new one.
+  auto state = CompareChosenArchive(p.ChosenArchiveFile, p.dos.IdentifyFile(p.ChosenArchive));
+  if (state != ChosenArchiveState::Unchanged) {
+    p.console.ShowLineAndWaitForKey(ArchiveChangedLine(p.ChosenArchive, state));
   } else {
     dos::ChildResult result = p.dos.RunChild(program, parameters);
     if (auto line = ArchiverFailureLine(program, result)) p.console.ShowLineAndWaitForKey(*line);

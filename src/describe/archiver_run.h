@@ -18,9 +18,15 @@ std::string ArchiverProgram(std::string_view archiver_path);
 std::string ArchiverParameters(std::string_view verification_switch, std::string_view chosen_archive);
 // The line that tells why the run failed, or nothing when it succeeded.
 std::optional<std::string> ArchiverFailureLine(std::string_view program, const dos::ChildResult& result);
-// The line shown instead of a run when the chosen name has come to name
-// another file (or none).
-std::string ArchiveChangedLine(std::string_view chosen_archive);
+// Whether the chosen archive's name still names the file chosen: the file
+// the entry named when the user chose it (`chosen`) against the file the
+// name names now (`now`). Only existing archives are chosen, so a name that
+// names no file, then or now, never counts as unchanged.
+enum class ChosenArchiveState { Unchanged, Gone, AnotherFile, NoneChosen };
+ChosenArchiveState CompareChosenArchive(const std::optional<dos::FileIdentity>& chosen,
+                                        const std::optional<dos::FileIdentity>& now);
+// The line shown instead of a run when the archive is not the one chosen.
+std::string ArchiveChangedLine(std::string_view chosen_archive, ChosenArchiveState state);
 
 // Unless the user left the chooser without a choice: clears the screen,
 // hands the terminal to the archiver and waits for it. A failed run says so

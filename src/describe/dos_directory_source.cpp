@@ -8,6 +8,7 @@ std::vector<toolkit::DirectoryEntry> DosDirectorySource::ReadEntries(std::string
   dos::DirEntry e;
   // A failed search (no match, a vanished directory) lists nothing.
   for (int err = dos_.FindFirst(mask, attrs, search, e); err == 0; err = dos_.FindNext(search, e)) {
+    listed_[e.name] = e.identity;
     out.push_back(toolkit::DirectoryEntry{std::move(e.name), e.attr, e.date, e.time, e.size,
                                           (e.attr & dos::kDirectory) != 0});
   }
@@ -18,17 +19,27 @@ std::vector<toolkit::DirectoryEntry> DosDirectorySource::ReadEntries(std::string
 // that may be entered but not read would list nothing, not even "..", and
 // leave the user no way back up: it counts as one that cannot be entered.
 bool DosDirectorySource::Enter(std::string_view name) {
-  std::string before = dos_.CurrentDirectory();
+  // Held, not named: the way back must not land in a sibling that has taken
+  // this directory's alias meanwhile.
+  dos::HeldDirectory before;
+  dos_.HoldCurrentDirectory(before);
   if (dos_.ChangeDirectory(name) != 0) return false;
   dos::DirectorySearch search;
   dos::DirEntry e;
   // "." is the one name to look at: the search reads the directory without
   // looking at each entry.
   if (dos_.FindFirst(".", dos::kAnyAttribute, search, e) == dos::kPathNotFound) {
-    dos_.ChangeDirectory(before);
+    dos_.ReturnToDirectory(before);
     return false;
   }
+  listed_.clear();
   return true;
+}
+
+std::optional<dos::FileIdentity> DosDirectorySource::ListedFile(const std::string& name) const {
+  auto it = listed_.find(name);
+  if (it == listed_.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace quelt::describe

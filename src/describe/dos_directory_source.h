@@ -1,6 +1,10 @@
 #pragma once
 // The directory list's view of the file system, over the DOS services: the
 // chooser browses the drive through it.
+#include <optional>
+#include <string>
+#include <unordered_map>
+
 #include "platform/dos/dos.h"
 #include "toolkit/directory_source.h"
 
@@ -14,8 +18,14 @@ class DosDirectorySource : public toolkit::DirectorySource {
   bool Enter(std::string_view name) override;
   std::string CurrentDirectory() override { return dos_.CurrentDirectory(); }
 
+  // The file an entry of the current listing named when it was read: what
+  // the user saw (its size and date on the detail line) and chose, whatever
+  // the name has come to name since.
+  std::optional<dos::FileIdentity> ListedFile(const std::string& name) const;
+
  private:
   dos::Dos& dos_;
+  std::unordered_map<std::string, dos::FileIdentity> listed_;
 };
 
 }  // namespace quelt::describe

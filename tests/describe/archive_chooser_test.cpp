@@ -252,10 +252,10 @@ TEST_F(ArchiveChooserFilesTest, DetailLinesOfAFileAndASubdirectoryCellByCell) {
   for (int c = 18; c <= 61; ++c) EXPECT_EQ(shown(c, 18).attr, 116) << c;
 }
 
-TEST_F(ArchiveChooserTest, AChoiceWhosePathDoesNotFitIsNotTakenAsAChoice) {
+TEST_F(ArchiveChooserTest, AChoiceDeeperThan255CharactersKeepsItsWholePath) {
   std::filesystem::path deep = t.drive.path();
   std::string dos = "C:";
-  while (dos.size() + 6 <= 255) {  // "\X.ZIP" must no longer fit
+  while (dos.size() + 6 <= 255) {  // "\X.ZIP" must no longer fit in 255
     deep /= "DIRNAME1";
     dos += "\\DIRNAME1";
   }
@@ -264,8 +264,12 @@ TEST_F(ArchiveChooserTest, AChoiceWhosePathDoesNotFitIsNotTakenAsAChoice) {
   ASSERT_EQ(t.p().dos.ChangeDirectory(dos), 0);
   t.console.PushKey(keys::kEnter);
   ChooseArchive(t.p());
-  EXPECT_TRUE(t.p().ArchiveQuit);
-  EXPECT_EQ(t.p().ChosenArchive.size(), 255u);
+  EXPECT_FALSE(t.p().ArchiveQuit);
+  EXPECT_EQ(t.p().ChosenArchive, dos + "\\X.ZIP");
+  EXPECT_GT(t.p().ChosenArchive.size(), 255u);
+  EXPECT_EQ(t.p().dos.HostPath(t.p().ChosenArchive), (deep / "X.ZIP").string());
+  EXPECT_EQ(t.p().ChosenArchiveFile, t.p().dos.IdentifyFile(t.p().ChosenArchive));
+  ASSERT_TRUE(t.p().ChosenArchiveFile);
 }
 
 TEST_F(ArchiveChooserFilesTest, ALongHostNameIsListedByItsAliasWhichResolvesBackToTheFile) {
@@ -276,7 +280,7 @@ TEST_F(ArchiveChooserFilesTest, ALongHostNameIsListedByItsAliasWhichResolvesBack
   t.console.PushKeys({keys::kDown, keys::kEnter});
   ChooseArchive(t.p());
   EXPECT_EQ(t.p().ChosenArchive, "C:\\FILES\\MYARCH~1.ZIP");
-  EXPECT_EQ(t.p().dos.HostPath(t.p().ChosenArchive.str()), host.string());
+  EXPECT_EQ(t.p().dos.HostPath(t.p().ChosenArchive), host.string());
 }
 
 }  // namespace

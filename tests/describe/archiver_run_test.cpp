@@ -80,7 +80,10 @@ class RunArchiverTest : public ::testing::Test {
     t.p().Settings.ArchiverPath = "C:\\UTIL";
     t.p().Settings.AuthenticityVerification = "Y";
     t.p().Settings.DefaultZipComment = "N";
+    // Chosen as the chooser chooses: an existing archive, with the file it is.
+    t.drive.Write("FILES/TEST.ZIP", "PK");
     t.p().ChosenArchive = "C:\\FILES\\TEST.ZIP";
+    t.p().ChosenArchiveFile = t.p().dos.IdentifyFile(t.p().ChosenArchive);
     toolkit::Fill(t.console.video(), 178, 7);
     t.console.SetCursor(40, 12);
   }
@@ -142,6 +145,74 @@ TEST_F(RunArchiverTest, AnAliasThatCameToNameAnotherArchiveRunsNothing) {
   EXPECT_FALSE(t.console.suspended());
 }
 
+TEST(CompareChosenArchiveTest, OnlyTheSameFileThenAndNowIsUnchanged) {
+  const dos::FileIdentity a{1, 10}, same_inode_other_device{2, 10}, b{1, 11};
+  struct Case {
+    std::optional<dos::FileIdentity> chosen, now;
+    ChosenArchiveState state;
+  };
+  for (const Case& c : std::vector<Case>{{a, a, ChosenArchiveState::Unchanged},
+                                         {a, b, ChosenArchiveState::AnotherFile},
+                                         {a, same_inode_other_device, ChosenArchiveState::AnotherFile},
+                                         {a, std::nullopt, ChosenArchiveState::Gone},
+                                         {std::nullopt, a, ChosenArchiveState::NoneChosen},
+                                         {std::nullopt, std::nullopt, ChosenArchiveState::NoneChosen}})
+    EXPECT_EQ(CompareChosenArchive(c.chosen, c.now), c.state);
+}
+
+// On the drive: the archive removed, replaced, or never a file; each time
+// one line says so, the key is waited for, and the archiver never runs, so
+// no archive is made.
+struct ChangedArchive {
+  std::string what;
+  void (*change)(TestProgram&);
+  std::string line;
+};
+
+class RunArchiverChangedTest : public ::testing::TestWithParam<ChangedArchive> {};
+
+TEST_P(RunArchiverChangedTest, SaysSoInOneLineAndMakesNoArchive) {
+  TestProgram t;
+  t.p().Settings.ArchiverPath = "C:\\UTIL";
+  auto script = t.drive.Write("UTIL/PKZIP.EXE", "#!/bin/sh\ntouch " + (t.drive.path() / "RAN").string() + "\n");
+  ::chmod(script.c_str(), 0755);
+  t.drive.Write("FILES/TEST.ZIP", "chosen");
+  t.p().ChosenArchive = "C:\\FILES\\TEST.ZIP";
+  t.p().ChosenArchiveFile = t.p().dos.IdentifyFile(t.p().ChosenArchive);
+  ASSERT_TRUE(t.p().ChosenArchiveFile);
+  GetParam().change(t);
+  t.console.PushKey('x');
+  RunArchiver(t.p());
+  EXPECT_FALSE(std::filesystem::exists(t.drive.path() / "RAN"));
+  ASSERT_EQ(t.console.lines_shown().size(), 1u);
+  EXPECT_EQ(t.console.lines_shown()[0].text, GetParam().line);
+  EXPECT_TRUE(t.console.lines_shown()[0].while_suspended);
+  EXPECT_EQ(t.console.pending(), 0u) << "the key was not waited for";
+  EXPECT_FALSE(t.console.suspended());
+  if (GetParam().what == "removed") EXPECT_FALSE(std::filesystem::exists(t.drive.path() / "FILES/TEST.ZIP"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunArchiverChangedTest,
+    ::testing::Values(
+        ChangedArchive{"removed", [](TestProgram& t) { std::filesystem::remove(t.drive.path() / "FILES/TEST.ZIP"); },
+                       "The chosen archive C:\\FILES\\TEST.ZIP no longer exists; nothing was added. Press any key."},
+        ChangedArchive{"replaced",
+                       [](TestProgram& t) {
+                         t.drive.Write("FILES/OTHER.ZIP", "another");
+                         std::filesystem::rename(t.drive.path() / "FILES/OTHER.ZIP", t.drive.path() / "FILES/TEST.ZIP");
+                       },
+                       "C:\\FILES\\TEST.ZIP no longer names the archive that was chosen; nothing was added. Press any key."},
+        ChangedArchive{"none chosen",
+                       [](TestProgram& t) { t.p().ChosenArchiveFile.reset(); },
+                       "C:\\FILES\\TEST.ZIP named no archive when it was chosen; nothing was added. Press any key."}),
+    [](const auto& info) {
+      std::string n = info.param.what;
+      for (char& c : n)
+        if (c == ' ') c = '_';
+      return n;
+    });
+
 TEST_F(RunArchiverTest, WithoutVerificationTheSwitchIsLeftOut) {
   t.p().Settings.AuthenticityVerification = "Yes";
   InstallArchiver();
@@ -174,11 +245,14 @@ TEST(RunArchiverWithStandInTest, AddsTheDescriptionToTheChosenArchive) {
   p.Settings.ArchiverPath = *drive.DosPathOf((area.path() / "UTIL").string());
   for (std::string verification : {"N", "Y"}) {
     p.Settings.AuthenticityVerification = verification;
+    auto archive = area.path() / "FILES" / ("NEW" + verification + ".ZIP");
+    // An archive with no entries yet: its end record alone.
+    pkzip::testing::WriteBytes(archive, pkzip::testing::ToBytes(std::string("PK\x05\x06", 4) + std::string(18, '\0')));
     p.ChosenArchive = *drive.DosPathOf((area.path() / "FILES").string()) + "\\NEW" + verification + ".ZIP";
+    p.ChosenArchiveFile = drive.IdentifyFile(p.ChosenArchive);
     RunArchiver(p);
     EXPECT_TRUE(console.lines_shown().empty());
-    auto archive = area.path() / "FILES" / ("NEW" + verification + ".ZIP");
-    EXPECT_TRUE(std::filesystem::exists(archive)) << archive;
+    EXPECT_GT(std::filesystem::file_size(archive), 22u) << archive;
   }
   std::filesystem::current_path(old_cwd);
   std::string out;

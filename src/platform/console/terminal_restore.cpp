@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/console/write_all.h"
+#include "platform/dos/unfinished_saves.h"
 
 namespace quelt::console::terminal_restore {
 
@@ -37,6 +38,7 @@ struct sigaction g_previous[65];
 
 void OnEndingOrCrash(int sig) {
   const int saved_errno = errno;
+  dos::unfinished_saves::RemoveAll();
   RestoreNow();
   // Die of the same signal, so the parent sees why the program ended.
   signal(sig, SIG_DFL);

@@ -14,10 +14,10 @@ namespace quelt::dos {
 
 namespace {
 
-// stat, following a symbolic link; a dangling link is still an entry.
-bool StatEntry(const std::string& path, struct stat& st) {
-  return ::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0;
-}
+// stat, following a symbolic link. A link that names nothing (or only
+// itself, round a loop) is no file: opening it would fail, so no search
+// finds it and a save replaces it.
+bool StatEntry(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
 
 DirEntry MakeEntry(std::string dos_name, const struct stat& st, std::string_view host_name) {
   DirEntry e;
@@ -27,6 +27,7 @@ DirEntry MakeEntry(std::string dos_name, const struct stat& st, std::string_view
   e.date = stamp.date;
   e.time = stamp.time;
   e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+  e.identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   return e;
 }
 
@@ -74,7 +75,7 @@ int Dos::FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& s
   // Only the entries whose names match are looked at on the host.
   for (std::size_t i = 0; i < dir.host_names.size(); ++i) {
     if (!MatchesMask(dir.dos_names[i], split.name)) continue;
-    if (!StatEntry(JoinHost(*host_dir, dir.host_names[i]), st)) continue;  // gone meanwhile
+    if (!StatEntry(JoinHost(*host_dir, dir.host_names[i]), st)) continue;  // gone meanwhile, or a dangling link
     DirEntry e = MakeEntry(dir.dos_names[i], st, dir.host_names[i]);
     if (Admitted(e.attr, attrs)) search.matches.push_back(std::move(e));
   }

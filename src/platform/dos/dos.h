@@ -27,21 +27,6 @@ inline constexpr std::uint8_t kDirectory = file_attr::kDirectory;
 inline constexpr std::uint8_t kArchive = file_attr::kArchive;
 inline constexpr std::uint8_t kAnyAttribute = file_attr::kAll;
 
-struct DirEntry {
-  std::string name;        // the 8.3 name as DOS shows it, upper case ("TEST.ZIP", "MYARCH~1.ZIP", "..")
-  std::uint8_t attr = 0;
-  std::uint16_t date = 0;  // packed: (year - 1980) << 9 | month << 5 | day
-  std::uint16_t time = 0;  // packed: hour << 11 | minute << 5 | second / 2
-  std::uint64_t size = 0;
-};
-
-// State of one directory search (find first / find next).
-class DirectorySearch {
- public:
-  std::vector<DirEntry> matches;
-  std::size_t next = 0;
-};
-
 class Dos;
 
 // Which file a path names: the same for every name of one file, different
@@ -52,7 +37,42 @@ struct FileIdentity {
   std::uint64_t inode = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
+
+struct DirEntry {
+  std::string name;        // the 8.3 name as DOS shows it, upper case ("TEST.ZIP", "MYARCH~1.ZIP", "..")
+  std::uint8_t attr = 0;
+  std::uint16_t date = 0;  // packed: (year - 1980) << 9 | month << 5 | day
+  std::uint16_t time = 0;  // packed: hour << 11 | minute << 5 | second / 2
+  std::uint64_t size = 0;
+  FileIdentity identity;   // the file the entry named when it was found
+};
+
+// State of one directory search (find first / find next).
+class DirectorySearch {
+ public:
+  std::vector<DirEntry> matches;
+  std::size_t next = 0;
+};
+
 class DirectoryCache;
+
+// A directory held by what it is, not by its name: an open handle on it. A
+// DOS name can come to name another directory while the program waits (a new
+// sibling that sorts before a long name takes its ~1 alias); going back
+// through the handle lands in that very directory wherever it is now, and
+// fails when it has been removed.
+class HeldDirectory {
+ public:
+  HeldDirectory() = default;
+  ~HeldDirectory();
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  friend class Dos;
+  int fd_ = -1;
+};
 
 // Outcome of running a child program.
 struct ChildResult {
@@ -75,16 +95,25 @@ class Dos {
   // --- Drive and directories ---
   char CurrentDrive() const { return 'C'; }
   // Full DOS path of the current directory: "C:\" at the root, else without
-  // a trailing backslash ("C:\HOME\SYSOP").
+  // a trailing backslash ("C:\HOME\SYSOP"). Empty when the current directory
+  // can't be found (it has been removed, or lies outside the drive): it is
+  // never taken for the root.
   std::string CurrentDirectory() const;
   // 0, or 3 when the directory does not exist (5 when the host refuses it).
   int ChangeDirectory(std::string_view dos_path);
+  // Holds the current directory by its identity: 0, or 3 when it can't be
+  // found.
+  int HoldCurrentDirectory(HeldDirectory& hold) const;
+  // Makes the held directory current again: 0, or 3 when it has been removed
+  // meanwhile or was never held (5 when the host refuses it).
+  int ReturnToDirectory(const HeldDirectory& hold);
 
   // --- Names ---
   // The host path a DOS path (absolute, or relative to the current
   // directory) names. For a name that does not exist yet, the resolved parent
   // with the last component as given; nothing when a directory on the way
-  // does not exist.
+  // does not exist, when a relative path meets a current directory that
+  // can't be found, or when the path holds a NUL (no DOS name does).
   std::optional<std::string> HostPath(std::string_view dos_path) const;
   // The DOS path of a host path under the drive's root.
   std::optional<std::string> DosPathOf(std::string_view host_path) const;

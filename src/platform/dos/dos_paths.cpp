@@ -1,4 +1,5 @@
 // DOS paths to host paths and back, component by component.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,9 +82,19 @@ std::optional<std::vector<std::string>> ComponentsBelowRoot(const std::string& r
   return normal;
 }
 
+// The current directory's components below the root, or nothing when it has
+// been removed or lies outside the drive.
+std::optional<std::vector<std::string>> CurrentComponents(const std::string& root) {
+  std::string cwd = HostCwd();
+  if (cwd.empty()) return std::nullopt;
+  return ComponentsBelowRoot(root, cwd);
+}
+
 }  // namespace
 
 std::optional<std::string> Dos::HostPath(std::string_view dos_path) const {
+  // A NUL would end the host's name early and make it name a shorter path.
+  if (dos_path.find('\0') != std::string_view::npos) return std::nullopt;
   const std::string root = NormalRoot(host_root_);
   std::string_view rest = dos_path;
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -91,8 +102,13 @@ std::optional<std::string> Dos::HostPath(std::string_view dos_path) const {
     rest.remove_prefix(2);
   }
   std::vector<std::string> components;
-  if (rest.empty() || !IsSeparator(rest.front()))
-    components = ComponentsBelowRoot(root, HostCwd()).value_or(std::vector<std::string>{});
+  if (rest.empty() || !IsSeparator(rest.front())) {
+    // A relative name needs the current directory; when it is gone, the name
+    // names nothing (never a name in the root).
+    auto below = CurrentComponents(root);
+    if (!below) return std::nullopt;
+    components = std::move(*below);
+  }
   auto pieces = SplitAt(rest, IsSeparator);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const std::string& piece = pieces[i];
@@ -116,7 +132,11 @@ std::optional<std::string> Dos::HostPath(std::string_view dos_path) const {
 std::optional<std::string> Dos::DosPathOf(std::string_view host_path) const {
   const std::string root = NormalRoot(host_root_);
   std::string absolute(host_path);
-  if (absolute.empty() || absolute.front() != '/') absolute = JoinHost(HostCwd(), absolute);
+  if (absolute.empty() || absolute.front() != '/') {
+    std::string cwd = HostCwd();
+    if (cwd.empty()) return std::nullopt;
+    absolute = JoinHost(cwd, absolute);
+  }
   auto components = ComponentsBelowRoot(root, absolute);
   if (!components) return std::nullopt;
   std::string dos = "C:\\";
@@ -130,7 +150,33 @@ std::optional<std::string> Dos::DosPathOf(std::string_view host_path) const {
   return dos;
 }
 
-std::string Dos::CurrentDirectory() const { return DosPathOf(HostCwd()).value_or("C:\\"); }
+std::string Dos::CurrentDirectory() const {
+  std::string cwd = HostCwd();
+  if (cwd.empty()) return {};
+  return DosPathOf(cwd).value_or("");
+}
+
+HeldDirectory::~HeldDirectory() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int Dos::HoldCurrentDirectory(HeldDirectory& hold) const {
+  if (hold.fd_ >= 0) ::close(hold.fd_);
+  hold.fd_ = -1;
+  if (!CurrentComponents(NormalRoot(host_root_))) return kPathNotFound;
+  // O_PATH: a directory that may be entered but not read is held as well.
+  hold.fd_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return hold.fd_ >= 0 ? 0 : kPathNotFound;
+}
+
+int Dos::ReturnToDirectory(const HeldDirectory& hold) {
+  if (hold.fd_ < 0) return kPathNotFound;
+  if (::fchdir(hold.fd_) != 0) return errno == EACCES ? kAccessDenied : kPathNotFound;
+  // The handle still reaches a removed directory; the host then knows no
+  // path for it, and nothing may be written there.
+  if (!CurrentComponents(NormalRoot(host_root_))) return kPathNotFound;
+  return 0;
+}
 
 int Dos::ChangeDirectory(std::string_view dos_path) {
   if (dos_path.empty()) return kPathNotFound;

@@ -14,6 +14,7 @@
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/errno_map.h"
 #include "platform/dos/line_reader.h"
+#include "platform/dos/unfinished_saves.h"
 
 namespace quelt::dos {
 
@@ -53,6 +54,7 @@ struct TextFile::Impl {
   // Writing
   std::string target;     // host path the file replaces when closed
   std::string temporary;  // host path being written
+  char* record = nullptr;  // its name where the fatal-signal path finds it
   mode_t permissions = 0;
   std::string pending;    // bytes not yet written
 
@@ -61,10 +63,16 @@ struct TextFile::Impl {
     if (fd >= 0) ::close(fd);
     fd = -1;
     if (mode == Mode::Writing && !temporary.empty()) ::unlink(temporary.c_str());
+    EndRecord();
     mode = Mode::Closed;
     reader.reset();
     pending.clear();
     temporary.clear();
+  }
+
+  void EndRecord() {
+    if (record != nullptr) unfinished_saves::End(record);
+    record = nullptr;
   }
 
   int FlushPending() {
@@ -133,8 +141,17 @@ int TextFile::Create(std::string_view dos_name) {
   }
 
   std::string temporary = dir + "/.quelt-save-XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, kPathNotFound);
+  // The name goes on record before the file exists, so a signal at any
+  // moment of the save finds it to remove.
+  char* record = unfinished_saves::Begin(temporary.c_str());
+  int fd = ::mkostemp(record != nullptr ? record : temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    int err = DosErrorFromErrno(errno, kPathNotFound);
+    if (record != nullptr) unfinished_saves::End(record);
+    return err;
+  }
+  if (record != nullptr) temporary = record;
+  impl_->record = record;
   // The new file belongs to whoever owned the old one, where the host allows.
   if (old && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
     // Only root may give a file away; otherwise the saver owns the new file.
@@ -196,6 +213,7 @@ int TextFile::Close() {
     ::fsync(dir);  // the rename itself on the disk; nothing lost if it cannot be
     ::close(dir);
   }
+  f.EndRecord();
   f.temporary.clear();
   f.mode = Impl::Mode::Closed;
   return 0;
