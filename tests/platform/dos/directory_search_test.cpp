@@ -118,6 +118,25 @@ TEST_F(DirectorySearchTest, GetAttributes) {
   EXPECT_FALSE(t.dos->GetAttributes("C:\\NOSUCH\\NONE.ZIP"));
 }
 
+// A link that names nothing (or only itself, round a loop) can't be opened:
+// it is no file to any search, so a search for QUELT.CFG goes on along PATH
+// and FILE_ID.DIZ counts as absent. A link to a file is that file.
+TEST_F(DirectorySearchTest, ADanglingLinkIsNoEntryALiveLinkIsItsTarget) {
+  const fs::path files = t.drive.path() / "files";
+  fs::create_symlink(files / "gone.txt", files / "QUELT.CFG");
+  fs::create_symlink("LOOP.ZIP", files / "LOOP.ZIP");
+  fs::create_symlink(files / "test.zip", files / "LIVE.ZIP");
+  EXPECT_FALSE(t.dos->GetAttributes("C:\\FILES\\QUELT.CFG"));
+  EXPECT_FALSE(t.dos->GetAttributes("C:\\FILES\\LOOP.ZIP"));
+  EXPECT_EQ(t.dos->GetAttributes("C:\\FILES\\LIVE.ZIP"), kArchive);
+  DirectorySearch s;
+  DirEntry e;
+  EXPECT_EQ(t.dos->FindFirst("C:\\FILES\\QUELT.CFG", kAnyAttribute, s, e), kNoMoreFiles);
+  auto zips = Names(FindAll(*t.dos, "C:\\FILES\\*.ZIP", kAnyAttribute));
+  EXPECT_TRUE(zips.count("LIVE.ZIP"));
+  EXPECT_FALSE(zips.count("LOOP.ZIP"));
+}
+
 TEST_F(DirectorySearchTest, ManySimilarLongNamesGetDistinctStableAliases) {
   for (int i = 0; i < 500; ++i) t.drive.Write("many/long file name " + std::to_string(i) + ".zip", "");
   auto first = FindAll(*t.dos, "C:\\MANY\\*.ZIP", 0);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/dos/unfinished_saves.h"
 #include "support/test_program.h"
 
 namespace quelt::dos {
@@ -59,6 +60,17 @@ TEST_F(TextFileTest, ASymbolicLinkAtTheTargetIsReplacedNotWrittenThrough) {
   EXPECT_EQ(t.drive.Read("elsewhere.txt"), "keep me\r\n");
   EXPECT_FALSE(fs::is_symlink(t.drive.path() / "LINK.TXT"));
   EXPECT_EQ(t.drive.Read("LINK.TXT"), "fresh\r\n");
+}
+
+TEST_F(TextFileTest, ADanglingLinkAtTheTargetIsReplacedAndNothingIsMadeWhereItPointed) {
+  fs::create_directories(t.drive.path() / "away");
+  fs::create_symlink(t.drive.path() / "away" / "made.txt", t.drive.path() / "FILE_ID.DIZ");
+  TextFile reader(*t.dos);
+  EXPECT_EQ(reader.OpenRead("FILE_ID.DIZ"), kFileNotFound);
+  ASSERT_EQ(Save("FILE_ID.DIZ", {"fresh"}), 0);
+  EXPECT_FALSE(fs::is_symlink(t.drive.path() / "FILE_ID.DIZ"));
+  EXPECT_EQ(t.drive.Read("FILE_ID.DIZ"), "fresh\r\n");
+  EXPECT_TRUE(fs::is_empty(t.drive.path() / "away"));
 }
 
 TEST_F(TextFileTest, ReadsByTheLineRules) {
@@ -170,6 +182,31 @@ TEST_F(TextFileTest, AnAbandonedFileLeavesTheTargetUntouched) {
   }
   EXPECT_EQ(t.drive.Read("KEEP.TXT"), "old\r\n");
   EXPECT_EQ(Entries(), (std::set<std::string>{"KEEP.TXT"}));
+}
+
+// Every save under way is on record until it is renamed or removed, so the
+// fatal-signal path can remove its temporary; the old file is left as it was.
+TEST_F(TextFileTest, ASaveUnderWayIsOnRecordUntilItEnds) {
+  t.drive.Write("KEEP.TXT", "old\r\n");
+  ASSERT_EQ(unfinished_saves::Count(), 0u);
+  {
+    TextFile a(*t.dos), b(*t.dos);
+    ASSERT_EQ(a.Create("KEEP.TXT"), 0);
+    ASSERT_EQ(b.Create("OTHER.TXT"), 0);
+    ASSERT_EQ(a.WriteLine("half"), 0);
+    EXPECT_EQ(unfinished_saves::Count(), 2u);
+    EXPECT_EQ(Entries().size(), 3u);  // KEEP.TXT and two temporaries
+    unfinished_saves::RemoveAll();
+    EXPECT_EQ(Entries(), (std::set<std::string>{"KEEP.TXT"}));
+    EXPECT_EQ(t.drive.Read("KEEP.TXT"), "old\r\n");
+  }
+  EXPECT_EQ(unfinished_saves::Count(), 0u);
+  ASSERT_EQ(Save("KEEP.TXT", {"new"}), 0);
+  EXPECT_EQ(unfinished_saves::Count(), 0u);
+  t.dos->InjectFault(FileOp::Close, kDiskFull);
+  EXPECT_EQ(Save("KEEP.TXT", {"newer"}), kDiskFull);
+  EXPECT_EQ(unfinished_saves::Count(), 0u);
+  EXPECT_EQ(t.drive.Read("KEEP.TXT"), "new\r\n");
 }
 
 }  // namespace
