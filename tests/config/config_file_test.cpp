@@ -82,6 +82,53 @@ TEST_F(ConfigFileTest, AFullPathLongerThan79CharactersIsReadAsFound) {
   EXPECT_EQ(t.p().Settings.ProgramPath, "C:\\UTIL");
 }
 
+TEST_F(ConfigFileTest, AFileDeeperThan255CharactersIsFoundAndReadWhole) {
+  std::string deep, dos = "C:";
+  while (dos.size() + 10 <= 255) {  // "\QUELT.CFG" must no longer fit in 255
+    deep += "DIRNAME1/";
+    dos += "\\DIRNAME1";
+  }
+  t.drive.Write(deep + "QUELT.CFG", "C:\\DEEP\r\n");
+  t.drive.Write("util/QUELT.CFG", "C:\\UTIL\r\n");
+  SetPath(Host("util"));
+  ASSERT_EQ(t.dos->ChangeDirectory(dos), 0);
+  EnsureConfig(t.p());
+  EXPECT_EQ(t.p().ConfigPath, dos + "\\QUELT.CFG");
+  EXPECT_GT(t.p().ConfigPath.size(), 255u);
+  LoadSettings(t.p());
+  EXPECT_EQ(t.p().Settings.ProgramPath, "C:\\DEEP");
+}
+
+// A link that names nothing can't be opened: it is passed over like a
+// missing file, and the search goes on along PATH.
+TEST_F(ConfigFileTest, ADanglingLinkNamedQueltCfgIsPassedOver) {
+  t.drive.Write("util/QUELT.CFG", "C:\\UTIL\r\nC:\\PKZIP\r\n");
+  fs::create_directories(t.drive.path() / "work");
+  fs::create_symlink(t.drive.path() / "gone" / "QUELT.CFG", t.drive.path() / "work" / "QUELT.CFG");
+  SetPath(Host("util"));
+  ASSERT_EQ(t.dos->ChangeDirectory("C:\\WORK"), 0);
+  EnsureConfig(t.p());
+  EXPECT_EQ(t.p().ConfigPath, "C:\\UTIL\\QUELT.CFG");
+  LoadSettings(t.p());
+  EXPECT_EQ(t.p().Settings.ArchiverPath, "C:\\PKZIP");
+}
+
+// A NUL read from the file stays in the setting; the name made of it is
+// invalid (path not found), never the shorter name before the NUL.
+TEST_F(ConfigFileTest, ANulInProgramPathMakesTheSaveNameInvalid) {
+  using namespace std::string_literals;
+  fs::create_directories(t.drive.path() / "util");
+  t.drive.Write("QUELT.CFG", "C:\\UTIL\0\\X\r\nC:\\UTIL\r\nN\r\nN\r\n"s);
+  t.drive.Write("util/QUELT.CFG", "kept\r\n");
+  LocateConfig(t.p());
+  LoadSettings(t.p());
+  EXPECT_EQ(t.p().Settings.ProgramPath, "C:\\UTIL\0\\X"s);
+  ProgramEnd end = EndOf([&] { SaveSettings(t.p()); });
+  EXPECT_EQ(end.exit_code, 3);
+  EXPECT_EQ(t.drive.Read("util/QUELT.CFG"), "kept\r\n");
+  EXPECT_EQ(Entries("util"), (std::set<std::string>{"QUELT.CFG"}));
+}
+
 TEST_F(ConfigFileTest, NothingFoundEmptiesConfigPath) {
   t.p().ConfigPath = "C:\\OLD\\QUELT.CFG";
   LocateConfig(t.p());  // no PATH at all and no file here

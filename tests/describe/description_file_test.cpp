@@ -113,6 +113,20 @@ TEST_F(DescriptionFileTest, AHiddenReadOnlyFileIsReadAndAnyCaseOfTheNameCounts) 
   EXPECT_EQ(t.p().DescriptionLines[0], "from the host");
 }
 
+// A link that names nothing is no file: nothing is loaded, and the save
+// puts a file in the link's place, making nothing where it pointed.
+TEST_F(DescriptionFileTest, ADanglingLinkNamedFileIdDizIsNoFileAndTheSaveReplacesIt) {
+  std::filesystem::create_directories(t.drive.path() / "away");
+  std::filesystem::create_symlink(t.drive.path() / "away" / "made.diz", t.drive.path() / "FILE_ID.DIZ");
+  t.p().DescriptionLines[0] = "kept";
+  LoadDescriptionFile(t.p());
+  EXPECT_EQ(t.p().DescriptionLines[0], "kept");
+  SaveDescriptionFile(t.p());
+  EXPECT_FALSE(std::filesystem::is_symlink(t.drive.path() / "FILE_ID.DIZ"));
+  EXPECT_EQ(t.drive.Read("FILE_ID.DIZ").substr(0, 6), "kept\r\n");
+  EXPECT_TRUE(std::filesystem::is_empty(t.drive.path() / "away"));
+}
+
 TEST_F(DescriptionFileTest, ADirectoryNamedFileIdDizStopsWith5) {
   fs::create_directories(t.drive.path() / "FILE_ID.DIZ");
   ProgramEnd end = EndOf([&] { LoadDescriptionFile(t.p()); });

@@ -1,0 +1,184 @@
+// The whole Start command in a files area that changes while the user
+// chooses: a sibling directory that takes the starting directory's alias, an
+// archive removed or replaced before it is chosen, the starting directory
+// removed. The description goes into the directory the user started in and
+// into the archive chosen, or nowhere, and the user is told.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/program.h"
+#include "describe/start_command.h"
+#include "platform/console/headless_console.h"
+#include "platform/console/key_codes.h"
+#include "platform/dos/dos.h"
+#include "support/program_end.h"
+#include "support/test_program.h"
+
+namespace quelt::describe {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A headless console that runs a change on the drive just before it hands
+// out the event it was given for.
+class ChangingConsole : public console::HeadlessConsole {
+ public:
+  void ChangeBefore(std::size_t event_number, std::function<void()> change) {
+    at_ = event_number;
+    change_ = std::move(change);
+  }
+  console::Event WaitEvent() override {
+    Count();
+    return HeadlessConsole::WaitEvent();
+  }
+  std::optional<console::Event> PollEvent(int timeout_ms) override {
+    Count();
+    return HeadlessConsole::PollEvent(timeout_ms);
+  }
+
+ private:
+  void Count() {
+    if (++taken_ == at_ && change_) change_();
+  }
+  std::size_t at_ = 0, taken_ = 0;
+  std::function<void()> change_;
+};
+
+class StartWhileFilesChange : public ::testing::Test {
+ protected:
+  StartWhileFilesChange() : old_cwd_(fs::current_path()) {
+    drive.Write("util/QUELT.CFG", "C:\\UTIL\r\nC:\\UTIL\r\nN\r\nN\r\n");
+    // A stand-in archiver that only leaves a mark that it ran.
+    auto script = drive.Write("util/PKZIP.EXE", "#!/bin/sh\ntouch " + (drive.path() / "RAN").string() + "\n");
+    ::chmod(script.c_str(), 0755);
+    drive.Write("srv/files/My Files/TEST.ZIP", "the chosen archive");
+    fs::current_path(drive.path() / "srv/files/My Files");
+    dos = std::make_unique<dos::Dos>(drive.path().string());
+    dos->SetHostPathVariable((drive.path() / "util").string());
+    program = std::make_unique<Program>(console, *dos);
+  }
+  ~StartWhileFilesChange() override {
+    std::error_code ec;
+    fs::current_path(old_cwd_, ec);
+  }
+  fs::path Area(const std::string& rel = "") const { return drive.path() / "srv/files" / rel; }
+  // Start: Enter on TEST.ZIP (the first entry), a line typed, F10, then a
+  // key for the line that says why nothing was added.
+  void StartAndChoose() {
+    console.PushKey(keys::kEnter).Type("A new upload").PushKey(keys::kF10).PushKey(' ');
+    StartCommand(*program);
+  }
+  std::vector<std::string> ShownLines() const {
+    std::vector<std::string> lines;
+    for (const auto& l : console.lines_shown()) lines.push_back(l.text);
+    return lines;
+  }
+
+  testing::TempDir drive;
+  ChangingConsole console;
+  std::unique_ptr<dos::Dos> dos;
+  std::unique_ptr<Program> program;
+
+ private:
+  fs::path old_cwd_;
+};
+
+TEST_F(StartWhileFilesChange, WithNothingChangedTheArchiverRunsInTheStartingDirectory) {
+  console.PushKey(keys::kEnter).Type("A new upload").PushKey(keys::kF10);
+  StartCommand(*program);
+  EXPECT_EQ(program->ChosenArchive, "C:\\SRV\\FILES\\MYFILE~1\\TEST.ZIP");
+  EXPECT_TRUE(fs::exists(drive.path() / "RAN"));
+  EXPECT_TRUE(ShownLines().empty());
+  EXPECT_TRUE(fs::exists(Area("My Files/FILE_ID.DIZ")));
+}
+
+// "My File" sorts before "My Files" and takes its alias MYFILE~1 while the
+// list is shown: the description still goes into the directory the user
+// started in, and the name chosen, which now names nothing, is never handed
+// to the archiver.
+TEST_F(StartWhileFilesChange, ASiblingThatTakesTheAliasGetsNothing) {
+  console.ChangeBefore(1, [&] { fs::create_directories(Area("My File")); });
+  StartAndChoose();
+  EXPECT_EQ(fs::current_path(), Area("My Files"));
+  EXPECT_EQ(drive.Read("srv/files/My Files/FILE_ID.DIZ").substr(0, 12), "A new upload");
+  EXPECT_TRUE(fs::is_empty(Area("My File")));
+  EXPECT_EQ(drive.Read("srv/files/My Files/TEST.ZIP"), "the chosen archive");
+  EXPECT_FALSE(fs::exists(drive.path() / "RAN"));
+  EXPECT_EQ(ShownLines(), std::vector<std::string>{"The chosen archive C:\\SRV\\FILES\\MYFILE~1\\TEST.ZIP no longer "
+                                                   "exists; nothing was added. Press any key."});
+}
+
+struct ArchiveChange {
+  std::string what;
+  void (*change)(const fs::path& area);
+  std::string line;
+};
+
+class ChosenArchiveChanges : public StartWhileFilesChange, public ::testing::WithParamInterface<ArchiveChange> {};
+
+// The archive removed, or replaced by another file, while the list shows
+// it: no archive is made and none other is added to.
+TEST_P(ChosenArchiveChanges, NothingIsAddedAndOneLineSaysSo) {
+  const fs::path area = Area();
+  console.ChangeBefore(1, [&] { GetParam().change(area); });
+  StartAndChoose();
+  EXPECT_FALSE(fs::exists(drive.path() / "RAN"));
+  EXPECT_EQ(ShownLines(), std::vector<std::string>{GetParam().line});
+  EXPECT_EQ(console.pending(), 0u) << "the key was not waited for";
+  EXPECT_TRUE(fs::exists(Area("My Files/FILE_ID.DIZ")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChosenArchiveChanges,
+    ::testing::Values(
+        ArchiveChange{"removed", [](const fs::path& a) { fs::remove(a / "My Files/TEST.ZIP"); },
+                      "The chosen archive C:\\SRV\\FILES\\MYFILE~1\\TEST.ZIP no longer exists; nothing was added. "
+                      "Press any key."},
+        ArchiveChange{"replaced",
+                      [](const fs::path& a) {
+                        fs::copy_file(a / "My Files/TEST.ZIP", a / "My Files/NEW.TMP");
+                        fs::rename(a / "My Files/NEW.TMP", a / "My Files/TEST.ZIP");
+                      },
+                      "C:\\SRV\\FILES\\MYFILE~1\\TEST.ZIP no longer names the archive that was chosen; nothing was "
+                      "added. Press any key."}),
+    [](const auto& info) { return info.param.what; });
+
+// The starting directory removed while the menu showed: the command stops
+// with the error for a missing path before anything is written, and nothing
+// lands in the root.
+TEST_F(StartWhileFilesChange, ARemovedStartingDirectoryStopsWithError3AndWritesNothing) {
+  fs::remove_all(Area("My Files"));
+  console.PushKey(keys::kEsc);
+  ProgramEnd end = testing::EndOf([&] { StartCommand(*program); });
+  EXPECT_EQ(end.exit_code, 3);
+  EXPECT_EQ(end.report, "Runtime error 003 at 1502:0046.\r\n");
+  EXPECT_FALSE(fs::exists(drive.path() / "FILE_ID.DIZ"));
+  EXPECT_FALSE(fs::exists(drive.path() / "RAN"));
+}
+
+// Removed while the list is shown: the way back fails, and the command stops
+// before the editor and before anything is written.
+TEST_F(StartWhileFilesChange, AStartingDirectoryRemovedDuringTheChoiceStopsBeforeTheEditor) {
+  fs::create_directories(Area("My Files/SUB"));
+  drive.Write("srv/files/My Files/SUB/OTHER.ZIP", "another");
+  // Into SUB (after TEST.ZIP and ".."), remove the start, choose OTHER.ZIP.
+  console.PushKeys({keys::kDown, keys::kDown, keys::kEnter, keys::kDown});
+  console.ChangeBefore(4, [&] {
+    fs::rename(Area("My Files/SUB"), drive.path() / "SUB");
+    fs::remove_all(Area("My Files"));
+  });
+  console.PushKey(keys::kEnter);
+  ProgramEnd end = testing::EndOf([&] { StartCommand(*program); });
+  EXPECT_EQ(end.exit_code, 3);
+  EXPECT_EQ(end.report, "Runtime error 003 at 1502:00B3.\r\n");
+  EXPECT_EQ(console.pending(), 0u);
+  EXPECT_FALSE(fs::exists(drive.path() / "FILE_ID.DIZ"));
+  EXPECT_FALSE(fs::exists(drive.path() / "SUB/FILE_ID.DIZ"));
+  EXPECT_FALSE(fs::exists(drive.path() / "RAN"));
+}
+
+}  // namespace
+}  // namespace quelt::describe
