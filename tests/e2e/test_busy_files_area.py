@@ -1,0 +1,116 @@
+"""Start in a files area that changes while the list is shown. First a
+directory "My File" is made beside the starting directory "My Files" (shown
+as MYFILE~1), which takes that alias; then the chosen archive is removed
+before Enter. Each time the description goes into the starting directory
+only, no archive is made or changed, and one line says why nothing was
+added. Checked on disk with unzip, cmp and a walk of the whole tree."""
+import os
+import subprocess
+import sys
+import zipfile
+
+from harness import Tmux, dos_path, make_tempdir, remove_tree
+
+BIN = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
+QUELT = os.path.abspath(os.path.join(BIN, "quelt"))
+TEXT = "UPLOAD 2.0: a game checked by the sysop"  # longer than the default line it types over
+
+
+def tree(root):
+    """Every file and directory below root, with each file's bytes."""
+    found = {}
+    for d, dirs, files in os.walk(root):
+        for name in dirs:
+            found[os.path.relpath(os.path.join(d, name), root) + "/"] = None
+        for name in files:
+            p = os.path.join(d, name)
+            with open(p, "rb") as f:
+                found[os.path.relpath(p, root)] = f.read()
+    return found
+
+
+def lay_out(work, start):
+    os.makedirs(start)
+    with zipfile.ZipFile(os.path.join(start, "TEST.ZIP"), "w") as z:
+        z.writestr("README.TXT", "hello\r\n")
+    archiver = os.path.join(work, "BIN")
+    os.makedirs(archiver)
+    os.symlink(os.path.join(os.path.abspath(BIN), "pkzip"), os.path.join(archiver, "pkzip"))
+    with open(os.path.join(start, "QUELT.CFG"), "wb") as f:
+        f.write(f"C:\\\r\n{dos_path(archiver)}\r\nN\r\nN\r\n".encode())
+
+
+def choose_type_and_see(t, change, line):
+    """Start, make the change while the list shows TEST.ZIP, choose it, type,
+    F10; the line must say why nothing was added."""
+    t.wait_for("Start Program")
+    t.send("s")
+    t.wait_for("TEST.ZIP")
+    change()
+    t.send("Enter")
+    t.wait_for("Enter the FILE_ID.DIZ Text for File")
+    t.send("C-PageUp")
+    t.send_literal(TEXT)
+    t.wait_for(TEXT)
+    t.send("F10")
+    # However the terminal breaks the line: compared without any blanks.
+    screen = t.wait_for("Press any key")
+    assert "".join(line.split()) in "".join(screen.split()), screen
+    assert "nothingwasadded" in "".join(screen.split()), screen
+    t.send("Enter")
+    t.wait_for("Start Program")
+    t.send("e")
+    assert t.wait_exit() == 0
+
+
+def expect_description_in(start):
+    with open(os.path.join(start, "FILE_ID.DIZ"), "rb") as f:
+        diz = f.read()
+    assert diz == TEXT.encode("cp437") + b"\r\n", diz
+
+
+def alias_taken_by_a_sibling():
+    work = make_tempdir()
+    try:
+        start = os.path.join(work, "My Files")
+        lay_out(work, start)
+        with open(os.path.join(start, "TEST.ZIP"), "rb") as f:
+            archive_before = f.read()
+        sibling = os.path.join(work, "My File")
+        with Tmux([QUELT], cwd=start) as t:
+            choose_type_and_see(t, lambda: os.mkdir(sibling),
+                                "The chosen archive " + dos_path(work) + "\\MYFILE~1\\TEST.ZIP no longer exists")
+        assert os.listdir(sibling) == [], os.listdir(sibling)
+        expect_description_in(start)
+        # The chosen archive is byte for byte as it was, with no description.
+        subprocess.run(["cmp", "-", os.path.join(start, "TEST.ZIP")], input=archive_before, check=True)
+        listing = subprocess.run(["unzip", "-l", os.path.join(start, "TEST.ZIP")], check=True,
+                                 capture_output=True, text=True).stdout
+        assert "FILE_ID.DIZ" not in listing, listing
+        # Nothing else appeared anywhere: no temporary, no second archive.
+        assert sorted(tree(work)) == sorted(["BIN/", "BIN/pkzip", "My Files/", "My File/", "My Files/TEST.ZIP",
+                                             "My Files/QUELT.CFG", "My Files/FILE_ID.DIZ"]), sorted(tree(work))
+    finally:
+        remove_tree(work)
+
+
+def archive_removed_before_the_choice():
+    work = make_tempdir()
+    try:
+        start = os.path.join(work, "AREA")
+        lay_out(work, start)
+        with Tmux([QUELT], cwd=start) as t:
+            choose_type_and_see(t, lambda: os.remove(os.path.join(start, "TEST.ZIP")),
+                                "The chosen archive " + dos_path(start) + "\\TEST.ZIP no longer exists")
+        assert not os.path.exists(os.path.join(start, "TEST.ZIP")), "an archive was made"
+        expect_description_in(start)
+        assert sorted(tree(work)) == sorted(["BIN/", "BIN/pkzip", "AREA/", "AREA/QUELT.CFG",
+                                             "AREA/FILE_ID.DIZ"]), sorted(tree(work))
+    finally:
+        remove_tree(work)
+
+
+if __name__ == "__main__":
+    alias_taken_by_a_sibling()
+    archive_removed_before_the_choice()
+    print("ok")
