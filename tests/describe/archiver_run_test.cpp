@@ -213,6 +213,22 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+TEST_F(RunArchiverTest, AnArchiveDeeperThan255CharactersIsPassedWhole) {
+  InstallArchiver();
+  std::string host = "FILES", dos = "C:\\FILES";
+  while (dos.size() + 9 <= 255) {
+    host += "/DIRNAME1";
+    dos += "\\DIRNAME1";
+  }
+  t.drive.Write(host + "/DEEP.ZIP", "PK");
+  t.p().ChosenArchive = dos + "\\DEEP.ZIP";
+  t.p().ChosenArchiveFile = t.p().dos.IdentifyFile(t.p().ChosenArchive);
+  ASSERT_TRUE(t.p().ChosenArchiveFile);
+  RunArchiver(t.p());
+  EXPECT_EQ(Args(), "-a\n-!\n" + dos + "\\DEEP.ZIP\nFILE_ID.DIZ\n" + t.drive.path().string() + "\n");
+  EXPECT_TRUE(t.console.lines_shown().empty());
+}
+
 TEST_F(RunArchiverTest, WithoutVerificationTheSwitchIsLeftOut) {
   t.p().Settings.AuthenticityVerification = "Yes";
   InstallArchiver();
