@@ -1,5 +1,4 @@
 // DOS paths to host paths and back, component by component.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,28 +153,6 @@ std::string Dos::CurrentDirectory() const {
   std::string cwd = HostCwd();
   if (cwd.empty()) return {};
   return DosPathOf(cwd).value_or("");
-}
-
-HeldDirectory::~HeldDirectory() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int Dos::HoldCurrentDirectory(HeldDirectory& hold) const {
-  if (hold.fd_ >= 0) ::close(hold.fd_);
-  hold.fd_ = -1;
-  if (!CurrentComponents(NormalRoot(host_root_))) return kPathNotFound;
-  // O_PATH: a directory that may be entered but not read is held as well.
-  hold.fd_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return hold.fd_ >= 0 ? 0 : kPathNotFound;
-}
-
-int Dos::ReturnToDirectory(const HeldDirectory& hold) {
-  if (hold.fd_ < 0) return kPathNotFound;
-  if (::fchdir(hold.fd_) != 0) return errno == EACCES ? kAccessDenied : kPathNotFound;
-  // The handle still reaches a removed directory; the host then knows no
-  // path for it, and nothing may be written there.
-  if (!CurrentComponents(NormalRoot(host_root_))) return kPathNotFound;
-  return 0;
 }
 
 int Dos::ChangeDirectory(std::string_view dos_path) {
