@@ -1,5 +1,7 @@
 #include "describe/archiver_run.h"
 
+#include "platform/text/message_break.h"
+
 namespace quelt::describe {
 
 namespace {
@@ -52,10 +54,10 @@ void RunArchiver(Program& p) {
   // An 8.3 alias of a long name can come to name another archive while the
   // user types (an upload that sorts before it): never add to that one.
   if (p.dos.IdentifyFile(p.ChosenArchive) != p.ChosenArchiveFile) {
-    p.console.ShowLineAndWaitForKey(ArchiveChangedLine(p.ChosenArchive));
+    p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(ArchiveChangedLine(p.ChosenArchive)));
   } else {
     dos::ChildResult result = p.dos.RunChild(program, parameters);
-    if (auto line = ArchiverFailureLine(program, result)) p.console.ShowLineAndWaitForKey(*line);
+    if (auto line = ArchiverFailureLine(program, result)) p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));
   }
   p.console.Resume();
 }
