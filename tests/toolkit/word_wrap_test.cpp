@@ -308,10 +308,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {9, 44}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Many texts, opened and then edited by typing and Enter as the text area
-// does it: after every step the words and the blanks between them hold as
+// Many texts, opened and then edited by typing, Del and Enter as the text
+// area does it: after every step the words and the blanks between them hold as
 // above. A run stops once text nears line 10, beyond which it may be dropped.
-TEST(JoinedTextSweep, TypingAndEnterNeverLeaveAnUntypedBlankAtALineEdge) {
+TEST(JoinedTextSweep, EditsNeverLeaveAnUntypedBlankAtALineEdge) {
   std::mt19937 random(45);
   auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   int steps = 0;
@@ -343,6 +343,11 @@ TEST(JoinedTextSweep, TypingAndEnterNeverLeaveAnUntypedBlankAtALineEdge) {
       if (below(4) == 0) {
         edited = EnterAt(lines, at);
         BreakLine(lines, at, kWidth);
+      } else if (below(5) == 0 && at.col < static_cast<int>(line.size())) {
+        // Del: the line above may take words back.
+        line.erase(static_cast<std::size_t>(at.col), 1);
+        edited = lines;
+        ReflowAfterEdit(lines, at.line, kWidth, &at, true);
       } else {
         line.insert(static_cast<std::size_t>(at.col), 1, below(5) == 0 ? ' ' : static_cast<char>('A' + below(26)));
         edited = lines;
