@@ -57,7 +57,8 @@ void RunArchiver(Program& p) {
     p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(ArchiveChangedLine(p.ChosenArchive)));
   } else {
     dos::ChildResult result = p.dos.RunChild(program, parameters);
-    if (auto line = ArchiverFailureLine(program, result)) p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));
+    if (auto line = ArchiverFailureLine(program, result))
+      p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));
   }
   p.console.Resume();
 }

@@ -194,12 +194,14 @@ class ConfigPathFieldLength : public ::testing::TestWithParam<PathLengthCase> {}
 
 TEST_P(ConfigPathFieldLength, KeepsTheCursorInsideTheTwentyColumns) {
   const PathLengthCase& c = GetParam();
-  const std::string path = std::string("C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefgh").substr(0, static_cast<std::size_t>(c.length));
+  const std::string path =
+      std::string("C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefgh").substr(0, static_cast<std::size_t>(c.length));
   const int row = kFields[c.field - 1].row;
   TestProgram t;
   if (c.loaded) {
     const std::string other = "C:\\OTHER";
-    t.drive.Write("QUELT.CFG", (c.field == 1 ? path : other) + "\r\n" + (c.field == 2 ? path : other) + "\r\nN\r\nN\r\n");
+    t.drive.Write("QUELT.CFG",
+                  (c.field == 1 ? path : other) + "\r\n" + (c.field == 2 ? path : other) + "\r\nN\r\nN\r\n");
     if (c.field == 2) t.console.PushKey(kTab);
   } else {
     if (c.field == 2) t.console.PushKey(kTab);
