@@ -7,12 +7,13 @@
 #include "platform/console/terminal_console.h"
 #include "platform/dos/dos.h"
 #include "platform/program_end.h"
+#include "platform/text/message_break.h"
 
 int main() {
   std::string error;
   auto console = quelt::console::OpenTerminalConsole(error);
   if (!console) {
-    std::fprintf(stderr, "quelt: %s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", quelt::text::BreakBetweenWords("quelt: " + error).c_str());
     return 1;
   }
   quelt::dos::Dos dos("/");
@@ -22,9 +23,12 @@ int main() {
     code = quelt::app::RunMainLoop(program);
   } catch (const quelt::ProgramEnd& end) {
     // The terminal goes back first, so the report lands on a usable screen.
+    // Every report (the run-time error, the window error) is broken between
+    // words, so the terminal never cuts one of them in two.
     console->Suspend();
-    std::fwrite(end.report.data(), 1, end.report.size(), stdout);
-    if (!end.report.empty() && end.report.back() != '\n') std::fputs("\r\n", stdout);
+    const std::string report = quelt::text::BreakBetweenWords(end.report);
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    if (!report.empty() && report.back() != '\n') std::fputs("\r\n", stdout);
     std::fflush(stdout);
     code = end.exit_code;
   }

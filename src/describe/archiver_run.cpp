@@ -1,5 +1,7 @@
 #include "describe/archiver_run.h"
 
+#include "platform/text/message_break.h"
+
 namespace quelt::describe {
 
 namespace {
@@ -67,10 +69,11 @@ void RunArchiver(Program& p) {
   // never add to another one, and never make a new one.
   auto state = CompareChosenArchive(p.ChosenArchiveFile, p.dos.IdentifyFile(p.ChosenArchive));
   if (state != ChosenArchiveState::Unchanged) {
-    p.console.ShowLineAndWaitForKey(ArchiveChangedLine(p.ChosenArchive, state));
+    p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(ArchiveChangedLine(p.ChosenArchive, state)));
   } else {
     dos::ChildResult result = p.dos.RunChild(program, parameters);
-    if (auto line = ArchiverFailureLine(program, result)) p.console.ShowLineAndWaitForKey(*line);
+    if (auto line = ArchiverFailureLine(program, result))
+      p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));
   }
   p.console.Resume();
 }

@@ -26,13 +26,17 @@ void FieldEditor::MoveTo(int position) {
   KeepCursorShown();
 }
 
-// The shown part follows the cursor. Past the last position that can take a
-// character there is nothing to show, so the view stops at that position; and
-// after deletions the view moves back so that it holds no more empty
-// positions than needed.
+// The shown part follows the cursor, and after deletions it moves back so
+// that it holds no more empty positions than needed. A field that scrolls
+// keeps its cursor inside its columns at every length, a full field too: the
+// text moves on by one so the cursor can stand after it. A field that shows
+// all the positions it can take never scrolls: a cursor past its last
+// position stands just after the field.
 void FieldEditor::KeepCursorShown() {
-  int anchor = std::min(cursor_, longest_text_ - 1);
-  int last = std::min(static_cast<int>(text_.size()), longest_text_ - 1);
+  const bool scrolls = longest_text_ > visible_width_;
+  const int length = static_cast<int>(text_.size());
+  int anchor = scrolls ? cursor_ : std::min(cursor_, longest_text_ - 1);
+  int last = scrolls ? length : std::min(length, longest_text_ - 1);
   first_shown_ = std::min(first_shown_, std::max(0, last - visible_width_ + 1));
   if (anchor < first_shown_) first_shown_ = anchor;
   if (anchor >= first_shown_ + visible_width_) first_shown_ = anchor - visible_width_ + 1;

@@ -37,8 +37,9 @@ class FieldEditor {
   bool insert_mode() const { return insert_; }
   int visible_width() const { return visible_width_; }
   int longest_text() const { return longest_text_; }
-  // Columns from the field's first column to the cursor. A cursor past the
-  // last position that can take a character stands just after the field.
+  // Columns from the field's first column to the cursor: always within the
+  // visible width when the field scrolls; in a field that does not, a cursor
+  // past the last position that can take a character stands just after it.
   int CursorOffset() const;
 
  private:

@@ -1,6 +1,7 @@
 #include "toolkit/word_wrap.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quelt::toolkit {
 
@@ -19,6 +20,11 @@ void PutInFront(std::string& line, std::string_view front) {
 namespace {
 
 // One run of the rule over the lines, carrying the cursor along.
+//
+// A space put between two joined texts (a joint) exists only to keep two
+// words apart, so the run remembers where it put them on the line it is
+// about to cut: where a cut lands on a joint, the line end keeps the words
+// apart instead and the joint goes, so it never starts or ends a line.
 class Wrapper {
  public:
   Wrapper(std::vector<std::string>& lines, int width, TextPos* cursor)
@@ -26,11 +32,33 @@ class Wrapper {
 
   enum class Outcome { Nothing, Took, CutFits, CutOverflows };
 
+  // A joint at column `col` of line `line`, put there before the run.
+  void AddJoint(int line, std::size_t col) {
+    if (joint_line_ != line) joints_.clear();
+    joint_line_ = line;
+    joints_.push_back(col);
+  }
+
   // The rule for line i and the line after it.
   Outcome Wrap(int i) {
-    if (lines_[Index(i)].size() > width_) return Cut(i);
-    if (lines_[Index(i)].empty()) return Outcome::Nothing;
-    return Take(i);
+    if (joint_line_ != i) joints_.clear();
+    Outcome outcome = Outcome::Nothing;
+    if (lines_[Index(i)].size() > width_)
+      outcome = Cut(i);
+    else if (!lines_[Index(i)].empty())
+      outcome = Take(i);
+    if (joint_line_ == i) joints_.clear();
+    return outcome;
+  }
+
+  // The last line, with nowhere to wrap to, cut to the width; a joint left
+  // at its end goes with the text cut off.
+  void CutLastLine() {
+    int last = count() - 1;
+    std::string& line = lines_[Index(last)];
+    if (line.size() <= width_) return;
+    line.resize(width_);
+    if (joint_line_ == last && IsJoint(width_ - 1)) line.pop_back();
   }
 
   // Keeps the cursor on a line and within it (at most one past its end).
@@ -45,6 +73,7 @@ class Wrapper {
  private:
   static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
   bool CursorOn(int line) const { return cursor_ && cursor_->line == line; }
+  bool IsJoint(std::size_t col) const { return std::find(joints_.begin(), joints_.end(), col) != joints_.end(); }
 
   // Where a too-long line is cut: after its last space within the width,
   // or after the width's last character.
@@ -56,13 +85,27 @@ class Wrapper {
   Outcome Cut(int i) {
     std::string& line = lines_[Index(i)];
     std::size_t keep = CutPoint(line);
-    std::string cut = line.substr(keep);
-    line.resize(keep);
-    bool cursor_moves = CursorOn(i) && static_cast<std::size_t>(cursor_->col) >= keep;
-    int col_in_cut = cursor_moves ? cursor_->col - static_cast<int>(keep) : 0;
+    // The line keeps [0, end); the cut-off text is [rest, size). A joint as
+    // the cut's space, or just after a cut within a word, goes.
+    std::size_t end = keep;
+    std::size_t rest = keep;
+    if (IsJoint(keep - 1))
+      end = keep - 1;
+    else if (IsJoint(keep))
+      rest = keep + 1;
+    std::string cut = line.substr(rest);
+    std::vector<std::size_t> moved;
+    for (std::size_t j : joints_)
+      if (j > rest) moved.push_back(j - rest);
+    line.resize(end);
+    // The cursor goes with the text after the cut; on a joint that goes, it
+    // stays at the end of the line.
+    bool cursor_moves = CursorOn(i) && static_cast<std::size_t>(cursor_->col) >= rest;
+    int col_in_cut = cursor_moves ? cursor_->col - static_cast<int>(rest) : 0;
+    if (CursorOn(i) && !cursor_moves) cursor_->col = std::min(cursor_->col, static_cast<int>(end));
 
     if (i + 1 >= count()) {  // nowhere to go: dropped
-      if (cursor_moves) cursor_->col = static_cast<int>(keep);
+      if (cursor_moves) cursor_->col = static_cast<int>(end);
       return Outcome::CutFits;
     }
     if (lines_[Index(i + 1)].empty()) {
@@ -70,10 +113,14 @@ class Wrapper {
       lines_[Index(i + 1)] = std::move(cut);
     } else {
       std::string& next = lines_[Index(i + 1)];
-      int shift = static_cast<int>(cut.size()) + SeparatorBetween(cut, next);
+      int separator = SeparatorBetween(cut, next);
+      if (separator) moved.push_back(cut.size());
+      int shift = static_cast<int>(cut.size()) + separator;
       if (CursorOn(i + 1)) cursor_->col += shift;
       PutInFront(next, cut);
     }
+    joints_ = std::move(moved);
+    joint_line_ = i + 1;
     if (cursor_moves) *cursor_ = TextPos{i + 1, col_in_cut};
     return lines_[Index(i + 1)].size() <= width_ ? Outcome::CutFits : Outcome::CutOverflows;
   }
@@ -133,11 +180,25 @@ class Wrapper {
   std::vector<std::string>& lines_;
   std::size_t width_;
   TextPos* cursor_;
+  // The joints of one line, by column.
+  int joint_line_ = -1;
+  std::vector<std::size_t> joints_;
 };
 
-void CutLastLine(std::vector<std::string>& lines, int width) {
-  if (!lines.empty() && lines.back().size() > static_cast<std::size_t>(width))
-    lines.back().resize(static_cast<std::size_t>(width));
+// The reflow after an edit, with the joint that the edit put into line
+// `changed`, if any.
+void Reflow(std::vector<std::string>& lines, int changed, int width, TextPos* cursor, bool from_line_above,
+            std::optional<std::size_t> joint) {
+  Wrapper w(lines, width, cursor);
+  if (joint) w.AddJoint(changed, *joint);
+  int from = changed;
+  if (from_line_above && from > 0 && !lines[static_cast<std::size_t>(from - 1)].empty()) --from;
+  for (int i = std::max(from, 0); i < w.count(); ++i) {
+    if (lines[static_cast<std::size_t>(i)].empty()) break;  // the paragraph's end
+    if (w.Wrap(i) == Wrapper::Outcome::CutFits) break;
+  }
+  w.CutLastLine();
+  w.ClampCursor();
 }
 
 }  // namespace
@@ -145,20 +206,12 @@ void CutLastLine(std::vector<std::string>& lines, int width) {
 void ReflowOnOpening(std::vector<std::string>& lines, int width, TextPos* cursor) {
   Wrapper w(lines, width, cursor);
   for (int i = 0; i + 1 < w.count(); ++i) w.Wrap(i);
-  CutLastLine(lines, width);
+  w.CutLastLine();
   w.ClampCursor();
 }
 
 void ReflowAfterEdit(std::vector<std::string>& lines, int changed, int width, TextPos* cursor, bool from_line_above) {
-  Wrapper w(lines, width, cursor);
-  int from = changed;
-  if (from_line_above && from > 0 && !lines[static_cast<std::size_t>(from - 1)].empty()) --from;
-  for (int i = std::max(from, 0); i < w.count(); ++i) {
-    if (lines[static_cast<std::size_t>(i)].empty()) break;  // the paragraph's end
-    if (w.Wrap(i) == Wrapper::Outcome::CutFits) break;
-  }
-  CutLastLine(lines, width);
-  w.ClampCursor();
+  Reflow(lines, changed, width, cursor, from_line_above, std::nullopt);
 }
 
 TextPos BreakLine(std::vector<std::string>& lines, TextPos at, int width) {
@@ -176,9 +229,12 @@ TextPos BreakLine(std::vector<std::string>& lines, TextPos at, int width) {
   // the text gets a line of its own and the empty line stays below it.
   if (!cut.empty() && lines[static_cast<std::size_t>(at.line + 2)].empty() && at.line + 3 < static_cast<int>(lines.size()))
     insert_empty(at.line + 1);
-  PutInFront(lines[static_cast<std::size_t>(at.line + 2)], cut);
+  std::string& target = lines[static_cast<std::size_t>(at.line + 2)];
+  std::optional<std::size_t> joint;
+  if (SeparatorBetween(cut, target)) joint = cut.size();
+  PutInFront(target, cut);
   TextPos cursor{at.line + 2, 0};
-  ReflowAfterEdit(lines, cursor.line, width, &cursor);
+  Reflow(lines, cursor.line, width, &cursor, false, joint);
   return cursor;
 }
 

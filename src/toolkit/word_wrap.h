@@ -18,7 +18,11 @@
 // meets a word at the start of the next, and neither side has a space there,
 // one space is put between so the two words never run together. When a line
 // takes a word, that space counts against its width: the word is taken only
-// when the space, the word and the space after it all fit.
+// when the space, the word and the space after it all fit. That space only
+// keeps two words apart, so it never starts or ends a line: where a cut falls
+// on it (text cut off a line and put in front of the next, Enter's cut-off
+// text, each cut in turn down the paragraph), the line end parts the two
+// words instead and the space goes.
 //
 // The functions never change the number of lines, and they keep a position
 // (the cursor) on the character it stood on, wherever that character moves.

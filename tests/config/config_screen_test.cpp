@@ -181,6 +181,57 @@ TEST(ConfigScreen, ALongPathScrollsWithinTheTwentyColumns) {
   EXPECT_EQ(home.console.shown_cursor().col, 35);
 }
 
+// A path field at the lengths around its 20 columns and its 40-character
+// limit, typed or loaded from QUELT.CFG: the text scrolls so that the cursor
+// stands just after it, always inside the field's columns 35 to 54.
+struct PathLengthCase {
+  int length;
+  bool loaded;
+  int field;  // 1 or 2
+};
+
+class ConfigPathFieldLength : public ::testing::TestWithParam<PathLengthCase> {};
+
+TEST_P(ConfigPathFieldLength, KeepsTheCursorInsideTheTwentyColumns) {
+  const PathLengthCase& c = GetParam();
+  const std::string path =
+      std::string("C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefgh").substr(0, static_cast<std::size_t>(c.length));
+  const int row = kFields[c.field - 1].row;
+  TestProgram t;
+  if (c.loaded) {
+    const std::string other = "C:\\OTHER";
+    t.drive.Write("QUELT.CFG",
+                  (c.field == 1 ? path : other) + "\r\n" + (c.field == 2 ? path : other) + "\r\nN\r\nN\r\n");
+    if (c.field == 2) t.console.PushKey(kTab);
+  } else {
+    if (c.field == 2) t.console.PushKey(kTab);
+    t.console.Type(path);
+  }
+  RunUntilWaiting(t);
+  EXPECT_TRUE(t.console.tones().empty()) << "a character was refused";
+  // The characters after the first shown, then the empty position the cursor stands on.
+  const int first = std::max(0, c.length - 19);
+  std::string shown = path.substr(static_cast<std::size_t>(first));
+  shown.resize(20, '\xFA');
+  EXPECT_EQ(t.console.ShownText(35, 54, row), shown);
+  for (int col = 35; col <= 54; ++col) EXPECT_EQ(t.console.shown().at(col, row).attr, 31) << col;
+  EXPECT_EQ(t.console.shown().at(55, row), (Cell{' ', 30}));
+  EXPECT_EQ(t.console.shown_cursor(), (console::CursorState{35 + std::min(c.length, 19), row, CursorShape::Underline}));
+}
+
+std::vector<PathLengthCase> PathLengthCases() {
+  std::vector<PathLengthCase> cases;
+  for (int field : {1, 2})
+    for (bool loaded : {false, true})
+      for (int length : {19, 20, 21, 39, 40}) cases.push_back({length, loaded, field});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ConfigPathFieldLength, ::testing::ValuesIn(PathLengthCases()), [](const auto& info) {
+  const PathLengthCase& c = info.param;
+  return "Field" + std::to_string(c.field) + (c.loaded ? "Loaded" : "Typed") + std::to_string(c.length);
+});
+
 TEST(ConfigScreen, PathFieldsHoldFortyCharactersAndRefuseTheFortyFirst) {
   const std::string forty = "C:\\" + std::string(37, 'D');
   TestProgram t;

@@ -8,6 +8,7 @@
 
 #include "pkzip/zip_fixture.h"
 #include "platform/console/headless_console.h"
+#include "platform/text/message_break.h"
 #include "support/test_program.h"
 #include "toolkit/screen_writer.h"
 
@@ -141,7 +142,8 @@ TEST_F(RunArchiverTest, AnAliasThatCameToNameAnotherArchiveRunsNothing) {
   EXPECT_FALSE(std::filesystem::exists(t.drive.path() / "ARGS.TXT"));
   ASSERT_EQ(t.console.lines_shown().size(), 1u);
   EXPECT_EQ(t.console.lines_shown()[0].text,
-            "C:\\FILES\\MYARCH~1.ZIP no longer names the archive that was chosen; nothing was added. Press any key.");
+            "C:\\FILES\\MYARCH~1.ZIP no longer names the archive that was chosen; nothing was\n"
+            "added. Press any key.");
   EXPECT_FALSE(t.console.suspended());
 }
 
@@ -185,7 +187,7 @@ TEST_P(RunArchiverChangedTest, SaysSoInOneLineAndMakesNoArchive) {
   RunArchiver(t.p());
   EXPECT_FALSE(std::filesystem::exists(t.drive.path() / "RAN"));
   ASSERT_EQ(t.console.lines_shown().size(), 1u);
-  EXPECT_EQ(t.console.lines_shown()[0].text, GetParam().line);
+  EXPECT_EQ(t.console.lines_shown()[0].text, text::BreakBetweenWords(GetParam().line));
   EXPECT_TRUE(t.console.lines_shown()[0].while_suspended);
   EXPECT_EQ(t.console.pending(), 0u) << "the key was not waited for";
   EXPECT_FALSE(t.console.suspended());
@@ -284,13 +286,15 @@ struct FailedRun {
   mode_t mode;
   bool installed;
   std::string line;
+  std::string archiver_path = "";
 };
 
 class RunArchiverFailureTest : public RunArchiverTest, public ::testing::WithParamInterface<FailedRun> {};
 
-TEST_P(RunArchiverFailureTest, SaysSoInOneLineUnderTheArchiversOutputAndWaitsForAKey) {
+TEST_P(RunArchiverFailureTest, SaysSoUnderTheArchiversOutputBrokenBetweenWordsAndWaitsForAKey) {
   const FailedRun& f = GetParam();
   if (f.installed) InstallArchiver(f.ending, f.mode);
+  if (!f.archiver_path.empty()) t.p().Settings.ArchiverPath = f.archiver_path;
   t.console.PushPause(5000).PushKey('x');
   RunArchiver(t.p());
   ASSERT_EQ(t.console.lines_shown().size(), 1u);
@@ -304,11 +308,19 @@ TEST_P(RunArchiverFailureTest, SaysSoInOneLineUnderTheArchiversOutputAndWaitsFor
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunArchiverFailureTest,
     ::testing::Values(
-        FailedRun{"missing", "", 0755, false, "The archiver C:\\UTIL\\PKZIP.EXE could not be started: file not found. Press any key."},
+        FailedRun{"missing", "", 0755, false,
+                  "The archiver C:\\UTIL\\PKZIP.EXE could not be started: file not found. Press any\nkey."},
+        FailedRun{"missing elsewhere", "", 0755, false,
+                  "The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press\nany key.",
+                  "C:\\NOWHERE"},
+        FailedRun{"missing at a forty-character path", "", 0755, false,
+                  "The archiver C:\\" + std::string(37, 'D') + "\\PKZIP.EXE could not be\nstarted: file not found. "
+                  "Press any key.",
+                  "C:\\" + std::string(37, 'D')},
         FailedRun{"exit code", "exit 3", 0755, true, "The archiver C:\\UTIL\\PKZIP.EXE ended with exit code 3. Press any key."},
         FailedRun{"killed", "kill -9 $$", 0755, true, "The archiver C:\\UTIL\\PKZIP.EXE was ended by signal 9. Press any key."},
         FailedRun{"not executable", "exit 0", 0644, true,
-                  "The archiver C:\\UTIL\\PKZIP.EXE could not be started: Permission denied. Press any key."}));
+                  "The archiver C:\\UTIL\\PKZIP.EXE could not be started: Permission denied. Press\nany key."}));
 
 }  // namespace
 }  // namespace quelt::describe
@@ -327,6 +339,17 @@ TEST(ShowLineAndWaitForKeyDefaultTest, ShowsTheLineOnTheLastRowWaitsForAKeyAndHa
   EXPECT_EQ(c.ShownText(1, 80, 24), std::string(80, ' '));
   EXPECT_EQ(c.pending(), 0u);
   EXPECT_TRUE(c.suspended());
+}
+
+TEST(ShowLineAndWaitForKeyDefaultTest, ShowsABrokenMessageOnTheLastRows) {
+  HeadlessConsole c;
+  c.Suspend();
+  c.PushKey(13);
+  c.Console::ShowLineAndWaitForKey("The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press\nany key.");
+  EXPECT_EQ(c.ShownText(1, 80, 23), std::string(80, ' '));
+  const std::string first = "The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press";
+  EXPECT_EQ(c.ShownText(1, 80, 24), first + std::string(80 - first.size(), ' '));
+  EXPECT_EQ(c.ShownText(1, 80, 25), "any key." + std::string(72, ' '));
 }
 
 }  // namespace

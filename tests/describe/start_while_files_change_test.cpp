@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -73,7 +74,13 @@ class StartWhileFilesChange : public ::testing::Test {
   }
   std::vector<std::string> ShownLines() const {
     std::vector<std::string> lines;
-    for (const auto& l : console.lines_shown()) lines.push_back(l.text);
+    // The words of each line as said; where the line breaks on the screen is
+    // the message breaker's own concern.
+    for (const auto& l : console.lines_shown()) {
+      std::string words = l.text;
+      std::replace(words.begin(), words.end(), '\n', ' ');
+      lines.push_back(words);
+    }
     return lines;
   }
 

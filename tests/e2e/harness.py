@@ -46,6 +46,9 @@ class Tmux:
         """Bytes as the terminal would send them, e.g. an SGR mouse report."""
         self._tmux("send-keys", "-t", self.name, "-H", *[f"{b:02x}" for b in data])
 
+    def resize(self, width, height):
+        self._tmux("resize-window", "-t", self.name, "-x", str(width), "-y", str(height))
+
     def screen(self, colours=False):
         args = ["capture-pane", "-p", "-t", self.name]
         if colours:

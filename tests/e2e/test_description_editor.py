@@ -28,7 +28,49 @@ def wrapped(text, width=45):
     return lines
 
 
+def enter_before_a_full_word(bin_dir):
+    """A FILE_ID.DIZ of "iiiiiX", 45 y and "ZQQ": Enter after three letters
+    moves "iiX" in front of the full word, which moves in front of "ZQQ".
+    The file gets no blank that was not typed."""
+    work = make_tempdir()
+    try:
+        with zipfile.ZipFile(os.path.join(work, "test.zip"), "w") as z:
+            z.writestr("README.TXT", "hello\r\n")
+        os.symlink(os.path.join(os.path.abspath(bin_dir), "pkzip"), os.path.join(work, "pkzip"))
+        dos_work = dos_path(work)
+        with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
+            f.write(("%s\r\n%s\r\nN\r\nN\r\n" % (dos_work, dos_work)).encode())
+        with open(os.path.join(work, "FILE_ID.DIZ"), "wb") as f:
+            f.write(b"iiiiiX\r\n" + b"y" * 45 + b"\r\nZQQ\r\n")
+        with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
+            t.wait_for("Start Program")
+            t.send("Enter")
+            t.wait_for("TEST.ZIP")
+            t.send("Enter")
+            t.wait_for("Enter the FILE_ID.DIZ Text for File")
+            t.send("Right", "Right", "Right", "Enter")
+            t.wait_for("iiX")
+            rows = t.screen().split("\n")
+            # Lines 1 to 5 on rows 9 to 13, columns 19 to 63.
+            shown = [rows[r][18:63] for r in range(8, 13)]
+            want = ["iii", "", "iiX", "y" * 45, "ZQQ"]
+            assert shown == [w.ljust(45) for w in want], shown
+            assert t.cursor() == (19, 11), t.cursor()
+            t.send("F10")
+            t.wait_for("Start Program", timeout=20)
+        want_bytes = b"iii\r\niiX\r\n" + b"y" * 45 + b"\r\nZQQ\r\n"
+        with open(os.path.join(work, "FILE_ID.DIZ"), "rb") as f:
+            written = f.read()
+        assert written == want_bytes, written
+        in_zip = subprocess.run(["unzip", "-p", os.path.join(work, "test.zip"), "FILE_ID.DIZ"], check=True,
+                                capture_output=True).stdout
+        assert in_zip == want_bytes, in_zip
+    finally:
+        remove_tree(work)
+
+
 def main(bin_dir):
+    enter_before_a_full_word(bin_dir)
     work = make_tempdir()
     try:
         with zipfile.ZipFile(os.path.join(work, "test.zip"), "w") as z:

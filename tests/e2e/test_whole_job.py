@@ -4,7 +4,7 @@ and inside the archive are equal, the archive's other entries and every byte
 it had are unchanged, and the main menu is back. Then the same with
 authenticity verification asked for (the stand-in says it can't be had and
 adds the file all the same), and with no archiver at ArchiverPath (QUELT says
-so and waits for a key)."""
+so, broken between words to the terminal's width, and waits for a key)."""
 import os
 import subprocess
 import sys
@@ -90,11 +90,17 @@ def run_without_archiver(bin_dir):
             before = f.read()
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
             choose_newgame_and_type(t, "nothing to add it with")
-            screen = t.wait_for("Press any key")
+            screen = t.wait_for("key.")
             program = dos_path(os.path.join(work, "EMPTY")) + "\\PKZIP.EXE"
-            # One line, which the terminal may fold at its right edge.
-            joined = screen.replace("\n", "")
-            assert program + " could not be started: file not found. Press any key." in joined, screen
+            # Wider than the terminal: broken between words into rows that
+            # each fit, so the rows joined by blanks give the message back.
+            message = "The archiver " + program + " could not be started: file not found. Press any key."
+            assert len(message) > 80, message
+            rows = [r.rstrip() for r in screen.split("\n")]
+            first = next(i for i, r in enumerate(rows) if r.startswith("The archiver "))
+            last = next(i for i, r in enumerate(rows) if r.endswith("Press any key.") or r.endswith("key."))
+            assert " ".join(rows[first:last + 1]) == message, screen
+            assert last > first, screen
             t.send("x")
             t.wait_for("Start Program")
             t.send("e")
@@ -107,10 +113,32 @@ def run_without_archiver(bin_dir):
         remove_tree(work)
 
 
+def run_with_archiver_nowhere(bin_dir):
+    """ArchiverPath C:\\NOWHERE: the 88-character report breaks before "any"."""
+    work = make_tempdir()
+    try:
+        lay_out(work, bin_dir, os.path.join(work, "EMPTY"), "N")
+        with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
+            f.write(f"{dos_path(work)}\r\nC:\\NOWHERE\r\nN\r\nN\r\n".encode())
+        with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
+            choose_newgame_and_type(t, "no archiver there")
+            screen = t.wait_for("any key.")
+            rows = [r.rstrip() for r in screen.split("\n")]
+            first = rows.index("The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press")
+            assert rows[first + 1] == "any key.", screen
+            t.send("x")
+            t.wait_for("Start Program")
+            t.send("e")
+            assert t.wait_exit() == 0
+    finally:
+        remove_tree(work)
+
+
 def main(bin_dir):
     run_job(bin_dir, "N")
     run_job(bin_dir, "Y")
     run_without_archiver(bin_dir)
+    run_with_archiver_nowhere(bin_dir)
     return "ok"
 
 

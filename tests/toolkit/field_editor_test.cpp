@@ -145,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollCase{"RightPastTheLastColumnScrolls", k25,
                                  std::vector<int>{kHome} + std::vector<int>(20, kRight), 1, 19},
                       ScrollCase{"LeftBeforeTheFirstColumnScrolls", k25, std::vector<int>(20, kLeft), 5, 0},
-                      ScrollCase{"FullFieldCursorStandsJustAfterTheField", k40, {}, 20, 20},
+                      ScrollCase{"FullFieldScrollsSoTheCursorStaysInside", k40, {}, 21, 19},
+                      ScrollCase{"TypingTheFortiethScrollsSoTheCursorStaysInside", "", Chars(40), 21, 19},
+                      ScrollCase{"ALongerStartingTextScrollsToItsEnd", std::string(45, 'q'), {}, 26, 19},
+                      ScrollCase{"EndOfAFullFieldAfterHomeScrollsBack", k40, {kHome, kEnd}, 21, 19},
                       ScrollCase{"DeletingPullsTheViewBack", k25, std::vector<int>(5, kBackspace), 1, 19},
                       ScrollCase{"AltDShowsTheStart", k25, {kAltD}, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <random>
 
 namespace quelt::toolkit {
 namespace {
@@ -162,6 +163,204 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"EnterOnLineNineDoesNothing", Ten({"", "", "", "", "", "", "", "", "ab cd", "ef"}), {8, 2}, Enter,
                  Ten({"", "", "", "", "", "", "", "", "ab cd", "ef"}), {8, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- The space put between joined text ---
+//
+// It only keeps two words apart: between two words on one line it is one
+// blank, and where a line end falls between them it is not there at all.
+
+// The words of a text in order, each with the blanks since the word before
+// (or the start) and whether a line end lies between.
+struct SpacedWord {
+  std::string text;
+  int blanks_before = 0;
+  bool line_end_before = true;
+};
+std::vector<SpacedWord> WordsOf(const Lines& lines) {
+  std::vector<SpacedWord> words;
+  SpacedWord next;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    if (l > 0) next.line_end_before = true;
+    const std::string& line = lines[l];
+    for (std::size_t i = 0; i < line.size();) {
+      if (line[i] == ' ') {
+        ++next.blanks_before;
+        ++i;
+        continue;
+      }
+      std::size_t end = std::min(line.find(' ', i), line.size());
+      next.text = line.substr(i, end - i);
+      words.push_back(next);
+      next = SpacedWord{"", 0, false};
+      i = end;
+    }
+  }
+  next.text = "";  // what follows the last word
+  words.push_back(next);
+  return words;
+}
+
+// `edited` is the text as the edit left it before the reflow, `after` the
+// text after it. No word is lost, split or joined; typed blanks stay as many
+// as they were; two words that only a line end kept apart get one blank
+// when they come onto one line and none when a line end still parts them.
+// A word longer than the width is cut where it must: its pieces count as
+// the one word. With `drops`, text beyond the last line may be gone: only
+// the words that are left are checked.
+std::string Shown(const Lines& lines) {
+  std::string s;
+  for (const auto& line : lines) s += "[" + line + "]\n";
+  return s;
+}
+
+void ExpectWordsKeptApartByOneBlankAtMost(const Lines& edited, const Lines& after, bool drops = false) {
+  SCOPED_TRACE("edited:\n" + Shown(edited) + "after:\n" + Shown(after));
+  std::vector<SpacedWord> was = WordsOf(edited);
+  std::vector<SpacedWord> now = WordsOf(after);
+  for (std::size_t k = 0; k + 1 < now.size() && k < was.size(); ++k)
+    while (was[k].text.size() > static_cast<std::size_t>(kWidth) && now[k].text.size() < was[k].text.size() &&
+           k + 2 < now.size() && now[k + 1].line_end_before && now[k + 1].blanks_before == 0) {
+      now[k].text += now[k + 1].text;
+      now.erase(now.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+    }
+  if (drops) {
+    ASSERT_LE(now.size(), was.size());
+    now.pop_back();
+    was.resize(now.size());
+  }
+  ASSERT_EQ(now.size(), was.size()) << "words lost or joined";
+  for (std::size_t k = 0; k < was.size(); ++k) {
+    ASSERT_EQ(now[k].text, was[k].text) << "word " << k;
+    int want = was[k].blanks_before > 0 ? was[k].blanks_before : (now[k].line_end_before ? 0 : 1);
+    if (k == 0 || k + 1 == was.size()) want = was[k].blanks_before;  // before the first, after the last
+    EXPECT_EQ(now[k].blanks_before, want) << "blanks before word " << k << " \"" << now[k].text << "\"";
+  }
+}
+
+Lines EnterAt(Lines lines, TextPos at) {
+  std::string& line = lines[static_cast<std::size_t>(at.line)];
+  std::string cut = line.substr(static_cast<std::size_t>(at.col));
+  line.resize(static_cast<std::size_t>(at.col));
+  lines.insert(lines.begin() + at.line + 1, cut);
+  return lines;
+}
+
+struct JointCase {
+  const char* name;
+  Lines before;
+  TextPos cursor_before;
+  std::function<void(Lines&, TextPos&)> act;
+  Lines edited;  // before the reflow
+  Lines after;
+  TextPos cursor_after;
+  bool drops = false;
+};
+
+class JoinedTextTest : public ::testing::TestWithParam<JointCase> {};
+
+TEST_P(JoinedTextTest, TheSpaceBetweenNeverStartsOrEndsALine) {
+  const JointCase& c = GetParam();
+  Lines lines = c.before;
+  TextPos cursor = c.cursor_before;
+  c.act(lines, cursor);
+  EXPECT_EQ(lines, c.after);
+  EXPECT_EQ(cursor, c.cursor_after);
+  ExpectWordsKeptApartByOneBlankAtMost(c.edited, lines, c.drops);
+}
+
+const std::string kZ = "ZQQ";
+std::string A(int n) { return Repeat('a', n); }
+std::string Y(int n) { return Repeat('y', n); }
+
+// Around the width: the text in front of the joint 44, 45 or 46 long. A
+// line takes a word (joined length 44, 45, 46); text cut off a line goes in
+// front of the next; Enter's cut-off text goes in front of the line below.
+INSTANTIATE_TEST_SUITE_P(
+    AroundTheWidth, JoinedTextTest,
+    ::testing::Values(
+        JointCase{"TakeToLength44", Ten({A(41), "bc"}), {}, Open, Ten({A(41), "bc"}), Ten({A(41) + " bc"}), {}},
+        JointCase{"TakeToLength45", Ten({A(42), "bc"}), {}, Open, Ten({A(42), "bc"}), Ten({A(42) + " bc"}), {}},
+        JointCase{"NoTakeToLength46", Ten({A(43), "bc"}), {}, Open, Ten({A(43), "bc"}), Ten({A(43), "bc"}), {}},
+        JointCase{"CutOffTextOf44InFront", Ten({"a " + Y(44), kZ}), {0, 46}, EditOf(0, false),
+                  Ten({"a " + Y(44), kZ}), Ten({"a ", Y(44), kZ}), {1, 44}},
+        JointCase{"CutOffTextOf45InFront", Ten({"a " + Y(45), kZ}), {0, 47}, EditOf(0, false),
+                  Ten({"a " + Y(45), kZ}), Ten({"a ", Y(45), kZ}), {1, 45}},
+        JointCase{"CutOffTextOf46InFront", Ten({"a " + Y(46), kZ}), {0, 48}, EditOf(0, false),
+                  Ten({"a " + Y(46), kZ}), Ten({"a ", Y(45), "y " + kZ}), {2, 1}},
+        JointCase{"EntersTextOf44InFront", Ten({Y(44), kZ}), {0, 0}, Enter, EnterAt(Ten({Y(44), kZ}), {0, 0}),
+                  Ten({"", "", Y(44), kZ}), {2, 0}},
+        JointCase{"EntersTextOf45InFront", Ten({Y(45), kZ}), {0, 0}, Enter, EnterAt(Ten({Y(45), kZ}), {0, 0}),
+                  Ten({"", "", Y(45), kZ}), {2, 0}},
+        JointCase{"EntersTextOf46InFront", Ten({Y(46), kZ}), {0, 0}, Enter, EnterAt(Ten({Y(46), kZ}), {0, 0}),
+                  Ten({"", "", Y(45), "y " + kZ}), {2, 0}},
+        // Enter before the last letters of a word, a full word below: the
+        // joint before the full word and the one after it both meet a cut.
+        JointCase{"EnterBeforeAFullWord", Ten({"iiiiiX", Y(45), kZ}), {0, 3}, Enter,
+                  EnterAt(Ten({"iiiiiX", Y(45), kZ}), {0, 3}), Ten({"iii", "", "iiX", Y(45), kZ}), {2, 0}},
+        // Typing on a full line: its last word goes in front of a full word,
+        // which goes in front of the next line in turn.
+        JointCase{"TypingPushesAFullWordOnward", Ten({"a " + Y(43), Repeat('z', 45), kZ}), {0, 45}, TypeAt('y'),
+                  Ten({"a " + Y(44), Repeat('z', 45), kZ}), Ten({"a ", Y(44), Repeat('z', 45), kZ}), {1, 44}},
+        // The last line: a joint at its cut goes with the text dropped.
+        JointCase{"OnTheLastLineTheJointGoesWithTheDroppedText",
+                  Ten({"", "", "", "", "", "", "", "", "b " + Y(44), kZ}), {8, 46}, EditOf(8, false),
+                  Ten({"", "", "", "", "", "", "", "", "b " + Y(44), kZ}), Ten({"", "", "", "", "", "", "", "", "b ", Y(44)}),
+                  {9, 44}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Many texts, opened and then edited by typing, Del and Enter as the text
+// area does it: after every step the words and the blanks between them hold as
+// above. A run stops once text nears line 10, beyond which it may be dropped.
+TEST(JoinedTextSweep, EditsNeverLeaveAnUntypedBlankAtALineEdge) {
+  std::mt19937 random(45);
+  auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int steps = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Lines lines(10);
+    for (int l = below(5); l >= 0; --l) {
+      std::string line;
+      while (true) {
+        int length = below(6) == 0 ? 30 + below(16) : 1 + below(12);
+        if (!line.empty() && line.size() + 1 + static_cast<std::size_t>(length) > 45) break;
+        if (!line.empty()) line += ' ';
+        line += std::string(static_cast<std::size_t>(length), static_cast<char>('a' + below(26)));
+        if (below(3) == 0) break;
+      }
+      if (below(3) == 0 && line.size() < 45) line += ' ';
+      lines[static_cast<std::size_t>(below(6))] = line;
+    }
+    Lines edited = lines;
+    TextPos cursor{};
+    ReflowOnOpening(lines, kWidth, &cursor);
+    ExpectWordsKeptApartByOneBlankAtMost(edited, lines);
+    // An edit inserts up to three lines, each losing the last line's text.
+    auto room = [&lines] { return lines[7].empty() && lines[8].empty() && lines[9].empty(); };
+    for (int step = 0; step < 40 && room() && !HasFailure(); ++step, ++steps) {
+      TextPos at{below(7), 0};
+      std::string& line = lines[static_cast<std::size_t>(at.line)];
+      at.col = below(static_cast<int>(line.size()) + 1);
+      SCOPED_TRACE("at " + std::to_string(at.line) + "," + std::to_string(at.col) + " before:\n" + Shown(lines));
+      if (below(4) == 0) {
+        edited = EnterAt(lines, at);
+        BreakLine(lines, at, kWidth);
+      } else if (below(5) == 0 && at.col < static_cast<int>(line.size())) {
+        // Del: the line above may take words back.
+        line.erase(static_cast<std::size_t>(at.col), 1);
+        edited = lines;
+        ReflowAfterEdit(lines, at.line, kWidth, &at, true);
+      } else {
+        line.insert(static_cast<std::size_t>(at.col), 1, below(5) == 0 ? ' ' : static_cast<char>('A' + below(26)));
+        edited = lines;
+        TextPos c{at.line, at.col + 1};
+        if (line.size() > 45) ReflowAfterEdit(lines, at.line, kWidth, &c);
+      }
+      ExpectWordsKeptApartByOneBlankAtMost(edited, lines);
+      for (const auto& l : lines) ASSERT_LE(l.size(), 45u);
+    }
+    ASSERT_FALSE(HasFailure()) << "round " << round;
+  }
+  EXPECT_GT(steps, 20000);
+}
 
 TEST(SeparatorBetween, OnlyBetweenTwoWordCharacters) {
   EXPECT_EQ(SeparatorBetween("ab", "cd"), 1);

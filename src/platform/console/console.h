@@ -6,8 +6,10 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/console/video_memory.h"
+#include "platform/text/message_break.h"
 
 namespace quelt::console {
 
@@ -101,18 +103,22 @@ class Console {
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
 
-  // While the terminal is handed back: shows one line of text on the
-  // terminal's own screen, under what a child program printed there, and
-  // waits for a key; the terminal stays handed back. A back end that cannot
-  // write on the handed-back screen keeps this default: it takes the screen
-  // back, shows the line on the last row, waits for a key and hands the
-  // terminal back again.
+  // While the terminal is handed back: shows a message (one line, or lines
+  // separated by LF) on the terminal's own screen, under what a child
+  // program printed there, and waits for a key; the terminal stays handed
+  // back. A back end that cannot write on the handed-back screen keeps this
+  // default: it takes the screen back, shows the lines on the last rows,
+  // waits for a key and hands the terminal back again.
   virtual void ShowLineAndWaitForKey(std::string_view line) {
     Resume();
     ClearScreen();
-    const int row = video_.rows();
-    for (std::size_t i = 0; i < line.size() && i < static_cast<std::size_t>(video_.columns()); ++i)
-      video_.at(static_cast<int>(i) + 1, row).ch = static_cast<std::uint8_t>(line[i]);
+    const std::vector<std::string_view> lines = text::MessageLines(line);
+    int row = video_.rows() - static_cast<int>(lines.size());
+    for (std::string_view piece : lines) {
+      if (++row < 1) continue;
+      for (std::size_t i = 0; i < piece.size() && i < static_cast<std::size_t>(video_.columns()); ++i)
+        video_.at(static_cast<int>(i) + 1, row).ch = static_cast<std::uint8_t>(piece[i]);
+    }
     while (WaitEvent().kind != Event::Kind::Key) {
     }
     Suspend();

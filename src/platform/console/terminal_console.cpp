@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/console/cp437.h"
 #include "platform/console/key_decoder.h"
@@ -22,6 +24,7 @@
 #include "platform/console/terminal_restore.h"
 #include "platform/console/write_all.h"
 #include "platform/program_end.h"
+#include "platform/text/message_break.h"
 
 // ncurses and terminfo last: their macros (bell, lines, clear_screen, ...)
 // would clash with the names above.
@@ -167,7 +170,9 @@ class TerminalConsole final : public Console {
       Console::ShowLineAndWaitForKey(line);
       return;
     }
-    Send("\r\n" + Cp437ToUtf8(line) + "\r\n");
+    std::string shown = "\r\n";
+    for (std::string_view piece : text::MessageLines(line)) shown += Cp437ToUtf8(piece) + "\r\n";
+    Send(shown);
     termios saved{};
     const bool have_tty = tcgetattr(in_fd_, &saved) == 0;
     if (have_tty) {
@@ -284,10 +289,17 @@ class TerminalConsole final : public Console {
         "This one has " + std::to_string(COLS) + " columns by " + std::to_string(LINES) + " rows.",
         "Please make it larger.",
     };
-    const int top = std::max(0, (LINES - 3) / 2);
-    for (int i = 0; i < 3 && top + i < LINES; ++i) {
-      std::string text = message[i].substr(0, static_cast<std::size_t>(std::max(0, COLS - 1)));
-      mvwaddstr(stdscr, top + i, std::max(0, (COLS - static_cast<int>(text.size())) / 2), text.c_str());
+    // Each sentence broken between words to the width there is; the last
+    // column stays free, as writing the bottom-right cell would scroll.
+    std::vector<std::string> shown_lines;
+    for (const std::string& sentence : message) {
+      const std::string broken = text::BreakBetweenWords(sentence, std::max(1, COLS - 1));
+      for (std::string_view line : text::MessageLines(broken)) shown_lines.emplace_back(line);
+    }
+    const int top = std::max(0, (LINES - static_cast<int>(shown_lines.size())) / 2);
+    for (std::size_t i = 0; i < shown_lines.size() && top + static_cast<int>(i) < LINES; ++i) {
+      const int col = std::max(0, (COLS - static_cast<int>(shown_lines[i].size())) / 2);
+      mvwaddstr(stdscr, top + static_cast<int>(i), col, shown_lines[i].c_str());
     }
     wnoutrefresh(stdscr);
     doupdate();

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "app/exit_screen.h"
 #include "app/program.h"
@@ -258,6 +259,55 @@ TEST(TerminalConsole, SmallTerminalGetsAMessageUntilItIsLargeEnough) {
   EXPECT_EQ(console->PollEvent(30), std::nullopt);
   pty.Settle();
   EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
+}
+
+// The rows of the emulator from the first row, blanks at both ends cut off,
+// empty rows left out.
+std::vector<std::u32string> ShownRows(const PtyScreen& pty, int rows) {
+  std::vector<std::u32string> shown;
+  for (int r = 1; r <= rows; ++r) {
+    std::u32string row = pty.RowText(r);
+    const std::size_t first = row.find_first_not_of(U' ');
+    if (first == std::u32string::npos) continue;
+    shown.push_back(row.substr(first, row.find_last_not_of(U' ') - first + 1));
+  }
+  return shown;
+}
+
+TEST(TerminalConsole, ANarrowTerminalGetsTheMessageBrokenBetweenWords) {
+  PtyScreen pty(20, 40);
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  console->PollEvent(0);
+  pty.Settle();
+  const std::vector<std::u32string> want = {U"QUELT needs a terminal of at least 80", U"columns by 25 rows.",
+                                            U"This one has 40 columns by 20 rows.", U"Please make it larger."};
+  EXPECT_EQ(ShownRows(pty, 20), want);
+}
+
+// A message broken into lines shows each line on a row of its own, from the
+// first column, under what was on the handed-back screen.
+TEST(TerminalConsole, AMessageOnTheHandedBackTerminalShowsEachOfItsLines) {
+  PtyScreen pty;
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  console->PollEvent(0);
+  pty.Settle();
+  console->Suspend();
+  console->ClearScreen();
+  pty.Settle();
+  pty.Type("x");  // echoed by the handed-back terminal on its first row
+  console->ShowLineAndWaitForKey("The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press\nany key.");
+  pty.Settle();
+  const std::vector<std::u32string> want = {
+      U"The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press", U"any key."};
+  std::vector<std::u32string> shown = ShownRows(pty, 25);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(std::vector<std::u32string>(shown.end() - 2, shown.end()), want);
+  // Both from the first column, on two rows one under the other.
+  EXPECT_EQ(pty.RowText(2).substr(0, 13), U"The archiver ");
+  EXPECT_EQ(pty.RowText(3).substr(0, 9), U"any key. ");
+  console->Resume();
 }
 
 struct ShapeCase {
