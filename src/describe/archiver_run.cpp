@@ -54,6 +54,7 @@ void RunArchiver(Program& p) {
   if (p.dos.IdentifyFile(p.ChosenArchive) != p.ChosenArchiveFile) {
     p.console.ShowLineAndWaitForKey(ArchiveChangedLine(p.ChosenArchive));
   } else {
+    p.console.DiscardTypeAhead();  // keys typed while the description was written must not answer the archiver
     dos::ChildResult result = p.dos.RunChild(program, parameters);
     if (auto line = ArchiverFailureLine(program, result)) p.console.ShowLineAndWaitForKey(*line);
   }

@@ -101,6 +101,10 @@ class Console {
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
 
+  // Throws away every key and mouse event typed ahead and not yet read, so
+  // that none of them reaches a child program that reads the terminal.
+  virtual void DiscardTypeAhead() = 0;
+
   // While the terminal is handed back: shows one line of text on the
   // terminal's own screen, under what a child program printed there, and
   // waits for a key; the terminal stays handed back. A back end that cannot

@@ -69,7 +69,7 @@ void UseUtf8Locale() {
 class TerminalConsole final : public Console {
  public:
   TerminalConsole(int rows, SCREEN* screen, FILE* in, FILE* out, int wake_read, int wake_write, TerminalCaps caps,
-                  TerminalStrings strings, KeyTable keys)
+                  TerminalStrings strings, KeyTable keys, int escape_delay_ms)
       : Console(rows),
         screen_(screen),
         in_(in),
@@ -80,7 +80,7 @@ class TerminalConsole final : public Console {
         wake_write_(wake_write),
         caps_(caps),
         strings_(std::move(strings)),
-        decoder_(std::move(keys)),
+        decoder_(std::move(keys), escape_delay_ms),
         drawn_(rows),
         start_(std::chrono::steady_clock::now()) {
     CheckSize();
@@ -180,6 +180,12 @@ class TerminalConsole final : public Console {
     bool ended = !ReadOneKeyRaw();
     if (have_tty) tcsetattr(in_fd_, TCSANOW, &saved);
     if (ended) InputEnded();
+  }
+
+  // Keys waiting in the terminal and bytes read but not yet decoded.
+  void DiscardTypeAhead() override {
+    tcflush(in_fd_, TCIFLUSH);
+    decoder_.Discard();
   }
 
  protected:
@@ -307,21 +313,22 @@ class TerminalConsole final : public Console {
     return e;
   }
 
+  // A partial escape sequence is given up only when nothing more is
+  // readable and no byte has come for the escape delay: bytes that waited in
+  // the terminal while a screen was busy are always read first, so a
+  // sequence cut by a read or split across packets is never taken for ESC
+  // and text.
   std::optional<Event> ReadEvent(std::optional<std::uint64_t> deadline) {
     Present();
     for (;;) {
-      const std::uint64_t now = NowMs();
-      while (auto e = decoder_.Next(now))
+      while (auto e = decoder_.Next())
         if (auto accepted = Accept(*e)) return accepted;
+      const std::uint64_t now = NowMs();
       int wait = -1;
-      if (deadline) {
-        if (now >= *deadline) return std::nullopt;
-        wait = static_cast<int>(*deadline - now);
-      }
+      if (deadline) wait = *deadline > now ? static_cast<int>(*deadline - now) : 0;
       if (auto give_up = decoder_.MsUntilGiveUp(now)) wait = wait < 0 ? *give_up : std::min(wait, *give_up);
       pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
-      const int n = poll(fds, 2, wait);
-      if (n < 0) {
+      if (poll(fds, 2, wait) < 0) {
         if (errno == EINTR) continue;
         InputEnded();
       }
@@ -331,12 +338,18 @@ class TerminalConsole final : public Console {
         const ssize_t r = read(in_fd_, buf, sizeof buf);
         if (r > 0) decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(r)), NowMs());
         else if (r == 0 || (errno != EINTR && errno != EAGAIN)) InputEnded();
+        continue;
       }
+      // Nothing is readable now.
+      decoder_.GiveUpIfQuiet(NowMs());
+      while (auto e = decoder_.Next())
+        if (auto accepted = Accept(*e)) return accepted;
+      if (deadline && NowMs() >= *deadline) return std::nullopt;
     }
   }
 
-  // Blocks for one byte, then takes what follows within a short while (the
-  // rest of a function key's sequence). False when the input has ended.
+  // Blocks for one byte, then takes what follows within the escape delay
+  // (the rest of a function key's sequence). False when the input has ended.
   bool ReadOneKeyRaw() {
     char buf[64];
     for (;;) {
@@ -350,7 +363,7 @@ class TerminalConsole final : public Console {
       if (r == 0 || errno != EINTR) return false;
     }
     pollfd fd{in_fd_, POLLIN, 0};
-    while (poll(&fd, 1, 50) > 0 && (fd.revents & POLLIN) && read(in_fd_, buf, sizeof buf) > 0) {
+    while (poll(&fd, 1, decoder_.escape_delay_ms()) > 0 && (fd.revents & POLLIN) && read(in_fd_, buf, sizeof buf) > 0) {
     }
     return true;
   }
@@ -472,7 +485,8 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   intrflush(stdscr, FALSE);
-  set_escdelay(KeyDecoder::kEscWaitMs);
+  const int escape_delay = EscapeDelayMs(std::getenv("ESCDELAY"));
+  set_escdelay(escape_delay);
   mouseinterval(0);
 
   const TerminalCaps caps =
@@ -505,7 +519,7 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
 
   const int rows = std::max(25, LINES);
   return std::make_unique<TerminalConsole>(rows, screen, in, out, wake[0], wake[1], caps, std::move(strings),
-                                           KeyTableOfCurrentTerminal());
+                                           KeyTableOfCurrentTerminal(), escape_delay);
 }
 
 }  // namespace quelt::console
