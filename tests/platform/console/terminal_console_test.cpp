@@ -12,11 +12,13 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/exit_screen.h"
 #include "app/program.h"
 #include "platform/console/cp437.h"
 #include "platform/console/key_codes.h"
+#include "platform/console/key_decoder.h"
 #include "platform/console/terminal_caps.h"
 #include "platform/dos/dos.h"
 #include "platform/program_end.h"
@@ -159,6 +161,61 @@ TEST(TerminalConsole, TypedKeysAndMouseReportsComeBackAsEvents) {
   const std::uint64_t before = console->NowMs();
   EXPECT_EQ(console->WaitEvent(), Event::KeyCode(keys::kEsc));
   EXPECT_LT(console->NowMs() - before, 500u);
+}
+
+// A burst of arrow keys written in pieces that split the sequences, read
+// by a screen that is slow with each key (a pause per key, as the key click
+// makes): each read ends inside a sequence while the screen takes longer
+// than the escape delay with what came before. Every key comes out whole.
+TEST(TerminalConsole, ABurstSplitAcrossReadsWhileTheScreenIsSlowGivesEveryKeyWhole) {
+  PtyScreen pty;
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  pty.Settle();
+  constexpr int kKeys = 2000;
+  std::string burst;
+  for (int i = 0; i < kKeys; ++i) burst += i % 2 == 0 ? "\x1b[B" : "\x1b[A";
+  std::thread writer([&] {
+    static constexpr std::size_t kPieces[] = {5, 7, 2, 11, 1, 4, 8};
+    std::size_t at = 0;
+    for (std::size_t i = 0; at < burst.size(); ++i) {
+      const std::size_t n = std::min(kPieces[i % std::size(kPieces)], burst.size() - at);
+      pty.Type(burst.substr(at, n));
+      at += n;
+    }
+  });
+  int downs = 0, ups = 0, others = 0, out_of_order = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    const Event e = console->WaitEvent();
+    const int want = i % 2 == 0 ? keys::kDown : keys::kUp;
+    if (e == Event::KeyCode(keys::kDown)) ++downs;
+    else if (e == Event::KeyCode(keys::kUp)) ++ups;
+    else if (++others <= 5) ADD_FAILURE() << "key " << i << " came out as " << e.key;
+    if (e != Event::KeyCode(want)) ++out_of_order;
+    console->Wait(1);
+  }
+  writer.join();
+  EXPECT_EQ(downs, kKeys / 2);
+  EXPECT_EQ(ups, kKeys / 2);
+  EXPECT_EQ(others, 0);
+  EXPECT_EQ(out_of_order, 0);
+  EXPECT_EQ(console->PollEvent(2 * KeyDecoder::kDefaultEscapeDelayMs), std::nullopt);
+}
+
+// Keys typed ahead while the program was busy are gone after
+// DiscardTypeAhead; a key typed afterwards is read.
+TEST(TerminalConsole, DiscardTypeAheadDropsWhatWaitsUnread) {
+  PtyScreen pty;
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  pty.Settle();
+  pty.Type("yes\r\x1b[B");
+  pollfd readable{pty.slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&readable, 1, 5000), 1);
+  console->DiscardTypeAhead();
+  pty.Type("x");
+  EXPECT_EQ(console->WaitEvent(), Event::KeyCode('x'));
+  EXPECT_EQ(console->PollEvent(2 * KeyDecoder::kDefaultEscapeDelayMs), std::nullopt);
 }
 
 TEST(TerminalConsole, SuspendHandsTheTerminalBackAndResumeRedraws) {
