@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -373,34 +375,40 @@ TEST(TerminalConsole, ElsewhereAttentionRingsOnceAndClicksAreSilent) {
   EXPECT_EQ(pty.bells(), 1);
 }
 
-// A child process that takes the terminal (its controlling terminal, so
-// that Ctrl-C signals it), shows 'Q' top left and waits for keys.
-pid_t StartChildConsole(PtyScreen& pty) {
+// A process of its own that takes the terminal (its controlling terminal,
+// so that Ctrl-C signals it), shows 'Q' top left and waits for keys. It is
+// a program started afresh, not a fork of this one, which runs threads.
+pid_t StartChildConsole(PtyScreen& pty, const char* term = "xterm-256color") {
   int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    ioctl(pty.slave(), TIOCSCTTY, 0);
-    std::string error;
-    auto console = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), "xterm-256color"}, error);
-    if (!console) _exit(100);
-    console->video().at(1, 1) = Cell{'Q', 0x1F};
-    console->PollEvent(0);
-    [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
-    try {
-      for (;;) console->WaitEvent();
-    } catch (...) {
-    }
-    _exit(101);
-  }
+  if (pipe2(ready, O_CLOEXEC) != 0) return -1;
+  const std::string program = std::string(QUELT_BIN_DIR) + "/terminal_console_child";
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(term), nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, pty.slave(), 0);
+  posix_spawn_file_actions_adddup2(&files, pty.slave(), 1);
+  posix_spawn_file_actions_adddup2(&files, ready[1], 3);
+  // The default handlers and no blocked signals, whatever this process has.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t child = -1;
+  const int err = posix_spawn(&child, program.c_str(), &files, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attr);
   close(ready[1]);
   char b;
-  if (child < 0 || read(ready[0], &b, 1) != 1) {
-    close(ready[0]);
+  const bool started = err == 0 && read(ready[0], &b, 1) == 1;
+  close(ready[0]);
+  if (!started) {
+    if (err == 0) waitpid(child, nullptr, 0);
     return -1;
   }
-  close(ready[0]);
   return child;
 }
 
@@ -410,10 +418,13 @@ void ExpectShellModes(const PtyScreen& pty, const termios& shell, const char* wh
   EXPECT_EQ(now.c_lflag, shell.c_lflag) << when;
   EXPECT_EQ(now.c_iflag, shell.c_iflag) << when;
   EXPECT_EQ(now.c_oflag, shell.c_oflag) << when;
+  EXPECT_EQ(now.c_cflag, shell.c_cflag) << when;
+  for (int i = 0; i < NCCS; ++i) EXPECT_EQ(now.c_cc[i], shell.c_cc[i]) << when << ": control character " << i;
 }
 
-// The child is ended by a signal; the terminal must come back in the modes
-// it had, on the normal screen, mouse reporting off.
+// The child is ended by each signal whose default action ends a program;
+// the terminal must come back in the modes it had, on the normal screen,
+// the cursor shown, mouse reporting off, and the signal must end it.
 struct SignalCase {
   const char* name;
   int sig;
@@ -443,6 +454,7 @@ TEST_P(TerminalSignals, TerminalIsHandedBackAndTheSignalEndsTheProgram) {
   const std::string sent = pty.Settle();
   EXPECT_FALSE(pty.alt_screen()) << sc.name;
   EXPECT_TRUE(pty.cursor_visible()) << sc.name;
+  EXPECT_EQ(pty.mouse_mode(), VTERM_PROP_MOUSE_NONE) << sc.name;
   EXPECT_NE(sent.find("\x1b[?1006l\x1b[?1002l"), std::string::npos) << sc.name;
   ExpectShellModes(pty, shell, sc.name);
 }
@@ -452,7 +464,16 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
                                            SignalCase{"SIGINT", SIGINT, false}, SignalCase{"CtrlC", SIGINT, true},
                                            SignalCase{"SIGSEGV", SIGSEGV, false}, SignalCase{"SIGABRT", SIGABRT, false},
                                            SignalCase{"SIGBUS", SIGBUS, false}, SignalCase{"SIGFPE", SIGFPE, false},
-                                           SignalCase{"SIGILL", SIGILL, false}),
+                                           SignalCase{"SIGILL", SIGILL, false}, SignalCase{"SIGTRAP", SIGTRAP, false},
+                                           SignalCase{"SIGQUIT", SIGQUIT, false}, SignalCase{"SIGUSR1", SIGUSR1, false},
+                                           SignalCase{"SIGUSR2", SIGUSR2, false}, SignalCase{"SIGPIPE", SIGPIPE, false},
+                                           SignalCase{"SIGALRM", SIGALRM, false}, SignalCase{"SIGXCPU", SIGXCPU, false},
+                                           SignalCase{"SIGXFSZ", SIGXFSZ, false}, SignalCase{"SIGVTALRM", SIGVTALRM, false},
+                                           SignalCase{"SIGPROF", SIGPROF, false}, SignalCase{"SIGIO", SIGIO, false},
+                                           SignalCase{"SIGSTKFLT", SIGSTKFLT, false}, SignalCase{"SIGPWR", SIGPWR, false},
+                                           SignalCase{"SIGSYS", SIGSYS, false}, SignalCase{"SIGRTMIN", SIGRTMIN, false},
+                                           SignalCase{"SIGRTMIN_5", SIGRTMIN + 5, false},
+                                           SignalCase{"SIGRTMAX", SIGRTMAX, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalSignals, StoppedProgramHandsTheTerminalBackAndTakesItBackWithARedraw) {
