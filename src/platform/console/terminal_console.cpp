@@ -33,6 +33,9 @@ namespace quelt::console {
 
 namespace {
 
+// The rows of a PC's text screen: the least the program draws on.
+constexpr int kMinRows = 25;
+
 // A capability string as bytes to send, padding removed; empty if absent.
 std::string Expanded(const char* s) {
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
@@ -409,6 +412,36 @@ class TerminalConsole final : public Console {
   std::optional<CursorShape> shown_shape_;
 };
 
+// Refuses, before anything is read or written, a terminal the program
+// cannot drive: its type unknown, no cursor addressing, or too small at
+// start. Its terminfo entry is read on its own, away from the terminal.
+bool CanDrive(const std::string& term, int out_fd, int min_rows, std::string& error) {
+  TERMINAL* previous = cur_term;
+  const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  int err = 0;
+  if (setupterm(term.c_str(), devnull, &err) != OK) {
+    set_curterm(previous);
+    if (devnull >= 0) close(devnull);
+    error = "unknown terminal type \"" + term + "\"";
+    return false;
+  }
+  const bool has_cup = HasCap("cup");
+  int width = tigetnum("cols");
+  int height = tigetnum("lines");
+  del_curterm(cur_term);
+  set_curterm(previous);
+  if (devnull >= 0) close(devnull);
+  winsize ws{};
+  if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    width = ws.ws_col;
+    height = ws.ws_row;
+  }
+  const std::string why = WhyTerminalCannotBeDriven(has_cup, width, height, VideoMemory::kColumns, min_rows);
+  if (why.empty()) return true;
+  error = "terminal type \"" + term + "\" cannot be driven: " + why;
+  return false;
+}
+
 void InitColourPairs(const TerminalCaps& caps) {
   if (caps.colours == 0) return;
   start_color();
@@ -453,6 +486,7 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
     error = "TERM is not set: the terminal type is unknown";
     return nullptr;
   }
+  if (!CanDrive(term, options.out_fd, kMinRows, error)) return nullptr;
   termios shell_modes;
   if (tcgetattr(options.in_fd, &shell_modes) != 0) {
     error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
@@ -517,7 +551,7 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
   terminal_restore::SetTaken(true);
   if (caps.mouse) WriteAll(fileno(out), kMouseOn);
 
-  const int rows = std::max(25, LINES);
+  const int rows = std::max(kMinRows, LINES);
   return std::make_unique<TerminalConsole>(rows, screen, in, out, wake[0], wake[1], caps, std::move(strings),
                                            KeyTableOfCurrentTerminal(), escape_delay);
 }

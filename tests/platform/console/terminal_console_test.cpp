@@ -282,17 +282,64 @@ TEST(TerminalConsole, ExitScreenLeavesAClearedScreenWithTheCursorOnRow21) {
   EXPECT_EQ(pty.bells(), 2);
 }
 
-TEST(TerminalConsole, TerminalSmallAtStartGetsTheMessage) {
-  PtyScreen pty(20, 80);
-  auto console = Open(pty, "xterm-256color");
-  ASSERT_TRUE(console);
-  EXPECT_EQ(console->rows(), 25);
-  console->PollEvent(0);
-  pty.Settle();
-  std::u32string all;
-  for (int r = 1; r <= 20; ++r) all += pty.RowText(r);
-  EXPECT_NE(all.find(U"QUELT needs a terminal of at least 80 columns by 25 rows."), std::u32string::npos);
+void ExpectShellModes(const PtyScreen& pty, const termios& shell, const char* when);
+
+// A terminal the program cannot drive is refused before anything is read
+// from it or written to it: the keys typed at it stay unread, and the
+// message names the type and what it lacks.
+struct StartCase {
+  const char* term;
+  int rows, cols;
+  const char* refusal;  // what the message says; nullptr: the console opens
+  friend std::ostream& operator<<(std::ostream& os, const StartCase& c) {
+    return os << c.term << " " << c.cols << "x" << c.rows;
+  }
+};
+
+class TerminalAtStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(TerminalAtStart, IsRefusedUntouchedOrTaken) {
+  const StartCase& c = GetParam();
+  PtyScreen pty(c.rows, c.cols);
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  before.c_lflag &= static_cast<tcflag_t>(~ECHO);  // the keys stay off the screen
+  tcsetattr(pty.slave(), TCSANOW, &before);
+  pty.Type("s\x1b\r");
+  pollfd readable{pty.slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&readable, 1, 5000), 1);
+  std::string error;
+  auto console = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), c.term}, error);
+  if (c.refusal == nullptr) {
+    ASSERT_TRUE(console) << error;
+    EXPECT_EQ(console->rows(), std::max(25, c.rows));
+    EXPECT_EQ(console->WaitEvent(), Event::KeyCode('s'));
+    return;
+  }
+  EXPECT_EQ(console, nullptr);
+  EXPECT_EQ(error, std::string("terminal type \"") + c.term + "\" cannot be driven: " + c.refusal);
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+  EXPECT_EQ(pty.Settle(), "");
+  ExpectShellModes(pty, before, c.term);
+  char buf[8];
+  EXPECT_EQ(poll(&readable, 1, 0), 1);
+  EXPECT_EQ(read(pty.slave(), buf, sizeof buf), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalAtStart,
+    ::testing::Values(StartCase{"dumb", 25, 80, "it has no cursor addressing, so the screen cannot be drawn"},
+                      StartCase{"xterm-256color", 20, 80,
+                                "it has 80 columns by 20 rows, and QUELT needs at least 80 columns by 25 rows"},
+                      StartCase{"xterm-256color", 25, 79,
+                                "it has 79 columns by 25 rows, and QUELT needs at least 80 columns by 25 rows"},
+                      StartCase{"xterm-256color", 25, 80, nullptr}, StartCase{"tmux-256color", 40, 132, nullptr}),
+    [](const auto& info) {
+      std::string n = std::string(info.param.term) + "_" + std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
+      for (char& ch : n)
+        if (ch == '-') ch = '_';
+      return n;
+    });
 
 TEST(TerminalConsole, SmallTerminalGetsAMessageUntilItIsLargeEnough) {
   PtyScreen pty;
