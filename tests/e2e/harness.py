@@ -33,11 +33,17 @@ class Tmux:
     def _tmux(self, *args, check=True):
         return subprocess.run(["tmux", "-S", self.sock, *args], check=check, capture_output=True, text=True)
 
-    def send(self, *keys):
-        """Keys in tmux's names: "Enter", "Escape", "F10", "Down", "BTab", or literal text."""
+    def send(self, *keys, pause=0.05):
+        """Keys in tmux's names: "Enter", "Escape", "F10", "Down", "BTab", or literal text,
+        one send-keys call each, `pause` seconds apart."""
         for k in keys:
             self._tmux("send-keys", "-t", self.name, k)
-            time.sleep(0.05)
+            time.sleep(pause)
+
+    def send_burst(self, *keys):
+        """Keys in tmux's names, all in one send-keys call: tmux writes them at
+        once, as a fast typist's keys or a slow link's packets come in."""
+        self._tmux("send-keys", "-t", self.name, *keys)
 
     def send_literal(self, text):
         self._tmux("send-keys", "-t", self.name, "-l", text)
