@@ -14,8 +14,9 @@ class Tmux:
         self.name = "quelt-" + uuid.uuid4().hex[:8]
         self.sock = os.path.join(tempfile.gettempdir(), self.name + ".sock")
         self.status_file = os.path.join(tempfile.gettempdir(), self.name + ".status")
+        # TERM too: tmux gives a new pane its own whatever -e says.
         full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get("HOME", "/tmp"),
-                    "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+                    "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": term}
         if env:
             full_env.update(env)
         # The shell records the exit code once the program ends, then waits so

@@ -36,10 +36,8 @@ class TerminalRefused(unittest.TestCase):
                         with open(os.path.join(originals, name), "wb") as f:
                             f.write(data)
                     err = os.path.join(originals, "stderr")
-                    # TERM in the command's own environment: tmux sets its own
-                    # in a new pane.
                     with Tmux(["sh", "-c", f"{os.path.join(BIN_DIR, 'quelt')} 2> {err}"], cwd=work,
-                              env={"TERM": term}, width=width, height=height, term=term) as t:
+                              width=width, height=height, term=term) as t:
                         status = t.wait_exit()
                         screen = t.screen()
                     self.assertEqual(status, 1)
