@@ -4,21 +4,26 @@
 // file descriptor 3, and waits for events until its input ends. The tests
 // send it signals and look at the terminal it leaves behind.
 //
-//   terminal_console_child TERM
+//   terminal_console_child TERM [SIGNAL-TO-IGNORE]
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/console/terminal_console.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: terminal_console_child TERM\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: terminal_console_child TERM [SIGNAL-TO-IGNORE]\n");
     return 2;
   }
+  // As a parent may leave a signal ignored for its child (nohup, a shell's
+  // background job).
+  if (argc == 3) signal(std::atoi(argv[2]), SIG_IGN);
   // The crash signals would leave core files behind.
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);

@@ -425,11 +425,13 @@ TEST(TerminalConsole, ElsewhereAttentionRingsOnceAndClicksAreSilent) {
 // A process of its own that takes the terminal (its controlling terminal,
 // so that Ctrl-C signals it), shows 'Q' top left and waits for keys. It is
 // a program started afresh, not a fork of this one, which runs threads.
-pid_t StartChildConsole(PtyScreen& pty, const char* term = "xterm-256color") {
+pid_t StartChildConsole(PtyScreen& pty, const char* term = "xterm-256color", int ignored_signal = 0) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) return -1;
   const std::string program = std::string(QUELT_BIN_DIR) + "/terminal_console_child";
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(term), nullptr};
+  std::string ignored = std::to_string(ignored_signal);
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(term),
+                  ignored_signal != 0 ? ignored.data() : nullptr, nullptr};
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_adddup2(&files, pty.slave(), 0);
@@ -522,6 +524,25 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
                                            SignalCase{"SIGRTMIN_5", SIGRTMIN + 5, false},
                                            SignalCase{"SIGRTMAX", SIGRTMAX, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A signal ignored at start would not have ended the program: it stays
+// ignored, and the program goes on until a signal that does end it.
+TEST(TerminalSignals, ASignalIgnoredAtStartStaysIgnored) {
+  PtyScreen pty;
+  const pid_t child = StartChildConsole(pty, "xterm-256color", SIGUSR1);
+  ASSERT_GT(child, 0);
+  pty.Settle();
+  kill(child, SIGUSR1);
+  pty.Settle();
+  EXPECT_TRUE(pty.alt_screen());
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  pty.Settle();
+  EXPECT_FALSE(pty.alt_screen());
+}
 
 TEST(TerminalSignals, StoppedProgramHandsTheTerminalBackAndTakesItBackWithARedraw) {
   PtyScreen pty;
