@@ -324,8 +324,7 @@ class TerminalConsole final : public Console {
   std::optional<Event> ReadEvent(std::optional<std::uint64_t> deadline) {
     Present();
     for (;;) {
-      while (auto e = decoder_.Next())
-        if (auto accepted = Accept(*e)) return accepted;
+      if (auto e = NextAccepted()) return e;
       const std::uint64_t now = NowMs();
       int wait = -1;
       if (deadline) wait = *deadline > now ? static_cast<int>(*deadline - now) : 0;
@@ -341,14 +340,17 @@ class TerminalConsole final : public Console {
         const ssize_t r = read(in_fd_, buf, sizeof buf);
         if (r > 0) decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(r)), NowMs());
         else if (r == 0 || (errno != EINTR && errno != EAGAIN)) InputEnded();
-        continue;
+      } else {
+        decoder_.GiveUpIfQuiet(NowMs());  // nothing is readable now
       }
-      // Nothing is readable now.
-      decoder_.GiveUpIfQuiet(NowMs());
-      while (auto e = decoder_.Next())
-        if (auto accepted = Accept(*e)) return accepted;
-      if (deadline && NowMs() >= *deadline) return std::nullopt;
+      if (deadline && NowMs() >= *deadline) return NextAccepted();
     }
+  }
+
+  std::optional<Event> NextAccepted() {
+    while (auto e = decoder_.Next())
+      if (auto accepted = Accept(*e)) return accepted;
+    return std::nullopt;
   }
 
   // Blocks for one byte, then takes what follows within the escape delay
