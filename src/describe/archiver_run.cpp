@@ -71,6 +71,7 @@ void RunArchiver(Program& p) {
   if (state != ChosenArchiveState::Unchanged) {
     p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(ArchiveChangedLine(p.ChosenArchive, state)));
   } else {
+    p.console.DiscardTypeAhead();  // keys typed while the description was written must not answer the archiver
     dos::ChildResult result = p.dos.RunChild(program, parameters);
     if (auto line = ArchiverFailureLine(program, result))
       p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));

@@ -14,8 +14,9 @@ class Tmux:
         self.name = "quelt-" + uuid.uuid4().hex[:8]
         self.sock = os.path.join(tempfile.gettempdir(), self.name + ".sock")
         self.status_file = os.path.join(tempfile.gettempdir(), self.name + ".status")
+        # TERM too: tmux gives a new pane its own whatever -e says.
         full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get("HOME", "/tmp"),
-                    "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+                    "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": term}
         if env:
             full_env.update(env)
         # The shell records the exit code once the program ends, then waits so
@@ -33,11 +34,17 @@ class Tmux:
     def _tmux(self, *args, check=True):
         return subprocess.run(["tmux", "-S", self.sock, *args], check=check, capture_output=True, text=True)
 
-    def send(self, *keys):
-        """Keys in tmux's names: "Enter", "Escape", "F10", "Down", "BTab", or literal text."""
+    def send(self, *keys, pause=0.05):
+        """Keys in tmux's names: "Enter", "Escape", "F10", "Down", "BTab", or literal text,
+        one send-keys call each, `pause` seconds apart."""
         for k in keys:
             self._tmux("send-keys", "-t", self.name, k)
-            time.sleep(0.05)
+            time.sleep(pause)
+
+    def send_burst(self, *keys):
+        """Keys in tmux's names, all in one send-keys call: tmux writes them at
+        once, as a fast typist's keys or a slow link's packets come in."""
+        self._tmux("send-keys", "-t", self.name, *keys)
 
     def send_literal(self, text):
         self._tmux("send-keys", "-t", self.name, "-l", text)

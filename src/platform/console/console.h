@@ -103,6 +103,10 @@ class Console {
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
 
+  // Throws away every key and mouse event typed ahead and not yet read, so
+  // that none of them reaches a child program that reads the terminal.
+  virtual void DiscardTypeAhead() = 0;
+
   // While the terminal is handed back: shows a message (one line, or lines
   // separated by LF) on the terminal's own screen, under what a child
   // program printed there, and waits for a key; the terminal stays handed

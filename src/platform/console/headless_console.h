@@ -58,6 +58,9 @@ class HeadlessConsole : public Console {
   // Records the line and whether the terminal was handed back at the time,
   // then takes the next scripted key.
   void ShowLineAndWaitForKey(std::string_view line) override;
+  // Records the call and whether the terminal was handed back at the time;
+  // the scripted events stay, since they stand for keys typed later.
+  void DiscardTypeAhead() override { type_ahead_discards_.push_back(suspended_); }
 
   // What the test reads back.
   const std::vector<PlayedTone>& tones() const { return tones_; }
@@ -70,6 +73,9 @@ class HeadlessConsole : public Console {
     bool while_suspended;
   };
   const std::vector<ShownLine>& lines_shown() const { return lines_shown_; }
+  // For each discarding of typed-ahead keys, whether the terminal was
+  // handed back then.
+  const std::vector<bool>& type_ahead_discards() const { return type_ahead_discards_; }
   // Row `row` as text (code page 437 bytes), columns 1..80.
   std::string RowText(int row) const;
   // Columns c1..c2 of a row as text.
@@ -97,6 +103,7 @@ class HeadlessConsole : public Console {
   bool suspended_ = false;
   int suspend_count_ = 0;
   std::vector<ShownLine> lines_shown_;
+  std::vector<bool> type_ahead_discards_;
 };
 
 }  // namespace quelt::console

@@ -126,41 +126,73 @@ int DosKeyCode(NamedKey key, int modifier) {
   return c.plain;
 }
 
-KeyDecoder::KeyDecoder(KeyTable table) : table_(std::move(table)) {
+KeyDecoder::KeyDecoder(KeyTable table, int escape_delay_ms)
+    : table_(std::move(table)), escape_delay_ms_(std::max(0, escape_delay_ms)) {
   std::erase_if(table_, [](const KeySequence& k) { return k.bytes.size() < 2 || k.bytes[0] != kEsc; });
 }
 
 void KeyDecoder::Feed(std::string_view bytes, std::uint64_t now_ms) {
   if (bytes.empty()) return;
-  if (pending_.empty()) pending_since_ = now_ms;
   pending_.append(bytes);
-  last_feed_ = now_ms;
+  last_byte_ms_ = now_ms;
 }
 
-std::optional<Event> KeyDecoder::Next(std::uint64_t now_ms) {
+Event KeyDecoder::Settle(Event e) {
+  if (e.kind == Event::Kind::MousePress) held_ = e.button;
+  if (e.kind == Event::Kind::MouseRelease) {
+    if (e.button == Event::Button::None) e.button = held_;
+    held_ = Event::Button::None;
+  }
+  return e;
+}
+
+std::optional<Event> KeyDecoder::Next() {
+  if (!ready_.empty()) {
+    Event e = ready_.front();
+    ready_.pop_front();
+    return e;
+  }
   while (!pending_.empty()) {
-    const bool give_up = now_ms >= pending_since_ + kEscWaitMs;
-    Step s = Decode(give_up);
+    Step s = Decode(false);
     if (s.consumed == 0) return std::nullopt;
     pending_.erase(0, s.consumed);
-    // What is left came in with the last read at the latest.
-    pending_since_ = last_feed_;
-    if (!s.event) continue;
-    Event e = *s.event;
-    if (e.kind == Event::Kind::MousePress) held_ = e.button;
-    if (e.kind == Event::Kind::MouseRelease) {
-      if (e.button == Event::Button::None) e.button = held_;
-      held_ = Event::Button::None;
-    }
-    return e;
+    if (s.event) return Settle(*s.event);
   }
   return std::nullopt;
 }
 
+void KeyDecoder::GiveUpIfQuiet(std::uint64_t now_ms) {
+  if (pending_.empty() || now_ms < last_byte_ms_ + static_cast<std::uint64_t>(escape_delay_ms_)) return;
+  // No more of these bytes will come: each sequence they start ends where
+  // they end.
+  while (!pending_.empty()) {
+    Step s = Decode(true);
+    pending_.erase(0, std::max<std::size_t>(1, s.consumed));
+    if (s.event) ready_.push_back(Settle(*s.event));
+  }
+}
+
 std::optional<int> KeyDecoder::MsUntilGiveUp(std::uint64_t now_ms) const {
   if (pending_.empty()) return std::nullopt;
-  const std::uint64_t at = pending_since_ + kEscWaitMs;
+  const std::uint64_t at = last_byte_ms_ + static_cast<std::uint64_t>(escape_delay_ms_);
   return at > now_ms ? static_cast<int>(at - now_ms) : 0;
+}
+
+void KeyDecoder::Discard() {
+  pending_.clear();
+  ready_.clear();
+  held_ = Event::Button::None;
+}
+
+int EscapeDelayMs(const char* escdelay) {
+  if (escdelay == nullptr || *escdelay == '\0') return KeyDecoder::kDefaultEscapeDelayMs;
+  int ms = 0;
+  for (const char* p = escdelay; *p; ++p) {
+    if (*p < '0' || *p > '9') return KeyDecoder::kDefaultEscapeDelayMs;
+    ms = ms * 10 + (*p - '0');
+    if (ms > kMaxEscapeDelayMs) return KeyDecoder::kDefaultEscapeDelayMs;
+  }
+  return ms;
 }
 
 KeyDecoder::Step KeyDecoder::Decode(bool give_up) const {

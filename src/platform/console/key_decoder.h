@@ -22,6 +22,12 @@ enum class NamedKey { Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, F1
 // shifted cursor key is the plain key, as on a PC keyboard.
 int DosKeyCode(NamedKey key, int modifier = 1);
 
+// The escape delay from the ESCDELAY environment variable's value, in
+// milliseconds as ncurses reads it; the default when it is unset, not a
+// plain number or above kMaxEscapeDelayMs.
+inline constexpr int kMaxEscapeDelayMs = 10000;
+int EscapeDelayMs(const char* escdelay);
+
 // One sequence of the terminal's own description and the code it stands for.
 struct KeySequence {
   std::string bytes;
@@ -31,29 +37,39 @@ using KeyTable = std::vector<KeySequence>;
 
 class KeyDecoder {
  public:
-  // How long a lone ESC waits for the rest of a sequence. Terminals send a
-  // whole sequence in one write, so tens of milliseconds tell a key sent as
-  // ESC [ ... from the ESC key without making ESC feel slow.
-  static constexpr int kEscWaitMs = 40;
+  // How long a partial sequence waits for its rest when the ESCDELAY
+  // environment variable does not say: long enough for a sequence split
+  // across packets of a remote link, short enough that ESC stays quick.
+  static constexpr int kDefaultEscapeDelayMs = 100;
 
-  explicit KeyDecoder(KeyTable table = {});
+  explicit KeyDecoder(KeyTable table = {}, int escape_delay_ms = kDefaultEscapeDelayMs);
+
+  int escape_delay_ms() const { return escape_delay_ms_; }
 
   // Bytes read from the terminal at now_ms.
   void Feed(std::string_view bytes, std::uint64_t now_ms);
-  // The next complete event. A sequence still incomplete kEscWaitMs after it
-  // began is given up: its ESC becomes a key of its own and the bytes after
-  // it are read afresh.
-  std::optional<Event> Next(std::uint64_t now_ms);
-  // Milliseconds until an incomplete sequence is given up; nothing when no
-  // sequence is pending.
+  // The next event. Bytes that may still be the start of a longer sequence
+  // wait for the rest, however long, until GiveUpIfQuiet gives them up.
+  std::optional<Event> Next();
+  // Tells the decoder that nothing more is readable at now_ms. If no byte
+  // has come for the escape delay, the partial sequence is given up: its ESC
+  // becomes a key of its own and the bytes after it are read afresh, and
+  // Next returns what they make. Call it only after reading all that the
+  // terminal has: bytes still waiting to be read may be the sequence's rest.
+  void GiveUpIfQuiet(std::uint64_t now_ms);
+  // Milliseconds until GiveUpIfQuiet would give up the partial sequence;
+  // nothing when no sequence is pending.
   std::optional<int> MsUntilGiveUp(std::uint64_t now_ms) const;
-  bool idle() const { return pending_.empty(); }
+  bool idle() const { return pending_.empty() && ready_.empty(); }
+  // Forgets every byte not yet decoded.
+  void Discard();
 
  private:
   struct Step {
     std::size_t consumed = 0;  // 0: more bytes are needed
     std::optional<Event> event;
   };
+  Event Settle(Event e);
   Step Decode(bool give_up) const;
   Step DecodeEscape(bool give_up) const;
   Step DecodeCsi(bool give_up) const;
@@ -61,9 +77,12 @@ class KeyDecoder {
   Step DecodeUtf8(bool give_up) const;
 
   KeyTable table_;
+  int escape_delay_ms_;
   std::string pending_;
-  std::uint64_t pending_since_ = 0;
-  std::uint64_t last_feed_ = 0;
+  // When the last byte came in; every pending byte came then or before.
+  std::uint64_t last_byte_ms_ = 0;
+  // Events of bytes given up, before anything still pending.
+  std::deque<Event> ready_;
   // The button of the last press, for old-style releases that name none.
   Event::Button held_ = Event::Button::None;
 };

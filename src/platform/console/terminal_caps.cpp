@@ -23,6 +23,15 @@ TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_m
   return caps;
 }
 
+std::string WhyTerminalCannotBeDriven(bool has_cursor_addressing, int columns, int rows, int min_columns, int min_rows) {
+  const std::string needed = "at least " + std::to_string(min_columns) + " columns by " + std::to_string(min_rows) + " rows";
+  if (!has_cursor_addressing) return "it has no cursor addressing, so the screen cannot be drawn";
+  if (columns < 1 || rows < 1) return "it does not tell its size, and QUELT needs " + needed;
+  if (columns < min_columns || rows < min_rows)
+    return "it has " + std::to_string(columns) + " columns by " + std::to_string(rows) + " rows, and QUELT needs " + needed;
+  return {};
+}
+
 short CursesColour(int dos_colour) {
   // DOS orders the low three bits blue, green, red; curses red, green, blue.
   static constexpr std::array<short, 8> kBase = {0, 4, 2, 6, 1, 5, 3, 7};

@@ -21,6 +21,12 @@ struct TerminalCaps {
 // whether it has a mouse key (kmous) and a cursor style code (Ss).
 TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_mouse_key, bool has_cursor_style);
 
+// Why the program cannot be driven on a terminal, as a clause naming what
+// the terminal lacks; empty when it can. Columns or rows below 1 mean the
+// size is unknown. The program needs cursor addressing and at least
+// min_columns by min_rows at start.
+std::string WhyTerminalCannotBeDriven(bool has_cursor_addressing, int columns, int rows, int min_columns, int min_rows);
+
 // How one cell looks on the terminal: curses colour numbers and attributes.
 struct CellLook {
   short pair = 0;

@@ -36,6 +36,9 @@ namespace quelt::console {
 
 namespace {
 
+// The rows of a PC's text screen: the least the program draws on.
+constexpr int kMinRows = 25;
+
 // A capability string as bytes to send, padding removed; empty if absent.
 std::string Expanded(const char* s) {
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
@@ -72,7 +75,7 @@ void UseUtf8Locale() {
 class TerminalConsole final : public Console {
  public:
   TerminalConsole(int rows, SCREEN* screen, FILE* in, FILE* out, int wake_read, int wake_write, TerminalCaps caps,
-                  TerminalStrings strings, KeyTable keys)
+                  TerminalStrings strings, KeyTable keys, int escape_delay_ms)
       : Console(rows),
         screen_(screen),
         in_(in),
@@ -83,7 +86,7 @@ class TerminalConsole final : public Console {
         wake_write_(wake_write),
         caps_(caps),
         strings_(std::move(strings)),
-        decoder_(std::move(keys)),
+        decoder_(std::move(keys), escape_delay_ms),
         drawn_(rows),
         start_(std::chrono::steady_clock::now()) {
     CheckSize();
@@ -185,6 +188,12 @@ class TerminalConsole final : public Console {
     bool ended = !ReadOneKeyRaw();
     if (have_tty) tcsetattr(in_fd_, TCSANOW, &saved);
     if (ended) InputEnded();
+  }
+
+  // Keys waiting in the terminal and bytes read but not yet decoded.
+  void DiscardTypeAhead() override {
+    tcflush(in_fd_, TCIFLUSH);
+    decoder_.Discard();
   }
 
  protected:
@@ -319,21 +328,21 @@ class TerminalConsole final : public Console {
     return e;
   }
 
+  // A partial escape sequence is given up only when nothing more is
+  // readable and no byte has come for the escape delay: bytes that waited in
+  // the terminal while a screen was busy are always read first, so a
+  // sequence cut by a read or split across packets is never taken for ESC
+  // and text.
   std::optional<Event> ReadEvent(std::optional<std::uint64_t> deadline) {
     Present();
     for (;;) {
+      if (auto e = NextAccepted()) return e;
       const std::uint64_t now = NowMs();
-      while (auto e = decoder_.Next(now))
-        if (auto accepted = Accept(*e)) return accepted;
       int wait = -1;
-      if (deadline) {
-        if (now >= *deadline) return std::nullopt;
-        wait = static_cast<int>(*deadline - now);
-      }
+      if (deadline) wait = *deadline > now ? static_cast<int>(*deadline - now) : 0;
       if (auto give_up = decoder_.MsUntilGiveUp(now)) wait = wait < 0 ? *give_up : std::min(wait, *give_up);
       pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
-      const int n = poll(fds, 2, wait);
-      if (n < 0) {
+      if (poll(fds, 2, wait) < 0) {
         if (errno == EINTR) continue;
         InputEnded();
       }
@@ -343,12 +352,21 @@ class TerminalConsole final : public Console {
         const ssize_t r = read(in_fd_, buf, sizeof buf);
         if (r > 0) decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(r)), NowMs());
         else if (r == 0 || (errno != EINTR && errno != EAGAIN)) InputEnded();
+      } else {
+        decoder_.GiveUpIfQuiet(NowMs());  // nothing is readable now
       }
+      if (deadline && NowMs() >= *deadline) return NextAccepted();
     }
   }
 
-  // Blocks for one byte, then takes what follows within a short while (the
-  // rest of a function key's sequence). False when the input has ended.
+  std::optional<Event> NextAccepted() {
+    while (auto e = decoder_.Next())
+      if (auto accepted = Accept(*e)) return accepted;
+    return std::nullopt;
+  }
+
+  // Blocks for one byte, then takes what follows within the escape delay
+  // (the rest of a function key's sequence). False when the input has ended.
   bool ReadOneKeyRaw() {
     char buf[64];
     for (;;) {
@@ -362,7 +380,7 @@ class TerminalConsole final : public Console {
       if (r == 0 || errno != EINTR) return false;
     }
     pollfd fd{in_fd_, POLLIN, 0};
-    while (poll(&fd, 1, 50) > 0 && (fd.revents & POLLIN) && read(in_fd_, buf, sizeof buf) > 0) {
+    while (poll(&fd, 1, decoder_.escape_delay_ms()) > 0 && (fd.revents & POLLIN) && read(in_fd_, buf, sizeof buf) > 0) {
     }
     return true;
   }
@@ -408,6 +426,36 @@ class TerminalConsole final : public Console {
   std::optional<CursorShape> shown_shape_;
 };
 
+// Refuses, before anything is read or written, a terminal the program
+// cannot drive: its type unknown, no cursor addressing, or too small at
+// start. Its terminfo entry is read on its own, away from the terminal.
+bool CanDrive(const std::string& term, int out_fd, int min_rows, std::string& error) {
+  TERMINAL* previous = cur_term;
+  const int devnull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  int err = 0;
+  if (setupterm(term.c_str(), devnull, &err) != OK) {
+    set_curterm(previous);
+    if (devnull >= 0) close(devnull);
+    error = "unknown terminal type \"" + term + "\"";
+    return false;
+  }
+  const bool has_cup = HasCap("cup");
+  int width = tigetnum("cols");
+  int height = tigetnum("lines");
+  del_curterm(cur_term);
+  set_curterm(previous);
+  if (devnull >= 0) close(devnull);
+  winsize ws{};
+  if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    width = ws.ws_col;
+    height = ws.ws_row;
+  }
+  const std::string why = WhyTerminalCannotBeDriven(has_cup, width, height, VideoMemory::kColumns, min_rows);
+  if (why.empty()) return true;
+  error = "terminal type \"" + term + "\" cannot be driven: " + why;
+  return false;
+}
+
 void InitColourPairs(const TerminalCaps& caps) {
   if (caps.colours == 0) return;
   start_color();
@@ -452,6 +500,7 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
     error = "TERM is not set: the terminal type is unknown";
     return nullptr;
   }
+  if (!CanDrive(term, options.out_fd, kMinRows, error)) return nullptr;
   termios shell_modes;
   if (tcgetattr(options.in_fd, &shell_modes) != 0) {
     error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
@@ -484,7 +533,8 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   intrflush(stdscr, FALSE);
-  set_escdelay(KeyDecoder::kEscWaitMs);
+  const int escape_delay = EscapeDelayMs(std::getenv("ESCDELAY"));
+  set_escdelay(escape_delay);
   mouseinterval(0);
 
   const TerminalCaps caps =
@@ -515,9 +565,9 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
   terminal_restore::SetTaken(true);
   if (caps.mouse) WriteAll(fileno(out), kMouseOn);
 
-  const int rows = std::max(25, LINES);
+  const int rows = std::max(kMinRows, LINES);
   return std::make_unique<TerminalConsole>(rows, screen, in, out, wake[0], wake[1], caps, std::move(strings),
-                                           KeyTableOfCurrentTerminal());
+                                           KeyTableOfCurrentTerminal(), escape_delay);
 }
 
 }  // namespace quelt::console

@@ -16,8 +16,14 @@ namespace quelt::console::terminal_restore {
 
 namespace {
 
-constexpr std::array<int, 3> kEndingSignals = {SIGTERM, SIGHUP, SIGINT};
-constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Crashes: caught even when ignored at start, since a real fault ends the
+// program whatever its handler.
+constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+// Every other signal whose default action ends the program. One that was
+// ignored at start stays ignored: it would not have ended the program.
+constexpr std::array<int, 16> kOtherEndingSignals = {SIGTERM, SIGHUP,   SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2,
+                                                     SIGPIPE, SIGALRM,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                                     SIGIO,   SIGSTKFLT, SIGPWR, SIGSYS};
 
 int g_in_fd = -1;
 int g_out_fd = -1;
@@ -33,7 +39,8 @@ std::atomic<bool> g_resized{false};
 std::atomic<bool> g_redraw{false};
 bool g_installed = false;
 bool g_atexit_registered = false;
-struct sigaction g_previous[65];
+struct sigaction g_previous[NSIG];
+bool g_caught[NSIG];
 
 
 void OnEndingOrCrash(int sig) {
@@ -78,13 +85,26 @@ void OnStop(int) {
   errno = saved_errno;
 }
 
-void Catch(int sig, void (*handler)(int)) {
+template <typename F>
+void ForEachEndingSignal(F f) {
+  for (int s : kCrashSignals) f(s, true);
+  for (int s : kOtherEndingSignals) f(s, false);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s, false);
+}
+
+void Catch(int sig, void (*handler)(int), bool even_if_ignored = true) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = handler;
+  // No second ending signal breaks into the handing back.
   sigemptyset(&sa.sa_mask);
+  if (handler == OnEndingOrCrash) ForEachEndingSignal([&](int s, bool) { sigaddset(&sa.sa_mask, s); });
   sa.sa_flags = sig == SIGWINCH ? SA_RESTART : 0;
-  sigaction(sig, &sa, &g_previous[sig]);
+  if (!even_if_ignored) {
+    struct sigaction now;
+    if (sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) return;
+  }
+  if (sigaction(sig, &sa, &g_previous[sig]) == 0) g_caught[sig] = true;
 }
 
 }  // namespace
@@ -98,8 +118,7 @@ void Install(int in_fd, int out_fd, const termios& shell_modes, int wake_fd) {
   g_resized = false;
   g_redraw = false;
   if (g_installed) return;
-  for (int s : kEndingSignals) Catch(s, OnEndingOrCrash);
-  for (int s : kCrashSignals) Catch(s, OnEndingOrCrash);
+  ForEachEndingSignal([](int s, bool crash) { Catch(s, OnEndingOrCrash, crash); });
   Catch(SIGWINCH, OnResize);
   Catch(SIGTSTP, OnStop);
   if (!g_atexit_registered) {
@@ -133,10 +152,11 @@ bool TakeRedraw() { return g_redraw.exchange(false); }
 
 void Uninstall() {
   if (!g_installed) return;
-  for (int s : kEndingSignals) sigaction(s, &g_previous[s], nullptr);
-  for (int s : kCrashSignals) sigaction(s, &g_previous[s], nullptr);
-  sigaction(SIGWINCH, &g_previous[SIGWINCH], nullptr);
-  sigaction(SIGTSTP, &g_previous[SIGTSTP], nullptr);
+  for (int s = 1; s < NSIG; ++s)
+    if (g_caught[s]) {
+      sigaction(s, &g_previous[s], nullptr);
+      g_caught[s] = false;
+    }
   g_installed = false;
   g_taken = false;
   g_wake_fd = -1;

@@ -1,7 +1,9 @@
 #pragma once
-// Hands the terminal back however the program ends: on a signal that ends it
-// (SIGTERM, SIGHUP, SIGINT), on a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
-// SIGILL) and at exit; and while the program is stopped (SIGTSTP), taking it
+// Hands the terminal back however the program ends: on every signal whose
+// default action ends it (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGPIPE,
+// SIGALRM, SIGXCPU, the real-time signals, ...), then ends the program as
+// the signal would; on a crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
+// SIGTRAP) and at exit; and while the program is stopped (SIGTSTP), taking it
 // back when it goes on. The restoring only writes prepared bytes and sets
 // saved terminal modes, so it is safe inside a signal handler; it runs at
 // most once for each time the terminal was taken.

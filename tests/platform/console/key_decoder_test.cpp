@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,20 @@
 namespace quelt::console {
 namespace {
 
-// Feeds bytes in one read and collects every event, the lone-ESC wait
-// run out at the end.
+constexpr int kDelay = KeyDecoder::kDefaultEscapeDelayMs;
+
+void Drain(KeyDecoder& d, std::vector<Event>& out) {
+  while (auto e = d.Next()) out.push_back(*e);
+}
+
+// Feeds bytes in one read and collects every event, the escape delay run
+// out at the end with nothing more to read.
 std::vector<Event> DecodeAll(KeyDecoder& d, const std::string& bytes) {
   d.Feed(bytes, 1000);
   std::vector<Event> out;
-  while (auto e = d.Next(1000)) out.push_back(*e);
-  while (auto e = d.Next(1000 + KeyDecoder::kEscWaitMs)) out.push_back(*e);
+  Drain(d, out);
+  d.GiveUpIfQuiet(1000 + kDelay);
+  Drain(d, out);
   return out;
 }
 
@@ -116,11 +124,73 @@ TEST(KeyDecoderTerminfo, ModifiedKeysAreMappedByTheirNames) {
 TEST(KeyDecoderEsc, LoneEscWaitsThenIsEsc) {
   KeyDecoder d;
   d.Feed("\x1b", 0);
-  EXPECT_EQ(d.Next(0), std::nullopt);
-  EXPECT_EQ(d.MsUntilGiveUp(0), KeyDecoder::kEscWaitMs);
-  EXPECT_EQ(d.Next(KeyDecoder::kEscWaitMs - 1), std::nullopt);
-  EXPECT_EQ(d.Next(KeyDecoder::kEscWaitMs), Event::KeyCode(keys::kEsc));
+  EXPECT_EQ(d.Next(), std::nullopt);
+  EXPECT_EQ(d.MsUntilGiveUp(0), kDelay);
+  d.GiveUpIfQuiet(kDelay - 1);
+  EXPECT_EQ(d.Next(), std::nullopt);
+  EXPECT_EQ(d.MsUntilGiveUp(kDelay - 1), 1);
+  d.GiveUpIfQuiet(kDelay);
+  EXPECT_EQ(d.Next(), Event::KeyCode(keys::kEsc));
   EXPECT_TRUE(d.idle());
+  EXPECT_EQ(d.MsUntilGiveUp(kDelay), std::nullopt);
+}
+
+// The delay counts from the last byte that came, not from the first byte
+// of the sequence.
+TEST(KeyDecoderEsc, TheDelayCountsFromTheLastByte) {
+  KeyDecoder d;
+  d.Feed("\x1b[", 0);
+  d.Feed("1", kDelay - 10);
+  d.GiveUpIfQuiet(kDelay + 5);
+  EXPECT_EQ(d.Next(), std::nullopt);
+  EXPECT_EQ(d.MsUntilGiveUp(kDelay + 5), kDelay - 15);
+  d.Feed("5;5~", 2 * kDelay - 11);
+  EXPECT_EQ(d.Next(), Event::KeyCode(keys::kCtrlF5));
+}
+
+// A partial sequence is never given up by time alone: while the screen is
+// busy the rest may wait unread in the terminal, however long that takes.
+TEST(KeyDecoderEsc, WithoutGiveUpAPartialSequenceWaitsForever) {
+  KeyDecoder d;
+  d.Feed("\x1b[A\x1b[", 0);
+  EXPECT_EQ(d.Next(), Event::KeyCode(keys::kUp));
+  EXPECT_EQ(d.Next(), std::nullopt);
+  d.Feed("B", 60000);
+  EXPECT_EQ(d.Next(), Event::KeyCode(keys::kDown));
+  EXPECT_TRUE(d.idle());
+}
+
+TEST(KeyDecoderEsc, TheDelayIsTheOneGiven) {
+  KeyDecoder d({}, 7);
+  EXPECT_EQ(d.escape_delay_ms(), 7);
+  d.Feed("\x1b", 0);
+  d.GiveUpIfQuiet(6);
+  EXPECT_EQ(d.Next(), std::nullopt);
+  d.GiveUpIfQuiet(7);
+  EXPECT_EQ(d.Next(), Event::KeyCode(keys::kEsc));
+}
+
+TEST(KeyDecoderEsc, DiscardForgetsWhatWasNotYetRead) {
+  KeyDecoder d;
+  d.Feed("ab\x1b[", 0);
+  EXPECT_EQ(d.Next(), Event::KeyCode('a'));
+  d.Discard();
+  EXPECT_TRUE(d.idle());
+  d.Feed("B", 1);
+  EXPECT_EQ(d.Next(), Event::KeyCode('B'));
+}
+
+struct DelayCase {
+  const char* env;
+  int ms;
+};
+
+TEST(EscapeDelay, ComesFromTheEnvironmentWhenItIsAPlainNumber) {
+  for (const DelayCase& c : {DelayCase{nullptr, kDelay}, DelayCase{"", kDelay}, DelayCase{"0", 0}, DelayCase{"25", 25},
+                             DelayCase{"250", 250}, DelayCase{"10000", 10000}, DelayCase{"10001", kDelay},
+                             DelayCase{"99999999999999", kDelay}, DelayCase{"-5", kDelay}, DelayCase{" 5", kDelay},
+                             DelayCase{"5ms", kDelay}, DelayCase{"abc", kDelay}})
+    EXPECT_EQ(EscapeDelayMs(c.env), c.ms) << (c.env ? c.env : "(unset)");
 }
 
 struct TimedCase {
@@ -133,16 +203,23 @@ struct TimedCase {
 class KeyDecoderTiming : public ::testing::TestWithParam<TimedCase> {};
 
 TEST_P(KeyDecoderTiming, EventsFollowTheTimeline) {
+  // Nothing is readable between the feeds: the decoder is told so each
+  // millisecond.
   KeyDecoder d;
   std::vector<Event> got;
   std::uint64_t now = 0;
   for (const auto& [bytes, at] : GetParam().feeds) {
-    for (; now < at; ++now)
-      while (auto e = d.Next(now)) got.push_back(*e);
+    for (; now < at; ++now) {
+      d.GiveUpIfQuiet(now);
+      Drain(d, got);
+    }
     d.Feed(bytes, at);
+    Drain(d, got);
   }
-  for (std::uint64_t end = now + 200; now <= end; ++now)
-    while (auto e = d.Next(now)) got.push_back(*e);
+  for (std::uint64_t end = now + 2 * kDelay; now <= end; ++now) {
+    d.GiveUpIfQuiet(now);
+    Drain(d, got);
+  }
   EXPECT_EQ(got, GetParam().expected) << GetParam().name;
 }
 
@@ -150,8 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KeyDecoderTiming,
     ::testing::Values(
         TimedCase{"ESC then d soon is Alt-D", {{"\x1b", 0}, {"d", 10}}, Keys({keys::kAltD})},
-        TimedCase{"ESC then d late is ESC and d", {{"\x1b", 0}, {"d", 100}}, Keys({keys::kEsc, 'd'})},
+        TimedCase{"ESC then d late is ESC and d", {{"\x1b", 0}, {"d", kDelay + 1}}, Keys({keys::kEsc, 'd'})},
+        TimedCase{"ESC then d just within the delay is Alt-D", {{"\x1b", 0}, {"d", kDelay - 1}}, Keys({keys::kAltD})},
         TimedCase{"sequence split over reads", {{"\x1b[1", 0}, {"5;5~", 5}}, Keys({keys::kCtrlF5})},
+        TimedCase{"sequence in three reads, each just within the delay",
+                  {{"\x1b", 0}, {"[1", kDelay - 1}, {"5;5~", 2 * kDelay - 2}}, Keys({keys::kCtrlF5})},
+        TimedCase{"ESC given up, then a sequence", {{"\x1b", 0}, {"\x1b[B", kDelay + 1}}, Keys({keys::kEsc, keys::kDown})},
         TimedCase{"cut sequence gives ESC and its bytes", {{"\x1b[", 0}}, Keys({keys::kEsc, '['})},
         TimedCase{"two ESC keys", {{"\x1b\x1b", 0}}, Keys({keys::kEsc, keys::kEsc})},
         TimedCase{"keys in one read", {{"\x1b[A\x1b[Bq", 0}}, Keys({keys::kUp, keys::kDown, 'q'})},
@@ -193,6 +274,138 @@ TEST(KeyDecoderMouse, OldReportsReleaseTheHeldButton) {
   EXPECT_EQ(DecodeAll(d, "\x1b[M\x20\x2a\x25\x1b[M\x40\x2b\x25\x1b[M\x23\x2b\x25"),
             (std::vector<Event>{Event::Press(10, 5), Event::Move(11, 5), Event::Release(11, 5)}));
 }
+
+// The order of the modifiers when several are held: Ctrl wins over Alt, Alt
+// over Shift, as each cell below shows by the one code it expects.
+struct ModifierCase {
+  NamedKey key;
+  int modifier;  // xterm's number: 1 + Shift 1 + Alt 2 + Ctrl 4
+  int code;
+};
+
+TEST(KeyDecoderModifiers, CtrlWinsOverAltAndAltOverShift) {
+  const std::vector<ModifierCase> cases = {
+      {NamedKey::F5, 1, keys::kF5},      {NamedKey::F5, 2, 344},             {NamedKey::F5, 3, keys::kAltF5},
+      {NamedKey::F5, 4, keys::kAltF5},   {NamedKey::F5, 5, keys::kCtrlF5},   {NamedKey::F5, 6, keys::kCtrlF5},
+      {NamedKey::F5, 7, keys::kCtrlF5},  {NamedKey::F5, 8, keys::kCtrlF5},   {NamedKey::PgDn, 4, 417},
+      {NamedKey::PgDn, 7, keys::kCtrlPgDn}, {NamedKey::PgUp, 8, keys::kCtrlPgUp}, {NamedKey::PgUp, 2, keys::kPgUp},
+      {NamedKey::Up, 4, 408},            {NamedKey::Up, 6, 397},             {NamedKey::F10, 4, 369},
+      {NamedKey::F10, 6, 359},           {NamedKey::F12, 4, 396},            {NamedKey::F12, 7, 394},
+  };
+  for (const ModifierCase& c : cases)
+    EXPECT_EQ(DosKeyCode(c.key, c.modifier), c.code)
+        << "key " << static_cast<int>(c.key) << " modifier " << c.modifier;
+  // The same through the bytes a terminal sends, and through a terminal's
+  // own names for the keys (kNXT7 is Ctrl+Alt+PgDn).
+  KeyDecoder d;
+  EXPECT_EQ(DecodeAll(d, "\x1b[15;7~\x1b[15;4~\x1b[6;8~\x1b[1;6A\x1b[1;4B"),
+            Keys({keys::kCtrlF5, keys::kAltF5, keys::kCtrlPgDn, 397, 416}));
+  KeyTable table = KeyTableOf("xterm-256color");
+  KeyDecoder named(table);
+  EXPECT_EQ(DecodeAll(named, "\x1b[6;7~\x1b[5;4~\x1b[5;6~"), Keys({keys::kCtrlPgDn, 409, keys::kCtrlPgUp}));
+}
+
+// A byte stream and the events it stands for.
+struct StreamCase {
+  std::string name;
+  std::string term;  // whose key table the decoder has; empty: none
+  std::string bytes;
+  std::vector<Event> events;
+  friend std::ostream& operator<<(std::ostream& os, const StreamCase& c) { return os << c.name; }
+};
+
+std::vector<StreamCase> StreamCases() {
+  std::vector<StreamCase> cases;
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color", "linux"}) {
+    StreamCase c{std::string("every key of ") + term, term, "", {}};
+    for (const KeySequence& k : KeyTableOf(term)) {
+      c.bytes += k.bytes;
+      c.events.push_back(Event::KeyCode(k.code));
+    }
+    // Modified keys the entry may lack, read by the decoder's own parser.
+    c.bytes += "\x1b[15;5~\x1b[1;3B\x1b[6;5~\x1b[Z\x1b" "d";
+    for (int code : {keys::kCtrlF5, 416, keys::kCtrlPgDn, keys::kShiftTab, keys::kAltD}) c.events.push_back(Event::KeyCode(code));
+    cases.push_back(std::move(c));
+  }
+  cases.push_back({"mouse reports",
+                   "xterm-256color",
+                   "\x1b[<0;10;5M\x1b[<32;11;6M\x1b[<0;12;7m\x1b[<2;3;4M\x1b[<2;3;4m\x1b[M\x20\x2a\x25\x1b[M\x23\x2b\x25",
+                   {Event::Press(10, 5), Event::Move(11, 6), Event::Release(12, 7), Event::Press(3, 4, Event::Button::Right),
+                    Event::Release(3, 4, Event::Button::Right), Event::Press(10, 5), Event::Release(11, 5)}});
+  cases.push_back({"UTF-8 text", "", "\xc3\xa9\xe2\x96\x91\xe2\x98\xba\xc2\xa0Gr\xc3\xbc\xc3\x9f\xe2\x82\xac!",
+                   Keys({130, 176, 1, 255, 'G', 'r', 129, 225, '!'})});
+  // Pasted text: ASCII comes as itself, CR and LF and TAB as their codes.
+  StreamCase paste{"pasted text", "xterm-256color", "", {}};
+  const std::string ascii = "FILE_ID.DIZ for the upload\r\n\tTabs, (brackets) [and] ~tildes~ OK\r\n";
+  for (int i = 0; i < 2; ++i) {
+    paste.bytes += ascii + "\xc3\x84\xc3\xb6 \xe2\x96\x93";
+    for (char ch : ascii) paste.events.push_back(Event::KeyCode(ch));
+    for (int code : {142, 148, 32, 178}) paste.events.push_back(Event::KeyCode(code));
+  }
+  cases.push_back(std::move(paste));
+  StreamCase mixed{"keys, text and mouse mixed", "tmux-256color", "", {}};
+  for (int i = 0; i < 3; ++i) {
+    mixed.bytes += "\x1b[B\x1b[Ax\x1b[<0;1;1M\x1b[<0;1;1m\xc3\xa9\x1bOP\r";
+    for (const Event& e : {Event::KeyCode(keys::kDown), Event::KeyCode(keys::kUp), Event::KeyCode('x'), Event::Press(1, 1),
+                           Event::Release(1, 1), Event::KeyCode(130), Event::KeyCode(keys::kF1), Event::KeyCode(13)})
+      mixed.events.push_back(e);
+  }
+  cases.push_back(std::move(mixed));
+  return cases;
+}
+
+// Feeds the chunks `gap` ms apart. With `quiet`, nothing else was readable
+// between them and the decoder is told so at both ends of each gap;
+// otherwise the next chunk was waiting all along and it is never told.
+std::vector<Event> DecodeChunks(const StreamCase& c, const std::vector<std::string>& chunks, std::uint64_t gap, bool quiet) {
+  KeyDecoder d(c.term.empty() ? KeyTable{} : KeyTableOf(c.term));
+  std::vector<Event> out;
+  std::uint64_t now = 1000;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    if (i > 0) {
+      if (quiet) d.GiveUpIfQuiet(now);
+      Drain(d, out);
+      now += gap;
+      if (quiet) d.GiveUpIfQuiet(now - 1);
+      Drain(d, out);
+    }
+    d.Feed(chunks[i], now);
+    Drain(d, out);
+  }
+  d.GiveUpIfQuiet(now + kDelay);
+  Drain(d, out);
+  return out;
+}
+
+class KeyDecoderChunking : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(KeyDecoderChunking, EveryChunkingGivesTheEventsOfOnePiece) {
+  const StreamCase& c = GetParam();
+  ASSERT_GT(c.events.size(), 5u);
+  EXPECT_EQ(DecodeChunks(c, {c.bytes}, 0, true), c.events) << "in one piece";
+  struct Timing {
+    const char* what;
+    std::uint64_t gap;
+    bool quiet;
+  };
+  // Just below the delay with nothing else readable; and a screen busy for
+  // many times the delay while the rest waits unread in the terminal.
+  for (const Timing& t : {Timing{"quiet gaps just below the delay", kDelay, true}, Timing{"busy gaps", 20 * kDelay, false}}) {
+    std::vector<std::string> bytes;
+    for (char ch : c.bytes) bytes.emplace_back(1, ch);
+    EXPECT_EQ(DecodeChunks(c, bytes, t.gap, t.quiet), c.events) << "one byte at a time, " << t.what;
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      const auto got = DecodeChunks(c, {c.bytes.substr(0, cut), c.bytes.substr(cut)}, t.gap, t.quiet);
+      ASSERT_EQ(got, c.events) << "cut after byte " << cut << ", " << t.what;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, KeyDecoderChunking, ::testing::ValuesIn(StreamCases()), [](const auto& info) {
+  std::string n;
+  for (char ch : info.param.name) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return n;
+});
 
 }  // namespace
 }  // namespace quelt::console

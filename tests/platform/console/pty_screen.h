@@ -42,6 +42,8 @@ class PtyScreen {
   bool alt_screen() const { return alt_screen_; }
   bool cursor_visible() const { return cursor_visible_; }
   int cursor_shape() const { return cursor_shape_; }
+  // VTERM_PROP_MOUSE_NONE while no mouse reporting is on.
+  int mouse_mode() const { return mouse_mode_; }
   int bells() const { return bells_; }
 
  private:
@@ -60,6 +62,7 @@ class PtyScreen {
   bool alt_screen_ = false;
   bool cursor_visible_ = true;
   int cursor_shape_ = 0;
+  int mouse_mode_ = VTERM_PROP_MOUSE_NONE;
   int bells_ = 0;
 };
 
@@ -159,6 +162,7 @@ inline int PtyScreen::OnTermProp(VTermProp prop, VTermValue* val, void* user) {
     case VTERM_PROP_ALTSCREEN: self->alt_screen_ = val->boolean; break;
     case VTERM_PROP_CURSORVISIBLE: self->cursor_visible_ = val->boolean; break;
     case VTERM_PROP_CURSORSHAPE: self->cursor_shape_ = val->number; break;
+    case VTERM_PROP_MOUSE: self->mouse_mode_ = val->number; break;
     default: break;
   }
   return 1;

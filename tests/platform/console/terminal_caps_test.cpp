@@ -79,5 +79,23 @@ TEST(TerminalCodes, CursorShapesAndTones) {
   EXPECT_EQ(LinuxToneCode(Tone{800, 150}), "\x1b[10;800]\x1b[11;150]\a");
 }
 
+struct DriveCase {
+  bool cup;
+  int cols, rows;
+  std::string why;
+};
+
+TEST(WhyTerminalCannotBeDriven, NamesWhatTheTerminalLacks) {
+  const std::string needs = "QUELT needs at least 80 columns by 25 rows";
+  for (const DriveCase& c : {DriveCase{true, 80, 25, ""}, DriveCase{true, 200, 60, ""},
+                             DriveCase{false, 80, 25, "it has no cursor addressing, so the screen cannot be drawn"},
+                             DriveCase{false, 10, 5, "it has no cursor addressing, so the screen cannot be drawn"},
+                             DriveCase{true, 79, 25, "it has 79 columns by 25 rows, and " + needs},
+                             DriveCase{true, 80, 24, "it has 80 columns by 24 rows, and " + needs},
+                             DriveCase{true, -1, 25, "it does not tell its size, and " + needs},
+                             DriveCase{true, 80, 0, "it does not tell its size, and " + needs}})
+    EXPECT_EQ(WhyTerminalCannotBeDriven(c.cup, c.cols, c.rows, 80, 25), c.why) << c.cols << "x" << c.rows;
+}
+
 }  // namespace
 }  // namespace quelt::console

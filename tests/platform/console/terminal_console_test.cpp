@@ -7,17 +7,21 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
+#include <thread>
 
 #include "app/exit_screen.h"
 #include "app/program.h"
 #include "platform/console/cp437.h"
 #include "platform/console/key_codes.h"
+#include "platform/console/key_decoder.h"
 #include "platform/console/terminal_caps.h"
 #include "platform/dos/dos.h"
 #include "platform/program_end.h"
@@ -162,6 +166,61 @@ TEST(TerminalConsole, TypedKeysAndMouseReportsComeBackAsEvents) {
   EXPECT_LT(console->NowMs() - before, 500u);
 }
 
+// A burst of arrow keys written in pieces that split the sequences, read
+// by a screen that is slow with each key (a pause per key, as the key click
+// makes): each read ends inside a sequence while the screen takes longer
+// than the escape delay with what came before. Every key comes out whole.
+TEST(TerminalConsole, ABurstSplitAcrossReadsWhileTheScreenIsSlowGivesEveryKeyWhole) {
+  PtyScreen pty;
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  pty.Settle();
+  constexpr int kKeys = 2000;
+  std::string burst;
+  for (int i = 0; i < kKeys; ++i) burst += i % 2 == 0 ? "\x1b[B" : "\x1b[A";
+  std::thread writer([&] {
+    static constexpr std::size_t kPieces[] = {5, 7, 2, 11, 1, 4, 8};
+    std::size_t at = 0;
+    for (std::size_t i = 0; at < burst.size(); ++i) {
+      const std::size_t n = std::min(kPieces[i % std::size(kPieces)], burst.size() - at);
+      pty.Type(burst.substr(at, n));
+      at += n;
+    }
+  });
+  int downs = 0, ups = 0, others = 0, out_of_order = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    const Event e = console->WaitEvent();
+    const int want = i % 2 == 0 ? keys::kDown : keys::kUp;
+    if (e == Event::KeyCode(keys::kDown)) ++downs;
+    else if (e == Event::KeyCode(keys::kUp)) ++ups;
+    else if (++others <= 5) ADD_FAILURE() << "key " << i << " came out as " << e.key;
+    if (e != Event::KeyCode(want)) ++out_of_order;
+    console->Wait(1);
+  }
+  writer.join();
+  EXPECT_EQ(downs, kKeys / 2);
+  EXPECT_EQ(ups, kKeys / 2);
+  EXPECT_EQ(others, 0);
+  EXPECT_EQ(out_of_order, 0);
+  EXPECT_EQ(console->PollEvent(2 * KeyDecoder::kDefaultEscapeDelayMs), std::nullopt);
+}
+
+// Keys typed ahead while the program was busy are gone after
+// DiscardTypeAhead; a key typed afterwards is read.
+TEST(TerminalConsole, DiscardTypeAheadDropsWhatWaitsUnread) {
+  PtyScreen pty;
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  pty.Settle();
+  pty.Type("yes\r\x1b[B");
+  pollfd readable{pty.slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&readable, 1, 5000), 1);
+  console->DiscardTypeAhead();
+  pty.Type("x");
+  EXPECT_EQ(console->WaitEvent(), Event::KeyCode('x'));
+  EXPECT_EQ(console->PollEvent(2 * KeyDecoder::kDefaultEscapeDelayMs), std::nullopt);
+}
+
 TEST(TerminalConsole, SuspendHandsTheTerminalBackAndResumeRedraws) {
   PtyScreen pty;
   termios shell{};
@@ -224,17 +283,64 @@ TEST(TerminalConsole, ExitScreenLeavesAClearedScreenWithTheCursorOnRow21) {
   EXPECT_EQ(pty.bells(), 2);
 }
 
-TEST(TerminalConsole, TerminalSmallAtStartGetsTheMessage) {
-  PtyScreen pty(20, 80);
-  auto console = Open(pty, "xterm-256color");
-  ASSERT_TRUE(console);
-  EXPECT_EQ(console->rows(), 25);
-  console->PollEvent(0);
-  pty.Settle();
-  std::u32string all;
-  for (int r = 1; r <= 20; ++r) all += pty.RowText(r);
-  EXPECT_NE(all.find(U"QUELT needs a terminal of at least 80 columns by 25 rows."), std::u32string::npos);
+void ExpectShellModes(const PtyScreen& pty, const termios& shell, const char* when);
+
+// A terminal the program cannot drive is refused before anything is read
+// from it or written to it: the keys typed at it stay unread, and the
+// message names the type and what it lacks.
+struct StartCase {
+  const char* term;
+  int rows, cols;
+  const char* refusal;  // what the message says; nullptr: the console opens
+  friend std::ostream& operator<<(std::ostream& os, const StartCase& c) {
+    return os << c.term << " " << c.cols << "x" << c.rows;
+  }
+};
+
+class TerminalAtStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(TerminalAtStart, IsRefusedUntouchedOrTaken) {
+  const StartCase& c = GetParam();
+  PtyScreen pty(c.rows, c.cols);
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+  before.c_lflag &= static_cast<tcflag_t>(~ECHO);  // the keys stay off the screen
+  tcsetattr(pty.slave(), TCSANOW, &before);
+  pty.Type("s\x1b\r");
+  pollfd readable{pty.slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&readable, 1, 5000), 1);
+  std::string error;
+  auto console = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), c.term}, error);
+  if (c.refusal == nullptr) {
+    ASSERT_TRUE(console) << error;
+    EXPECT_EQ(console->rows(), std::max(25, c.rows));
+    EXPECT_EQ(console->WaitEvent(), Event::KeyCode('s'));
+    return;
+  }
+  EXPECT_EQ(console, nullptr);
+  EXPECT_EQ(error, std::string("terminal type \"") + c.term + "\" cannot be driven: " + c.refusal);
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+  EXPECT_EQ(pty.Settle(), "");
+  ExpectShellModes(pty, before, c.term);
+  char buf[8];
+  EXPECT_EQ(poll(&readable, 1, 0), 1);
+  EXPECT_EQ(read(pty.slave(), buf, sizeof buf), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalAtStart,
+    ::testing::Values(StartCase{"dumb", 25, 80, "it has no cursor addressing, so the screen cannot be drawn"},
+                      StartCase{"xterm-256color", 20, 80,
+                                "it has 80 columns by 20 rows, and QUELT needs at least 80 columns by 25 rows"},
+                      StartCase{"xterm-256color", 25, 79,
+                                "it has 79 columns by 25 rows, and QUELT needs at least 80 columns by 25 rows"},
+                      StartCase{"xterm-256color", 25, 80, nullptr}, StartCase{"tmux-256color", 40, 132, nullptr}),
+    [](const auto& info) {
+      std::string n = std::string(info.param.term) + "_" + std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
+      for (char& ch : n)
+        if (ch == '-') ch = '_';
+      return n;
+    });
 
 TEST(TerminalConsole, SmallTerminalGetsAMessageUntilItIsLargeEnough) {
   PtyScreen pty;
@@ -275,10 +381,14 @@ std::vector<std::u32string> ShownRows(const PtyScreen& pty, int rows) {
 }
 
 TEST(TerminalConsole, ANarrowTerminalGetsTheMessageBrokenBetweenWords) {
-  PtyScreen pty(20, 40);
+  PtyScreen pty;
   auto console = Open(pty, "xterm-256color");
   ASSERT_TRUE(console);
   console->PollEvent(0);
+  pty.Settle();
+  pty.Resize(20, 40);
+  raise(SIGWINCH);  // the pty is not our controlling terminal, so no signal comes by itself
+  EXPECT_EQ(console->PollEvent(30), std::nullopt);
   pty.Settle();
   const std::vector<std::u32string> want = {U"QUELT needs a terminal of at least 80", U"columns by 25 rows.",
                                             U"This one has 40 columns by 20 rows.", U"Please make it larger."};
@@ -366,34 +476,42 @@ TEST(TerminalConsole, ElsewhereAttentionRingsOnceAndClicksAreSilent) {
   EXPECT_EQ(pty.bells(), 1);
 }
 
-// A child process that takes the terminal (its controlling terminal, so
-// that Ctrl-C signals it), shows 'Q' top left and waits for keys.
-pid_t StartChildConsole(PtyScreen& pty) {
+// A process of its own that takes the terminal (its controlling terminal,
+// so that Ctrl-C signals it), shows 'Q' top left and waits for keys. It is
+// a program started afresh, not a fork of this one, which runs threads.
+pid_t StartChildConsole(PtyScreen& pty, const char* term = "xterm-256color", int ignored_signal = 0) {
   int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    ioctl(pty.slave(), TIOCSCTTY, 0);
-    std::string error;
-    auto console = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), "xterm-256color"}, error);
-    if (!console) _exit(100);
-    console->video().at(1, 1) = Cell{'Q', 0x1F};
-    console->PollEvent(0);
-    [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
-    try {
-      for (;;) console->WaitEvent();
-    } catch (...) {
-    }
-    _exit(101);
-  }
+  if (pipe2(ready, O_CLOEXEC) != 0) return -1;
+  const std::string program = std::string(QUELT_BIN_DIR) + "/terminal_console_child";
+  std::string ignored = std::to_string(ignored_signal);
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(term),
+                  ignored_signal != 0 ? ignored.data() : nullptr, nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, pty.slave(), 0);
+  posix_spawn_file_actions_adddup2(&files, pty.slave(), 1);
+  posix_spawn_file_actions_adddup2(&files, ready[1], 3);
+  // The default handlers and no blocked signals, whatever this process has.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t child = -1;
+  const int err = posix_spawn(&child, program.c_str(), &files, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attr);
   close(ready[1]);
   char b;
-  if (child < 0 || read(ready[0], &b, 1) != 1) {
-    close(ready[0]);
+  const bool started = err == 0 && read(ready[0], &b, 1) == 1;
+  close(ready[0]);
+  if (!started) {
+    if (err == 0) waitpid(child, nullptr, 0);
     return -1;
   }
-  close(ready[0]);
   return child;
 }
 
@@ -403,10 +521,13 @@ void ExpectShellModes(const PtyScreen& pty, const termios& shell, const char* wh
   EXPECT_EQ(now.c_lflag, shell.c_lflag) << when;
   EXPECT_EQ(now.c_iflag, shell.c_iflag) << when;
   EXPECT_EQ(now.c_oflag, shell.c_oflag) << when;
+  EXPECT_EQ(now.c_cflag, shell.c_cflag) << when;
+  for (int i = 0; i < NCCS; ++i) EXPECT_EQ(now.c_cc[i], shell.c_cc[i]) << when << ": control character " << i;
 }
 
-// The child is ended by a signal; the terminal must come back in the modes
-// it had, on the normal screen, mouse reporting off.
+// The child is ended by each signal whose default action ends a program;
+// the terminal must come back in the modes it had, on the normal screen,
+// the cursor shown, mouse reporting off, and the signal must end it.
 struct SignalCase {
   const char* name;
   int sig;
@@ -436,6 +557,7 @@ TEST_P(TerminalSignals, TerminalIsHandedBackAndTheSignalEndsTheProgram) {
   const std::string sent = pty.Settle();
   EXPECT_FALSE(pty.alt_screen()) << sc.name;
   EXPECT_TRUE(pty.cursor_visible()) << sc.name;
+  EXPECT_EQ(pty.mouse_mode(), VTERM_PROP_MOUSE_NONE) << sc.name;
   EXPECT_NE(sent.find("\x1b[?1006l\x1b[?1002l"), std::string::npos) << sc.name;
   ExpectShellModes(pty, shell, sc.name);
 }
@@ -445,8 +567,36 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
                                            SignalCase{"SIGINT", SIGINT, false}, SignalCase{"CtrlC", SIGINT, true},
                                            SignalCase{"SIGSEGV", SIGSEGV, false}, SignalCase{"SIGABRT", SIGABRT, false},
                                            SignalCase{"SIGBUS", SIGBUS, false}, SignalCase{"SIGFPE", SIGFPE, false},
-                                           SignalCase{"SIGILL", SIGILL, false}),
+                                           SignalCase{"SIGILL", SIGILL, false}, SignalCase{"SIGTRAP", SIGTRAP, false},
+                                           SignalCase{"SIGQUIT", SIGQUIT, false}, SignalCase{"SIGUSR1", SIGUSR1, false},
+                                           SignalCase{"SIGUSR2", SIGUSR2, false}, SignalCase{"SIGPIPE", SIGPIPE, false},
+                                           SignalCase{"SIGALRM", SIGALRM, false}, SignalCase{"SIGXCPU", SIGXCPU, false},
+                                           SignalCase{"SIGXFSZ", SIGXFSZ, false}, SignalCase{"SIGVTALRM", SIGVTALRM, false},
+                                           SignalCase{"SIGPROF", SIGPROF, false}, SignalCase{"SIGIO", SIGIO, false},
+                                           SignalCase{"SIGSTKFLT", SIGSTKFLT, false}, SignalCase{"SIGPWR", SIGPWR, false},
+                                           SignalCase{"SIGSYS", SIGSYS, false}, SignalCase{"SIGRTMIN", SIGRTMIN, false},
+                                           SignalCase{"SIGRTMIN_5", SIGRTMIN + 5, false},
+                                           SignalCase{"SIGRTMAX", SIGRTMAX, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A signal ignored at start would not have ended the program: it stays
+// ignored, and the program goes on until a signal that does end it.
+TEST(TerminalSignals, ASignalIgnoredAtStartStaysIgnored) {
+  PtyScreen pty;
+  const pid_t child = StartChildConsole(pty, "xterm-256color", SIGUSR1);
+  ASSERT_GT(child, 0);
+  pty.Settle();
+  kill(child, SIGUSR1);
+  pty.Settle();
+  EXPECT_TRUE(pty.alt_screen());
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  pty.Settle();
+  EXPECT_FALSE(pty.alt_screen());
+}
 
 TEST(TerminalSignals, StoppedProgramHandsTheTerminalBackAndTakesItBackWithARedraw) {
   PtyScreen pty;

@@ -1,0 +1,57 @@
+"""Keys typed while FILE_ID.DIZ is written (nine empty lines: 2.25 seconds of
+signals) never reach the archiver: a stand-in PKZIP that first reads
+whatever its terminal has for it, then runs the real stand-in, reads
+nothing, and the archive still gets the description (unzip)."""
+import os
+import subprocess
+import sys
+import unittest
+import zipfile
+
+from harness import Tmux, dos_path, make_tempdir, remove_tree
+
+BIN_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../build/bin"))
+
+
+class TypeAhead(unittest.TestCase):
+    def test_keys_typed_while_the_description_is_written_do_not_reach_the_archiver(self):
+        work = make_tempdir()
+        try:
+            archive = os.path.join(work, "A.ZIP")
+            with zipfile.ZipFile(archive, "w") as z:
+                z.writestr("PROGRAM.TXT", "program\r\n")
+            archiver = os.path.join(work, "BIN")
+            os.mkdir(archiver)
+            typed = os.path.join(work, "TYPED")
+            with open(os.path.join(archiver, "pkzip"), "w") as f:
+                f.write("#!/bin/sh\n"
+                        "saved=$(stty -g)\n"
+                        "stty -icanon -echo min 0 time 5\n"
+                        f"cat > {typed}\n"
+                        "stty \"$saved\"\n"
+                        f"exec {os.path.join(BIN_DIR, 'pkzip')} \"$@\"\n")
+            os.chmod(os.path.join(archiver, "pkzip"), 0o755)
+            with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
+                f.write(f"{dos_path(work)}\r\n{dos_path(archiver)}\r\nN\r\nN\r\n".encode())
+            with Tmux([os.path.join(BIN_DIR, "quelt")], cwd=work) as t:
+                t.wait_for("Main Menu")
+                t.send("s")
+                t.wait_for("A.ZIP")
+                t.send("Enter")
+                t.wait_for("Enter the FILE_ID.DIZ Text for File")
+                t.send("F10")
+                # Typed ahead while the nine empty lines sound.
+                t.send("y", "e", "s", "Enter", pause=0.01)
+                t.wait_for("Main Menu", timeout=60)
+                t.send("e")
+                self.assertEqual(t.wait_exit(), 0)
+            with open(typed, "rb") as f:
+                self.assertEqual(f.read(), b"")
+            inside = subprocess.run(["unzip", "-p", archive, "FILE_ID.DIZ"], check=True, capture_output=True).stdout
+            self.assertEqual(inside, b"Compose your FILE_ID.DIZ text here.\r\n")
+        finally:
+            remove_tree(work)
+
+
+if __name__ == "__main__":
+    unittest.main()
