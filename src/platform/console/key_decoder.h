@@ -3,6 +3,7 @@
 // mouse events. Pure: bytes and the time they came in, events out; the
 // terminal's own sequences come in as a table, so one test covers every
 // terminal type without a terminal.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -48,6 +49,9 @@ class KeyDecoder {
   // sequence is pending.
   std::optional<int> MsUntilGiveUp(std::uint64_t now_ms) const;
   bool idle() const { return pending_.empty(); }
+  // On a single-byte terminal: the CP437 code of each byte 0x80-0xFF (-1:
+  // none), read instead of UTF-8.
+  void ReadHighBytesAs(const std::array<std::int16_t, 128>& codes) { high_bytes_ = codes; }
 
  private:
   struct Step {
@@ -62,6 +66,7 @@ class KeyDecoder {
 
   KeyTable table_;
   std::string pending_;
+  std::optional<std::array<std::int16_t, 128>> high_bytes_;
   std::uint64_t pending_since_ = 0;
   std::uint64_t last_feed_ = 0;
   // The button of the last press, for old-style releases that name none.

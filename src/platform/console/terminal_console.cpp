@@ -59,12 +59,6 @@ struct TerminalStrings {
   std::string restore;  // everything that hands the terminal back at once
 };
 
-void UseUtf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 
 class TerminalConsole final : public Console {
  public:
@@ -83,6 +77,7 @@ class TerminalConsole final : public Console {
         decoder_(std::move(keys)),
         drawn_(rows),
         start_(std::chrono::steady_clock::now()) {
+    if (caps_.charset.single_byte()) decoder_.ReadHighBytesAs(caps_.charset.typed);
     CheckSize();
   }
 
@@ -167,7 +162,7 @@ class TerminalConsole final : public Console {
       Console::ShowLineAndWaitForKey(line);
       return;
     }
-    Send("\r\n" + Cp437ToUtf8(line) + "\r\n");
+    Send("\r\n" + EncodeForTerminal(caps_.charset, line) + "\r\n");
     termios saved{};
     const bool have_tty = tcgetattr(in_fd_, &saved) == 0;
     if (have_tty) {
@@ -243,10 +238,12 @@ class TerminalConsole final : public Console {
 
   void DrawCell(int col, int row, Cell cell) {
     const CellLook look = LookOf(cell.attr, caps_);
-    char32_t ch = Cp437ToUnicode(cell.ch);
+    const Glyph& glyph = caps_.charset.glyphs[cell.ch];
+    char32_t ch = glyph.ch;
     if (ch == 0 || look.invisible) ch = U' ';
     wchar_t text[2] = {static_cast<wchar_t>(ch), L'\0'};
     attr_t a = A_NORMAL;
+    if (glyph.alternate && !look.invisible) a |= A_ALTCHARSET;
     if (look.bold) a |= A_BOLD;
     if (look.blink) a |= A_BLINK;
     if (look.reverse) a |= A_REVERSE;
@@ -450,7 +447,12 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return nullptr;
   }
-  UseUtf8Locale();
+  std::optional<TerminalCharset> charset = SetUpTerminalCharset(term, error);
+  if (!charset) {
+    close(wake[0]);
+    close(wake[1]);
+    return nullptr;
+  }
   FILE* out = fdopen(fcntl(options.out_fd, F_DUPFD_CLOEXEC, 3), "w");
   FILE* in = fdopen(fcntl(options.in_fd, F_DUPFD_CLOEXEC, 3), "r");
   // Our handlers go in first: ncurses then leaves SIGINT, SIGTERM and
@@ -467,6 +469,8 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
     return nullptr;
   }
   set_term(screen);
+  // Outside UTF-8 every character is one byte as given, 128-255 included.
+  if (charset->single_byte()) use_legacy_coding(2);
   SetInputModes(fileno(in));
   typeahead(-1);  // draw the whole screen even when keys are waiting
   leaveok(stdscr, FALSE);
@@ -475,8 +479,8 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
   set_escdelay(KeyDecoder::kEscWaitMs);
   mouseinterval(0);
 
-  const TerminalCaps caps =
-      DecideCaps(term, tigetnum("colors"), tigetnum("pairs"), HasCap("kmous"), HasCap("Ss"));
+  TerminalCaps caps = DecideCaps(term, tigetnum("colors"), tigetnum("pairs"), HasCap("kmous"), HasCap("Ss"));
+  caps.charset = std::move(*charset);
   InitColourPairs(caps);
 
   TerminalStrings strings;
