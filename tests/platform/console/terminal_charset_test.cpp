@@ -1,0 +1,241 @@
+#include "platform/console/terminal_charset.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console/cp437.h"
+#include "platform/console/key_codes.h"
+#include "platform/console/key_decoder.h"
+
+namespace quelt::console {
+namespace {
+
+struct DecideCase {
+  std::optional<Charset> chosen;
+  const char* codeset;
+  const char* term;
+  Charset expected;
+};
+
+class DecideCharsetTest : public ::testing::TestWithParam<DecideCase> {};
+
+TEST_P(DecideCharsetTest, OverrideThenTerminalTypeThenLocale) {
+  const DecideCase& c = GetParam();
+  EXPECT_EQ(DecideCharset(c.chosen, c.codeset, c.term), c.expected) << c.codeset << " " << c.term;
+}
+
+constexpr const char* kC = "ANSI_X3.4-1968";  // what the C and POSIX locales report
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecideCharsetTest,
+    ::testing::Values(
+        DecideCase{std::nullopt, "UTF-8", "xterm-256color", Charset::Utf8},
+        DecideCase{std::nullopt, "utf8", "linux", Charset::Utf8},
+        DecideCase{std::nullopt, "UTF-8", "vt100", Charset::Utf8},
+        // PC and BBS terminals show CP437 whatever the host's locale says.
+        DecideCase{std::nullopt, "UTF-8", "pcansi-25", Charset::Cp437},
+        DecideCase{std::nullopt, "UTF-8", "ansi.sys", Charset::Cp437},
+        DecideCase{std::nullopt, kC, "syncterm", Charset::Cp437},
+        DecideCase{std::nullopt, "ISO-8859-1", "ansi-bbs", Charset::Cp437},
+        DecideCase{std::nullopt, kC, "ansi", Charset::Cp437},
+        DecideCase{std::nullopt, kC, "cons25", Charset::Cp437},
+        // FreeBSD's Latin-1 and KOI8-R consoles are not CP437 ones.
+        DecideCase{std::nullopt, "ISO-8859-1", "cons25l1", Charset::Locale},
+        DecideCase{std::nullopt, "KOI8-R", "cons25r", Charset::Locale},
+        // The C locale: a terminal emulator is taken for UTF-8, as before; a
+        // DEC terminal has none.
+        DecideCase{std::nullopt, kC, "xterm-256color", Charset::Utf8},
+        DecideCase{std::nullopt, kC, "tmux-256color", Charset::Utf8},
+        DecideCase{std::nullopt, kC, "vte-256color", Charset::Utf8},
+        DecideCase{std::nullopt, kC, "vt100", Charset::Ascii},
+        DecideCase{std::nullopt, kC, "vt220", Charset::Ascii},
+        DecideCase{std::nullopt, "", "vt52", Charset::Ascii},
+        DecideCase{std::nullopt, "ISO-8859-1", "xterm-256color", Charset::Locale},
+        DecideCase{std::nullopt, "ISO-8859-15", "screen-256color", Charset::Locale},
+        // The override wins over both.
+        DecideCase{Charset::Latin1, "UTF-8", "pcansi-25", Charset::Latin1},
+        DecideCase{Charset::Utf8, kC, "ansi.sys", Charset::Utf8},
+        DecideCase{Charset::Cp437, "UTF-8", "xterm-256color", Charset::Cp437},
+        DecideCase{Charset::Ascii, "UTF-8", "xterm-256color", Charset::Ascii}));
+
+TEST(CharsetName, TheFourNamesInAnyCaseAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::optional<Charset> expected;
+  };
+  for (const Case& c : {Case{"utf8", Charset::Utf8}, Case{"UTF-8", Charset::Utf8}, Case{"cp437", Charset::Cp437},
+                        Case{"CP437", Charset::Cp437}, Case{"latin1", Charset::Latin1}, Case{"ISO-8859-1", Charset::Latin1},
+                        Case{"Latin-1", Charset::Latin1}, Case{"ascii", Charset::Ascii}, Case{"koi8-r", std::nullopt},
+                        Case{"utf", std::nullopt}, Case{"cp4370", std::nullopt}, Case{"", std::nullopt}})
+    EXPECT_EQ(ParseCharsetName(c.name), c.expected) << c.name;
+}
+
+Glyph Byte(int b) { return Glyph{static_cast<char32_t>(b), false}; }
+Glyph Acs(char letter) { return Glyph{static_cast<char32_t>(letter), true}; }
+
+struct GlyphCase {
+  Charset charset;
+  int code;
+  Glyph expected;
+};
+
+TEST(CharsetGlyphs, EachCodeAsTheTerminalShowsIt) {
+  const GlyphCase cases[] = {
+      {Charset::Utf8, 178, Glyph{U'\u2593', false}},
+      {Charset::Utf8, 1, Glyph{U'\u263A', false}},
+      {Charset::Utf8, 130, Glyph{U'é', false}},
+      // CP437: the codes as they are.
+      {Charset::Cp437, 178, Byte(0xB2)},
+      {Charset::Cp437, 130, Byte(0x82)},
+      {Charset::Cp437, 201, Byte(0xC9)},
+      {Charset::Cp437, 'A', Byte('A')},
+      {Charset::Cp437, 0, Byte(' ')},
+      // Latin-1: its letters and signs as its own bytes, lines and shades
+      // through the alternate character set, the rest the fallback.
+      {Charset::Latin1, 130, Byte(0xE9)},  // é
+      {Charset::Latin1, 128, Byte(0xC7)},  // Ç
+      {Charset::Latin1, 225, Byte(0xDF)},  // ß
+      {Charset::Latin1, 248, Byte(0xB0)},  // °
+      {Charset::Latin1, 156, Byte(0xA3)},  // £
+      {Charset::Latin1, 250, Byte(0xB7)},  // · the empty-field dot
+      {Charset::Latin1, 255, Byte(' ')},   // no-break space
+      {Charset::Latin1, 178, Acs('a')},    // ▓
+      {Charset::Latin1, 176, Acs('a')},    // ░
+      {Charset::Latin1, 219, Acs('0')},    // █
+      {Charset::Latin1, 254, Acs('0')},    // ■
+      {Charset::Latin1, 223, Acs('o')},    // ▀
+      {Charset::Latin1, 218, Acs('l')},    // ┌
+      {Charset::Latin1, 201, Acs('l')},    // ╔
+      {Charset::Latin1, 213, Acs('l')},    // ╒
+      {Charset::Latin1, 190, Acs('j')},    // ╛
+      {Charset::Latin1, 205, Acs('q')},    // ═
+      {Charset::Latin1, 186, Acs('x')},    // ║
+      {Charset::Latin1, 195, Acs('t')},    // ├
+      {Charset::Latin1, 180, Acs('u')},    // ┤
+      {Charset::Latin1, 227, Acs('{')},    // π
+      {Charset::Latin1, 236, Byte(kFallback)},  // ∞
+      {Charset::Latin1, 159, Byte(kFallback)},  // ƒ
+      // ASCII: no letters above 127.
+      {Charset::Ascii, 130, Byte(kFallback)},
+      {Charset::Ascii, 248, Acs('f')},
+      {Charset::Ascii, 178, Acs('a')},
+      {Charset::Ascii, 'z', Byte('z')},
+  };
+  for (const GlyphCase& c : cases) {
+    const TerminalCharset t = MakeTerminalCharset(c.charset);
+    EXPECT_EQ(t.glyphs[static_cast<std::size_t>(c.code)], c.expected)
+        << "charset " << static_cast<int>(c.charset) << " code " << c.code << ": got U+" << std::hex
+        << static_cast<unsigned>(t.glyphs[static_cast<std::size_t>(c.code)].ch);
+  }
+}
+
+// The graphics of codes 1-31 and 127 are control characters as bytes: a
+// terminal would act on them (ESC starts a sequence, BEL rings, CAN cuts a
+// sequence off), so no single-byte mode sends one. They go through the
+// alternate character set where it has a likeness, else as the fallback.
+TEST(CharsetGlyphs, NoSingleByteModeSendsAControlCharacter) {
+  for (Charset cs : {Charset::Cp437, Charset::Latin1, Charset::Ascii}) {
+    const TerminalCharset t = MakeTerminalCharset(cs);
+    for (int code = 0; code < 256; ++code) {
+      const Glyph& g = t.glyphs[static_cast<std::size_t>(code)];
+      const char32_t ch = g.ch;
+      EXPECT_TRUE(ch >= 0x20 && ch <= 0xFF && ch != 0x7F) << "code " << code;
+      if (cs != Charset::Cp437) {
+        EXPECT_FALSE(ch >= 0x80 && ch < 0xA0) << "code " << code;  // C1 controls
+      }
+      if (g.alternate) {
+        EXPECT_TRUE(ch >= 0x2B && ch <= 0x7E) << "code " << code;
+      }
+    }
+  }
+  const TerminalCharset cp437 = MakeTerminalCharset(Charset::Cp437);
+  EXPECT_EQ(cp437.glyphs[16], Acs('+'));  // ► the directory list's pointer
+  EXPECT_EQ(cp437.glyphs[17], Acs(','));  // ◄
+  EXPECT_EQ(cp437.glyphs[24], Acs('-'));  // ↑ the scroll bar's arrows
+  EXPECT_EQ(cp437.glyphs[25], Acs('.'));  // ↓
+  EXPECT_EQ(cp437.glyphs[8], Acs('0'));   // ◘ the scroll bar's slider
+  EXPECT_EQ(cp437.glyphs[27], Acs(','));  // ← (ESC as a byte)
+  EXPECT_EQ(cp437.glyphs[1], Byte(kFallback));
+}
+
+// A locale's own character wins over the alternate character set: KOI8-R,
+// for one, has the double lines.
+std::optional<std::uint8_t> FakeKoi8Byte(char32_t ch) {
+  if (ch == U'═') return 0xA1;
+  if (ch == U'▓') return 0x91;
+  return std::nullopt;
+}
+std::optional<char32_t> FakeKoi8Char(std::uint8_t b) {
+  if (b == 0xA1) return U'═';
+  if (b == 0xC1) return U'а';  // Cyrillic a: CP437 has none
+  return std::nullopt;
+}
+
+TEST(CharsetGlyphs, ALocalesOwnCharactersComeFirst) {
+  const TerminalCharset t = MakeTerminalCharset(Charset::Locale, &FakeKoi8Byte, &FakeKoi8Char);
+  EXPECT_EQ(t.glyphs[205], Byte(0xA1));
+  EXPECT_EQ(t.glyphs[178], Byte(0x91));
+  EXPECT_EQ(t.glyphs[201], Acs('l'));
+  EXPECT_EQ(t.glyphs[130], Byte(kFallback));
+  EXPECT_EQ(t.typed[0xA1 - 0x80], 205);
+  EXPECT_EQ(t.typed[0xC1 - 0x80], -1);
+}
+
+struct TypedCase {
+  Charset charset;
+  int byte;
+  int code;  // -1: no key
+};
+
+TEST(CharsetTyped, BytesReadBackAsCp437Codes) {
+  for (const TypedCase& c : {TypedCase{Charset::Cp437, 0xB0, 0xB0}, TypedCase{Charset::Cp437, 0x82, 0x82},
+                             TypedCase{Charset::Cp437, 0xFF, 0xFF}, TypedCase{Charset::Latin1, 0xE9, 0x82},
+                             TypedCase{Charset::Latin1, 0xC7, 0x80}, TypedCase{Charset::Latin1, 0xA3, 156},
+                             TypedCase{Charset::Latin1, 0xDF, 225}, TypedCase{Charset::Latin1, 0x85, -1},
+                             TypedCase{Charset::Latin1, 0xC0, -1},  // À: CP437 has none
+                             TypedCase{Charset::Ascii, 0xE9, -1}}) {
+    const TerminalCharset t = MakeTerminalCharset(c.charset);
+    EXPECT_EQ(t.typed[static_cast<std::size_t>(c.byte - 0x80)], c.code) << "byte " << c.byte;
+  }
+}
+
+// What Latin-1 shows as one of its letters reads back as the same code.
+TEST(CharsetTyped, EveryLatin1LetterShownComesBackWhenTyped) {
+  const TerminalCharset t = MakeTerminalCharset(Charset::Latin1);
+  int letters = 0;
+  for (int code = 128; code < 255; ++code) {
+    const Glyph& g = t.glyphs[static_cast<std::size_t>(code)];
+    if (g.alternate || g.ch < 0xA0) continue;
+    ++letters;
+    EXPECT_EQ(t.typed[g.ch - 0x80], code) << "code " << code;
+  }
+  EXPECT_GT(letters, 40);
+}
+
+TEST(CharsetTyped, TheKeyDecoderReadsHighBytesThroughTheTable) {
+  KeyDecoder decoder;
+  decoder.ReadHighBytesAs(MakeTerminalCharset(Charset::Latin1).typed);
+  // é, a byte Latin-1 has no CP437 code for (dropped), an arrow key and °.
+  decoder.Feed("\xe9\xc0\x1b[A\xb0", 0);
+  std::vector<Event> got;
+  while (auto e = decoder.Next(0)) got.push_back(*e);
+  const std::vector<Event> want = {Event::KeyCode(130), Event::KeyCode(keys::kUp), Event::KeyCode(248)};
+  EXPECT_EQ(got, want);
+  // The same bytes as UTF-8 would be broken sequences: without the table
+  // the decoder reads UTF-8.
+  KeyDecoder utf8;
+  utf8.Feed("\xc3\xa9", 0);
+  EXPECT_EQ(utf8.Next(0), Event::KeyCode(130));
+}
+
+TEST(CharsetText, LinesOutsideTheTerminalLibraryUseThePlainForms) {
+  const std::string line = "\xc9\xcd\x82\xb2 ok";  // ╔═é▓
+  EXPECT_EQ(EncodeForTerminal(MakeTerminalCharset(Charset::Cp437), line), line);
+  EXPECT_EQ(EncodeForTerminal(MakeTerminalCharset(Charset::Latin1), line), "+-\xe9# ok");
+  EXPECT_EQ(EncodeForTerminal(MakeTerminalCharset(Charset::Ascii), line), "+-?# ok");
+  EXPECT_EQ(EncodeForTerminal(MakeTerminalCharset(Charset::Utf8), line), Cp437ToUtf8(line));
+}
+
+}  // namespace
+}  // namespace quelt::console
