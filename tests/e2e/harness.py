@@ -15,7 +15,10 @@ class Tmux:
         self.sock = os.path.join(tempfile.gettempdir(), self.name + ".sock")
         self.status_file = os.path.join(tempfile.gettempdir(), self.name + ".status")
         full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get("HOME", "/tmp"),
-                    "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+                    "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+                    # tmux gives a new pane its default-terminal as TERM
+                    # whatever -e says; env sets the one asked for.
+                    "TERM": term}
         if env:
             full_env.update(env)
         # The shell records the exit code once the program ends, then waits so

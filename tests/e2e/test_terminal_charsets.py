@@ -3,20 +3,14 @@ menu's background of ▓ must come as the terminal can show it (UTF-8, the
 CP437 byte itself, or the alternate character set's checkerboard) and in no
 other form. The program runs on a pseudo-terminal; the bytes it sends are
 read by this script and the terminal's own strings come from terminfo."""
-import fcntl
 import os
-import pty
 import re
-import select
-import signal
-import struct
 import subprocess
 import sys
-import termios
-import time
 
 from harness import make_tempdir, remove_tree
 from locales import make_latin1_locale
+from pty_session import PtySession
 
 TERMS = ["xterm-256color", "tmux-256color", "screen-256color", "linux", "vt100", "pcansi-25"]
 UTF8_SHADE = "\u2593".encode()
@@ -24,36 +18,9 @@ UTF8_SHADE = "\u2593".encode()
 
 def first_frame(binary, term, locale_env, cwd):
     """Everything the program sends until the main menu is drawn and it
-    waits for a key; then it is ended by its pid."""
-    master, slave = pty.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cwd, "TERM": term}
-    env.update(locale_env)
-    proc = subprocess.Popen([binary], stdin=slave, stdout=slave, stderr=slave, cwd=cwd, env=env,
-                            close_fds=True, start_new_session=True)
-    os.close(slave)
-    out = b""
-    deadline = time.monotonic() + 20
-    try:
-        while time.monotonic() < deadline:
-            ready, _, _ = select.select([master], [], [], 0.3)
-            if not ready:
-                if b"Main Menu" in out:
-                    break  # drawn, and quiet since
-                continue
-            try:
-                data = os.read(master, 65536)
-            except OSError:
-                break
-            if not data:
-                break
-            out += data
-    finally:
-        proc.send_signal(signal.SIGTERM)
-        proc.wait(timeout=10)
-        os.close(master)
-    assert b"Main Menu" in out, (term, locale_env, out[:400])
-    return out
+    waits for a key."""
+    with PtySession([binary], cwd, dict(locale_env, TERM=term)) as session:
+        return session.read_until(b"Main Menu")
 
 
 def capability(term, name):
