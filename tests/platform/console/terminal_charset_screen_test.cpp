@@ -77,6 +77,7 @@ struct NonUtf8Case {
   const char* term;
   const char* lc_all;
   const char* charset;  // QUELT_CHARSET
+  bool latin1;
   friend std::ostream& operator<<(std::ostream& os, const NonUtf8Case& c) { return os << c.name; }
 };
 
@@ -97,6 +98,7 @@ TEST_P(NonUtf8Screen, FrameCornersAndEdgesAreLineDrawing) {
   // that a repeat code (REP, which xterm's entry has) carries into it.
   for (int c = 1; c <= 70; ++c) vm.at(c, 10) = Cell{178, 7};
   Put(vm, 1, 12, "Start Program");
+  Put(vm, 1, 14, "caf\x82 \x9c" "5");  // café £5
   console->PollEvent(0);
   const std::string sent = pty.Settle();
   EXPECT_EQ(sent.find("\xe2\x94"), std::string::npos) << "UTF-8 line drawing sent";
@@ -113,14 +115,19 @@ TEST_P(NonUtf8Screen, FrameCornersAndEdgesAreLineDrawing) {
   }
   EXPECT_EQ(pty.RowText(10), std::u32string(70, U'▒') + std::u32string(10, U' '));
   EXPECT_EQ(pty.RowText(12).substr(0, 13), U"Start Program");
+  // Latin-1 has é and £ (sent as its bytes: the emulator shows no Latin-1
+  // without UTF-8); ASCII shows é as the fallback and £ through the
+  // alternate character set.
+  if (p.latin1) EXPECT_NE(sent.find("caf\xe9 \xa3" "5"), std::string::npos);
+  else EXPECT_EQ(pty.RowText(14).substr(0, 7), U"caf? £5");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, NonUtf8Screen,
-                         ::testing::Values(NonUtf8Case{"vt100_in_the_C_locale", "vt100", "C", nullptr},
-                                           NonUtf8Case{"vt220_in_the_C_locale", "vt220", "C", nullptr},
-                                           NonUtf8Case{"xterm_latin1", "xterm-256color", "C.UTF-8", "latin1"},
-                                           NonUtf8Case{"tmux_ascii", "tmux-256color", "C.UTF-8", "ascii"},
-                                           NonUtf8Case{"linux_latin1", "linux", "C", "latin1"}),
+                         ::testing::Values(NonUtf8Case{"vt100_in_the_C_locale", "vt100", "C", nullptr, false},
+                                           NonUtf8Case{"vt220_in_the_C_locale", "vt220", "C", nullptr, false},
+                                           NonUtf8Case{"xterm_latin1", "xterm-256color", "C.UTF-8", "latin1", true},
+                                           NonUtf8Case{"tmux_ascii", "tmux-256color", "C.UTF-8", "ascii", false},
+                                           NonUtf8Case{"linux_latin1", "linux", "C", "latin1", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // In CP437 mode the codes go out as they are and typed bytes come back as
@@ -134,6 +141,7 @@ TEST(TerminalCharset, Cp437AndLatin1BytesOutAndIn) {
     std::vector<int> codes;
   };
   for (const Case& c : {Case{"pcansi-25", nullptr, "\x82\xb2", "\xb0\x82\xe1", {0xB0, 0x82, 0xE1}},
+                        Case{"ansi.sys", nullptr, "\x82\xb2", "\xdb", {0xDB}},
                         Case{"xterm-256color", "cp437", "\x82\xb2", "\xb0", {0xB0}},
                         Case{"xterm-256color", "latin1", "\xe9", "\xe9\xb0", {0x82, 248}}}) {
     ScopedEnv env{{"LC_ALL", "C.UTF-8"}, {"QUELT_CHARSET", c.charset}};
