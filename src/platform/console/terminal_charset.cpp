@@ -1,29 +1,14 @@
 #include "platform/console/terminal_charset.h"
 
-#include <langinfo.h>
-
-#include <algorithm>
-#include <cctype>
 #include <climits>
-#include <clocale>
-#include <cstdlib>
 #include <cwchar>
 #include <cwctype>
-#include <utility>
 
 #include "platform/console/cp437.h"
 
 namespace quelt::console {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // The alternate-character-set letter (terminfo acsc) nearest to a character
 // CP437 shows: double and mixed lines become single lines, every shade the
@@ -107,16 +92,6 @@ std::optional<char32_t> LocaleChar(std::uint8_t b) {
   return static_cast<char32_t>(wc);
 }
 
-bool IsUtf8Codeset(std::string_view codeset) {
-  const std::string c = Lower(codeset);
-  return c == "utf-8" || c == "utf8";
-}
-
-bool IsAsciiCodeset(std::string_view codeset) {
-  const std::string c = Lower(codeset);
-  return c.empty() || c == "ansi_x3.4-1968" || c == "ascii" || c == "us-ascii";
-}
-
 // How a low code (the graphics DOS shows for 1-31 and 127) reaches a
 // terminal that is not UTF-8. Its bytes are control characters, which
 // terminals act on instead of showing (BEL rings, ESC starts a sequence, CAN
@@ -133,38 +108,6 @@ std::array<Glyph, 256> Utf8Glyphs() {
   for (int code = 0; code < 256; ++code)
     glyphs[static_cast<std::size_t>(code)] = Glyph{Cp437ToUnicode(static_cast<std::uint8_t>(code)), false};
   return glyphs;
-}
-
-std::optional<Charset> ParseCharsetName(std::string_view name) {
-  const std::string n = Lower(name);
-  if (n == "utf8" || n == "utf-8") return Charset::Utf8;
-  if (n == "cp437") return Charset::Cp437;
-  if (n == "latin1" || n == "latin-1" || n == "iso-8859-1") return Charset::Latin1;
-  if (n == "ascii") return Charset::Ascii;
-  return std::nullopt;
-}
-
-bool IsCp437Terminal(std::string_view term) {
-  static constexpr std::string_view kExact[] = {"ansi", "ansi-m", "ansi-mono", "ansi-bbs", "cons25", "cons25-m", "cons25w"};
-  static constexpr std::string_view kPrefixes[] = {"ansi.sys", "ansisys", "nansi.sys", "nansisys", "pcansi", "syncterm"};
-  for (std::string_view t : kExact)
-    if (term == t) return true;
-  for (std::string_view p : kPrefixes)
-    if (StartsWith(term, p)) return true;
-  return false;
-}
-
-bool IsSingleByteTerminal(std::string_view term) {
-  // vt52, vt100, vt220, vt320 and their variants; not "vte", GNOME's UTF-8 terminal.
-  return term.size() > 2 && StartsWith(term, "vt") && std::isdigit(static_cast<unsigned char>(term[2]));
-}
-
-Charset DecideCharset(std::optional<Charset> chosen, std::string_view codeset, std::string_view term) {
-  if (chosen) return *chosen;
-  if (IsCp437Terminal(term)) return Charset::Cp437;
-  if (IsUtf8Codeset(codeset)) return Charset::Utf8;
-  if (IsAsciiCodeset(codeset)) return IsSingleByteTerminal(term) ? Charset::Ascii : Charset::Utf8;
-  return Charset::Locale;
 }
 
 TerminalCharset MakeTerminalCharset(Charset charset, ToByte to_byte, FromByte from_byte) {
@@ -220,29 +163,6 @@ std::string EncodeForTerminal(const TerminalCharset& charset, std::string_view t
     out.push_back(g.alternate ? AcsAscii(static_cast<char>(g.ch)) : static_cast<char>(g.ch));
   }
   return out;
-}
-
-std::optional<TerminalCharset> SetUpTerminalCharset(std::string_view term, std::string& error) {
-  std::optional<Charset> chosen;
-  if (const char* env = std::getenv("QUELT_CHARSET"); env != nullptr && *env != '\0') {
-    chosen = ParseCharsetName(env);
-    if (!chosen) {
-      error = std::string("QUELT_CHARSET is \"") + env + "\"; it must be utf8, cp437, latin1 or ascii";
-      return std::nullopt;
-    }
-  }
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  const std::string codeset_name = codeset ? codeset : "";
-  const Charset charset = DecideCharset(chosen, codeset_name, term);
-  // The locale's own tables are read while it is still the current locale.
-  TerminalCharset tables = MakeTerminalCharset(charset);
-  if (charset == Charset::Utf8) {
-    if (!IsUtf8Codeset(codeset_name)) std::setlocale(LC_CTYPE, "C.UTF-8");
-  } else {
-    std::setlocale(LC_CTYPE, "C");
-  }
-  return tables;
 }
 
 }  // namespace quelt::console

@@ -1,6 +1,6 @@
 #pragma once
-// Which character set the terminal shows and sends, decided once at start
-// from the locale's character set, the terminal type and QUELT_CHARSET.
+// The character sets a terminal may show and send, and for each the form
+// every CP437 code is sent in and the code every typed byte stands for.
 // The video memory and every file keep their CP437 codes whatever is chosen:
 // only what is sent to the terminal and how typed bytes are read changes.
 #include <array>
@@ -18,21 +18,6 @@ enum class Charset {
   Latin1,  // ISO 8859-1 letters, lines drawn with the alternate character set
   Ascii,   // ASCII letters, lines drawn with the alternate character set
 };
-
-// The name QUELT_CHARSET gives (utf8, cp437, latin1 or ascii, in any case,
-// with "utf-8", "latin-1" and "iso-8859-1" too); nothing for any other.
-std::optional<Charset> ParseCharsetName(std::string_view name);
-
-// Terminal types made for PC and BBS clients, which show CP437 as sent.
-bool IsCp437Terminal(std::string_view term);
-// Terminal types of hardware that has no UTF-8 (the DEC VT family).
-bool IsSingleByteTerminal(std::string_view term);
-
-// The override wins; then a CP437 terminal type; then the locale: UTF-8 as
-// UTF-8, any other single-byte character set as itself, except that the
-// C/POSIX locale's ASCII is taken for a UTF-8 terminal (as most terminals
-// are) unless the terminal type is known not to be one.
-Charset DecideCharset(std::optional<Charset> chosen, std::string_view codeset, std::string_view term);
 
 // How one CP437 code is shown: a character for the terminal library, or a
 // letter of the terminal's alternate character set (terminfo acsc).
@@ -68,11 +53,5 @@ TerminalCharset MakeTerminalCharset(Charset charset, ToByte to_byte = nullptr, F
 // A CP437 text as bytes for the terminal outside the terminal library:
 // alternate-character-set letters become their plain ASCII look.
 std::string EncodeForTerminal(const TerminalCharset& charset, std::string_view text);
-
-// Reads the locale (setlocale from the environment), QUELT_CHARSET and the
-// terminal type, makes the tables, and leaves LC_CTYPE as the terminal
-// library needs it: a UTF-8 locale for UTF-8, the C locale otherwise.
-// Nothing, with a message, when QUELT_CHARSET names no character set.
-std::optional<TerminalCharset> SetUpTerminalCharset(std::string_view term, std::string& error);
 
 }  // namespace quelt::console

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/console/cp437.h"
+#include "platform/console/charset_choice.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/key_table.h"
 #include "platform/console/terminal_caps.h"
