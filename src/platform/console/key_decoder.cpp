@@ -201,6 +201,10 @@ KeyDecoder::Step KeyDecoder::Decode(bool give_up) const {
   // DEL is what most terminals send for Backspace; ^H is the other choice.
   if (b == 0x7F) return {1, Key(keys::kBackspace)};
   if (b < 0x80) return {1, Key(b)};
+  if (high_bytes_) {
+    const std::int16_t code = (*high_bytes_)[b - 0x80];
+    return {1, code < 0 ? std::nullopt : std::optional<Event>(Key(code))};
+  }
   return DecodeUtf8(give_up);
 }
 

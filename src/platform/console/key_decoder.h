@@ -3,6 +3,7 @@
 // mouse events. Pure: bytes and the time they came in, events out; the
 // terminal's own sequences come in as a table, so one test covers every
 // terminal type without a terminal.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -63,6 +64,9 @@ class KeyDecoder {
   bool idle() const { return pending_.empty() && ready_.empty(); }
   // Forgets every byte not yet decoded.
   void Discard();
+  // On a single-byte terminal: the CP437 code of each byte 0x80-0xFF (-1:
+  // none), read instead of UTF-8.
+  void ReadHighBytesAs(const std::array<std::int16_t, 128>& codes) { high_bytes_ = codes; }
 
  private:
   struct Step {
@@ -83,6 +87,7 @@ class KeyDecoder {
   std::uint64_t last_byte_ms_ = 0;
   // Events of bytes given up, before anything still pending.
   std::deque<Event> ready_;
+  std::optional<std::array<std::int16_t, 128>> high_bytes_;
   // The button of the last press, for old-style releases that name none.
   Event::Button held_ = Event::Button::None;
 };

@@ -62,12 +62,15 @@ CellLook LookOf(std::uint8_t attr, const TerminalCaps& caps) {
     look.pair = PairOf(fg, bg, 8);
     look.bold = (fg & 8) != 0;
   } else {
-    // A monochrome display: light on dark, dark on light is reverse video,
-    // intensity is bold, blue on black is underlined, black on black hidden.
+    // A monochrome display, as a monochrome adapter shows colour attributes:
+    // a light grey background is reverse video (so a highlight bar such as
+    // bright white on light grey stands out), any other background reads as
+    // plain text; intensity is bold, blue on black is underlined, black on
+    // black hidden.
     look.bold = (fg & 8) != 0;
-    if (bg != 0) look.reverse = true;
-    else if ((fg & 7) == 0) look.invisible = true;
-    else if ((fg & 7) == 1) look.underline = true;
+    if (bg == 7) look.reverse = true;
+    else if (bg == 0 && (fg & 7) == 0) look.invisible = true;
+    else if (bg == 0 && (fg & 7) == 1) look.underline = true;
   }
   return look;
 }

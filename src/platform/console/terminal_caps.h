@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/console/console.h"
+#include "platform/console/terminal_charset.h"
 
 namespace quelt::console {
 
@@ -15,6 +16,7 @@ struct TerminalCaps {
   bool linux_console = false;  // tones at their pitch and length
   bool mouse = false;          // xterm mouse reports
   CursorCodes cursor_codes = CursorCodes::None;
+  TerminalCharset charset{};  // what the terminal shows and sends
 };
 
 // From the terminal's type name and its terminfo colours, colour pairs, and

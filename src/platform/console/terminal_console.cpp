@@ -1,7 +1,6 @@
 #include "platform/console/terminal_console.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -17,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/cp437.h"
+#include "platform/console/charset_choice.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/key_table.h"
 #include "platform/console/terminal_caps.h"
@@ -65,12 +64,6 @@ struct TerminalStrings {
   std::string restore;  // everything that hands the terminal back at once
 };
 
-void UseUtf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 
 class TerminalConsole final : public Console {
  public:
@@ -89,6 +82,7 @@ class TerminalConsole final : public Console {
         decoder_(std::move(keys), escape_delay_ms),
         drawn_(rows),
         start_(std::chrono::steady_clock::now()) {
+    if (caps_.charset.single_byte()) decoder_.ReadHighBytesAs(caps_.charset.typed);
     CheckSize();
   }
 
@@ -174,7 +168,7 @@ class TerminalConsole final : public Console {
       return;
     }
     std::string shown = "\r\n";
-    for (std::string_view piece : text::MessageLines(line)) shown += Cp437ToUtf8(piece) + "\r\n";
+    for (std::string_view piece : text::MessageLines(line)) shown += EncodeForTerminal(caps_.charset, piece) + "\r\n";
     Send(shown);
     termios saved{};
     const bool have_tty = tcgetattr(in_fd_, &saved) == 0;
@@ -257,10 +251,12 @@ class TerminalConsole final : public Console {
 
   void DrawCell(int col, int row, Cell cell) {
     const CellLook look = LookOf(cell.attr, caps_);
-    char32_t ch = Cp437ToUnicode(cell.ch);
+    const Glyph& glyph = caps_.charset.glyphs[cell.ch];
+    char32_t ch = glyph.ch;
     if (ch == 0 || look.invisible) ch = U' ';
     wchar_t text[2] = {static_cast<wchar_t>(ch), L'\0'};
     attr_t a = A_NORMAL;
+    if (glyph.alternate && !look.invisible) a |= A_ALTCHARSET;
     if (look.bold) a |= A_BOLD;
     if (look.blink) a |= A_BLINK;
     if (look.reverse) a |= A_REVERSE;
@@ -511,7 +507,12 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return nullptr;
   }
-  UseUtf8Locale();
+  std::optional<TerminalCharset> charset = SetUpTerminalCharset(term, error);
+  if (!charset) {
+    close(wake[0]);
+    close(wake[1]);
+    return nullptr;
+  }
   FILE* out = fdopen(fcntl(options.out_fd, F_DUPFD_CLOEXEC, 3), "w");
   FILE* in = fdopen(fcntl(options.in_fd, F_DUPFD_CLOEXEC, 3), "r");
   // Our handlers go in first: ncurses then leaves SIGINT, SIGTERM and
@@ -528,6 +529,8 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
     return nullptr;
   }
   set_term(screen);
+  // Outside UTF-8 every character is one byte as given, 128-255 included.
+  if (charset->single_byte()) use_legacy_coding(2);
   SetInputModes(fileno(in));
   typeahead(-1);  // draw the whole screen even when keys are waiting
   leaveok(stdscr, FALSE);
@@ -537,8 +540,8 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
   set_escdelay(escape_delay);
   mouseinterval(0);
 
-  const TerminalCaps caps =
-      DecideCaps(term, tigetnum("colors"), tigetnum("pairs"), HasCap("kmous"), HasCap("Ss"));
+  TerminalCaps caps = DecideCaps(term, tigetnum("colors"), tigetnum("pairs"), HasCap("kmous"), HasCap("Ss"));
+  caps.charset = std::move(*charset);
   InitColourPairs(caps);
 
   TerminalStrings strings;

@@ -18,7 +18,8 @@ namespace quelt::console::testing {
 
 class PtyScreen {
  public:
-  explicit PtyScreen(int rows = 25, int cols = 80);
+  // utf8 false: the emulator reads bytes as a terminal without UTF-8 does.
+  explicit PtyScreen(int rows = 25, int cols = 80, bool utf8 = true);
   ~PtyScreen();
   PtyScreen(const PtyScreen&) = delete;
   PtyScreen& operator=(const PtyScreen&) = delete;
@@ -68,13 +69,13 @@ class PtyScreen {
 
 inline VTermScreenCallbacks g_pty_screen_callbacks{};
 
-inline PtyScreen::PtyScreen(int rows, int cols) {
+inline PtyScreen::PtyScreen(int rows, int cols, bool utf8) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
   if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
   vt_ = vterm_new(rows, cols);
-  vterm_set_utf8(vt_, 1);
+  vterm_set_utf8(vt_, utf8 ? 1 : 0);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_enable_altscreen(screen_, 1);
   g_pty_screen_callbacks.settermprop = &PtyScreen::OnTermProp;

@@ -1,0 +1,57 @@
+#pragma once
+// The character sets a terminal may show and send, and for each the form
+// every CP437 code is sent in and the code every typed byte stands for.
+// The video memory and every file keep their CP437 codes whatever is chosen:
+// only what is sent to the terminal and how typed bytes are read changes.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quelt::console {
+
+enum class Charset {
+  Utf8,    // every code as its Unicode character, in UTF-8
+  Cp437,   // the codes as they are, for PC and BBS terminals
+  Locale,  // a single-byte locale: its own letters, lines drawn with the alternate character set
+  Latin1,  // ISO 8859-1 letters, lines drawn with the alternate character set
+  Ascii,   // ASCII letters, lines drawn with the alternate character set
+};
+
+// How one CP437 code is shown: a character for the terminal library, or a
+// letter of the terminal's alternate character set (terminfo acsc).
+struct Glyph {
+  char32_t ch = U' ';
+  bool alternate = false;
+  friend bool operator==(const Glyph&, const Glyph&) = default;
+};
+
+// Shown in place of a character the terminal's character set lacks.
+inline constexpr char kFallback = '?';
+
+// Every code as its Unicode character.
+std::array<Glyph, 256> Utf8Glyphs();
+
+// The character set's tables. In every mode but UTF-8 the terminal library
+// works in the C locale and sends each glyph's character as one byte.
+struct TerminalCharset {
+  Charset charset = Charset::Utf8;
+  std::array<Glyph, 256> glyphs = Utf8Glyphs();
+  // The CP437 code of each typed byte 0x80-0xFF, -1 where there is none.
+  // Unused in UTF-8, where typed characters come as UTF-8.
+  std::array<std::int16_t, 128> typed{};
+  bool single_byte() const { return charset != Charset::Utf8; }
+};
+
+// The byte a single-byte character set uses for a Unicode character, and
+// the character of a byte; for Charset::Locale they ask the current locale.
+using ToByte = std::optional<std::uint8_t> (*)(char32_t);
+using FromByte = std::optional<char32_t> (*)(std::uint8_t);
+TerminalCharset MakeTerminalCharset(Charset charset, ToByte to_byte = nullptr, FromByte from_byte = nullptr);
+
+// A CP437 text as bytes for the terminal outside the terminal library:
+// alternate-character-set letters become their plain ASCII look.
+std::string EncodeForTerminal(const TerminalCharset& charset, std::string_view text);
+
+}  // namespace quelt::console
