@@ -3,11 +3,11 @@
 #include <string>
 
 #include "app/main_loop.h"
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/console/terminal_console.h"
 #include "platform/dos/dos.h"
-#include "platform/program_end.h"
-#include "platform/text/message_break.h"
+#include "platform/base/program_end.h"
+#include "platform/base/message_break.h"
 
 int main() {
   std::string error;

@@ -1,6 +1,6 @@
 #pragma once
 // The main menu: Start, Instructions, Exit, a separator, Configure.
-#include "app/program.h"
+#include "program/program.h"
 
 namespace quelt::app {
 

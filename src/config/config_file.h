@@ -1,7 +1,7 @@
 #pragma once
 // The configuration file: its search along the current directory and PATH,
 // reading it into Settings and writing Settings back.
-#include "app/program.h"
+#include "program/program.h"
 
 namespace quelt::config {
 

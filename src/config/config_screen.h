@@ -1,6 +1,6 @@
 #pragma once
 // The configuration screen: the four settings in a form, saved with F10.
-#include "app/program.h"
+#include "program/program.h"
 
 namespace quelt::config {
 

@@ -1,7 +1,7 @@
 #include "config/config_search.h"
 
 #include "platform/dos/dos.h"
-#include "platform/dos_path_text.h"
+#include "platform/base/dos_path_text.h"
 
 namespace quelt::config {
 

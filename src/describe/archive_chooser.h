@@ -1,6 +1,6 @@
 #pragma once
 // The archive chooser: sets ChosenArchive, or ArchiveQuit when the user leaves.
-#include "app/program.h"
+#include "program/program.h"
 
 namespace quelt::describe {
 

@@ -1,6 +1,6 @@
 #include "describe/archiver_run.h"
 
-#include "platform/text/message_break.h"
+#include "platform/base/message_break.h"
 
 namespace quelt::describe {
 

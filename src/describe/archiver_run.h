@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/dos/dos.h"
 
 namespace quelt::describe {

@@ -1,6 +1,6 @@
 #pragma once
 // The description editor over DescriptionLines; returns on F10.
-#include "app/program.h"
+#include "program/program.h"
 
 namespace quelt::describe {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The description buffer and FILE_ID.DIZ in the current directory.
-#include "app/program.h"
+#include "program/program.h"
 
 namespace quelt::describe {
 

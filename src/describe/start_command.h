@@ -1,6 +1,6 @@
 #pragma once
 // The Start command: settings, description, archive, editor, FILE_ID.DIZ, archiver.
-#include "app/program.h"
+#include "program/program.h"
 
 namespace quelt::describe {
 

@@ -3,7 +3,7 @@
 // each stored with the trailing blanks that pad it.
 #include <array>
 
-#include "platform/fixed_text.h"
+#include "platform/base/fixed_text.h"
 
 namespace quelt::help {
 

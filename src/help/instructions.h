@@ -1,6 +1,6 @@
 #pragma once
 // The built-in instructions in a scrolling window.
-#include "app/program.h"
+#include "program/program.h"
 
 namespace quelt::help {
 

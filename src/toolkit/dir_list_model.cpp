@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/console/key_codes.h"
-#include "platform/dos_path_text.h"
+#include "platform/base/dos_path_text.h"
 
 namespace quelt::toolkit {
 

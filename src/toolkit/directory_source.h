@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_attributes.h"
+#include "platform/base/file_attributes.h"
 
 namespace quelt::toolkit {
 

@@ -1,6 +1,6 @@
 #include "toolkit/window.h"
 
-#include "platform/program_end.h"
+#include "platform/base/program_end.h"
 
 namespace quelt::toolkit {
 

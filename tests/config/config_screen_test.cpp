@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/console/key_codes.h"
-#include "platform/program_end.h"
+#include "platform/base/program_end.h"
 #include "support/program_end.h"
 #include "support/test_program.h"
 

@@ -8,7 +8,7 @@
 
 #include "pkzip/zip_fixture.h"
 #include "platform/console/headless_console.h"
-#include "platform/text/message_break.h"
+#include "platform/base/message_break.h"
 #include "support/test_program.h"
 #include "toolkit/screen_writer.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/dos/dos_errors.h"
-#include "platform/program_end.h"
+#include "platform/base/program_end.h"
 #include "support/program_end.h"
 #include "support/test_program.h"
 

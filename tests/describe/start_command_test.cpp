@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/console/key_codes.h"
-#include "platform/program_end.h"
+#include "platform/base/program_end.h"
 #include "support/program_end.h"
 #include "support/test_program.h"
 

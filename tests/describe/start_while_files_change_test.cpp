@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "describe/start_command.h"
 #include "platform/console/headless_console.h"
 #include "platform/console/key_codes.h"

@@ -9,7 +9,7 @@
 #include "app/main_loop.h"
 #include "help/help_text.h"
 #include "platform/console/key_codes.h"
-#include "platform/program_end.h"
+#include "platform/base/program_end.h"
 #include "support/test_program.h"
 
 namespace quelt::help {

@@ -2,7 +2,7 @@
 // Runs a call that must end the program, and gives back how it ended.
 #include <gtest/gtest.h>
 
-#include "platform/program_end.h"
+#include "platform/base/program_end.h"
 
 namespace quelt::testing {
 

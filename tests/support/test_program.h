@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/console/headless_console.h"
 #include "platform/dos/dos.h"
 

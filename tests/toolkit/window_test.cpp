@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console/headless_console.h"
-#include "platform/program_end.h"
+#include "platform/base/program_end.h"
 
 namespace quelt::toolkit {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/console/video_memory.h"
-#include "platform/text/message_break.h"
+#include "platform/base/message_break.h"
 
 namespace quelt::console {
 

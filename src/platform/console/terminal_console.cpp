@@ -22,8 +22,8 @@
 #include "platform/console/terminal_caps.h"
 #include "platform/console/terminal_restore.h"
 #include "platform/console/write_all.h"
-#include "platform/program_end.h"
-#include "platform/text/message_break.h"
+#include "platform/base/program_end.h"
+#include "platform/base/message_break.h"
 
 // ncurses and terminfo last: their macros (bell, lines, clear_screen, ...)
 // would clash with the names above.

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/console/write_all.h"
-#include "platform/dos/unfinished_saves.h"
+#include "platform/base/unfinished_saves.h"
 
 namespace quelt::console::terminal_restore {
 
@@ -45,7 +45,7 @@ bool g_caught[NSIG];
 
 void OnEndingOrCrash(int sig) {
   const int saved_errno = errno;
-  dos::unfinished_saves::RemoveAll();
+  unfinished_saves::RemoveAll();
   RestoreNow();
   // Die of the same signal, so the parent sees why the program ended.
   signal(sig, SIG_DFL);

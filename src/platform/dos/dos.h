@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/dos/dos_errors.h"
-#include "platform/file_attributes.h"
+#include "platform/base/file_attributes.h"
 
 namespace quelt::dos {
 

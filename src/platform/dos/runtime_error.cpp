@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "platform/dos/dos_errors.h"
-#include "platform/program_end.h"
+#include "platform/base/program_end.h"
 
 namespace quelt::dos {
 

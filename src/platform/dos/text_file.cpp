@@ -14,7 +14,7 @@
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/errno_map.h"
 #include "platform/dos/line_reader.h"
-#include "platform/dos/unfinished_saves.h"
+#include "platform/base/unfinished_saves.h"
 
 namespace quelt::dos {
 

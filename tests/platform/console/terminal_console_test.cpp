@@ -18,13 +18,13 @@
 #include <thread>
 
 #include "app/exit_screen.h"
-#include "app/program.h"
+#include "program/program.h"
 #include "platform/console/cp437.h"
 #include "platform/console/key_codes.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/terminal_caps.h"
 #include "platform/dos/dos.h"
-#include "platform/program_end.h"
+#include "platform/base/program_end.h"
 #include "pty_screen.h"
 
 namespace quelt::console {

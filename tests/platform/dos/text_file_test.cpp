@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "platform/dos/unfinished_saves.h"
+#include "platform/base/unfinished_saves.h"
 #include "support/test_program.h"
 
 namespace quelt::dos {

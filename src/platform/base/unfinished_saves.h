@@ -5,7 +5,7 @@
 // here; it stays as it was until the finished temporary is renamed over it.
 #include <cstddef>
 
-namespace quelt::dos::unfinished_saves {
+namespace quelt::unfinished_saves {
 
 inline constexpr std::size_t kSlots = 4;
 inline constexpr std::size_t kPathBytes = 4096;
@@ -23,4 +23,4 @@ void RemoveAll() noexcept;
 // How many saves are under way, for tests.
 std::size_t Count();
 
-}  // namespace quelt::dos::unfinished_saves
+}  // namespace quelt::unfinished_saves

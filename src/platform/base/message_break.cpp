@@ -1,4 +1,4 @@
-#include "platform/text/message_break.h"
+#include "platform/base/message_break.h"
 
 #include <algorithm>
 

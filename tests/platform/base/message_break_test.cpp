@@ -1,5 +1,5 @@
 // Messages broken between words, as the terminal must show them.
-#include "platform/text/message_break.h"
+#include "platform/base/message_break.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The description being composed: ten lines of at most 45 characters.
 #include <array>
 
-#include "platform/fixed_text.h"
+#include "platform/base/fixed_text.h"
 
 namespace quelt::describe {
 

@@ -1,11 +1,11 @@
-#include "platform/dos/unfinished_saves.h"
+#include "platform/base/unfinished_saves.h"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
 
-namespace quelt::dos::unfinished_saves {
+namespace quelt::unfinished_saves {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::size_t Count() {
   return n;
 }
 
-}  // namespace quelt::dos::unfinished_saves
+}  // namespace quelt::unfinished_saves

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "config/settings.h"
-#include "describe/description_lines.h"
+#include "config/records/settings.h"
+#include "describe/records/description_lines.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
-#include "platform/fixed_text.h"
+#include "platform/base/fixed_text.h"
 #include "toolkit/toolkit.h"
 
 namespace quelt {

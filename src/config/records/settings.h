@@ -2,7 +2,7 @@
 // The four settings, kept in QUELT.CFG between runs.
 #include <string>
 
-#include "platform/fixed_text.h"
+#include "platform/base/fixed_text.h"
 
 namespace quelt::config {
 
