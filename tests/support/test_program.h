@@ -8,24 +8,9 @@
 #include "program/program.h"
 #include "platform/console/headless_console.h"
 #include "platform/dos/dos.h"
+#include "support/temp_dir.h"
 
 namespace quelt::testing {
-
-// A temporary directory that is removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  // Writes a file below the directory (parents made), returning its path.
-  std::filesystem::path Write(const std::string& relative, const std::string& bytes) const;
-  std::string Read(const std::string& relative) const;
-
- private:
-  std::filesystem::path path_;
-};
 
 struct TestProgram {
   explicit TestProgram(int rows = 25, bool colour = true, bool mouse = true);

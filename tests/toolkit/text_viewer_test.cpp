@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "platform/console/key_codes.h"
-#include "support/test_program.h"
+#include "support/test_toolkit.h"
 #include "toolkit/text_viewer_state.h"
 
 namespace quelt::toolkit {
 namespace {
 
 using console::Cell;
-using testing::TestProgram;
+using testing::TestToolkit;
 using namespace keys;
 
 struct StateCase {
@@ -96,12 +96,12 @@ class SmallViewer : public ::testing::Test {
     window.colours = TextViewerColours{23, 31, 27, 30, 23};
   }
   void RunUntilWaiting() {
-    TextViewer v(t.p().toolkit, lines, 30, window);
+    TextViewer v(t.toolkit, lines, 30, window);
     EXPECT_THROW(v.Run(), console::ScriptExhausted);
   }
   std::string Shown(int c1, int c2, int row) { return t.console.ShownText(c1, c2, row); }
 
-  TestProgram t;
+  TestToolkit t;
   std::vector<std::string> texts;
   std::vector<std::string_view> lines;
   TextViewerWindow window;
@@ -138,10 +138,10 @@ TEST_F(SmallViewer, F5ZoomsToTheWholeScreenAndBack) {
   EXPECT_EQ(Shown(2, 4, 11), "L10");  // 23 interior rows show all 10 lines
   EXPECT_EQ(t.console.shown().at(80, 24), (Cell{25, 23}));
 
-  TestProgram back;
+  TestToolkit back;
   Fill(back.console.video(), '.', 7);
   back.console.PushKeys({kF5, kF5});
-  TextViewer v(back.p().toolkit, lines, 30, window);
+  TextViewer v(back.toolkit, lines, 30, window);
   EXPECT_THROW(v.Run(), console::ScriptExhausted);
   EXPECT_EQ(back.console.shown().at(5, 3).ch, 218);
   EXPECT_EQ(back.console.shown().at(1, 1), (Cell{'.', 7}));

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/console/key_codes.h"
-#include "support/test_program.h"
+#include "support/test_toolkit.h"
 
 namespace quelt::toolkit {
 namespace {
 
 using console::Cell;
-using testing::TestProgram;
+using testing::TestToolkit;
 using namespace keys;
 
 TEST(MovedWithin, KeepsTheFrameOnTheScreen) {
@@ -62,11 +62,11 @@ class BareWindow : public ::testing::Test {
     for (const Cell& c : t.console.video().cells()) n += c.ch == ch;
     return n;
   }
-  TestProgram t;
+  TestToolkit t;
 };
 
 TEST_F(BareWindow, ArrowsMoveItUntilEnterAndTheScreenUnderItComesBack) {
-  Window w(t.p().toolkit, Rect{3, 3, 12, 6});
+  Window w(t.toolkit, Rect{3, 3, 12, 6});
   Redraw(w);
   WindowMover mover(w, [&] { Redraw(w); });
   t.console.PushKeys({kRight, kDown, kDown, 'x', kLeft, kLeft, kLeft, kEnter});
@@ -77,15 +77,15 @@ TEST_F(BareWindow, ArrowsMoveItUntilEnterAndTheScreenUnderItComesBack) {
   EXPECT_EQ(t.console.video().at(11, 6), (Cell{'.', 7}));  // old shadow put back
   EXPECT_EQ(t.console.video().at(11, 6 + 0).attr, 7);
   EXPECT_EQ(t.console.video().at(3, 9), (Cell{'.', 7}));   // new shadow row
-  EXPECT_EQ(t.p().toolkit.heap.used(), SavedArea::BytesFor(WithShadow(w.frame())));
+  EXPECT_EQ(t.toolkit.heap.used(), SavedArea::BytesFor(WithShadow(w.frame())));
   w.Close();
   EXPECT_EQ(CountOf('.'), 80 * 25);
-  EXPECT_EQ(t.p().toolkit.heap.used(), 0u);
+  EXPECT_EQ(t.toolkit.heap.used(), 0u);
 }
 
 TEST_F(BareWindow, AMoveWithoutStorageSoundsTheSignalAndDoesNotStart) {
-  auto& heap = t.p().toolkit.heap;
-  Window w(t.p().toolkit, Rect{3, 3, 12, 6});
+  auto& heap = t.toolkit.heap;
+  Window w(t.toolkit, Rect{3, 3, 12, 6});
   ASSERT_TRUE(heap.Allocate(heap.capacity() - heap.used() - SavedArea::BytesFor(WithShadow(w.frame())) + 1));
   int redraws = 0;
   WindowMover mover(w, [&] { ++redraws; });
@@ -100,7 +100,7 @@ TEST_F(BareWindow, AMoveWithoutStorageSoundsTheSignalAndDoesNotStart) {
 }
 
 TEST_F(BareWindow, DragFollowsThePointerUntilRelease) {
-  Window w(t.p().toolkit, Rect{3, 3, 12, 6});
+  Window w(t.toolkit, Rect{3, 3, 12, 6});
   Redraw(w);
   WindowMover mover(w, [&] { Redraw(w); });
   t.console.Push(console::Event::Move(9, 4)).Push(console::Event::Move(60, 23)).Push(console::Event::Release(60, 23));

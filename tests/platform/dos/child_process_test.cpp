@@ -6,13 +6,13 @@
 #include <filesystem>
 
 #include "platform/dos/dos.h"
-#include "support/test_program.h"
+#include "support/test_drive.h"
 
 namespace quelt::dos {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestProgram;
+using testing::TestDrive;
 
 TEST(SplitParameters, BlanksSeparateArgumentsAndNothingElseIsSpecial) {
   EXPECT_EQ(SplitParameters("-a  -! C:\\FILES\\TEST.ZIP FILE_ID.DIZ "),
@@ -31,7 +31,7 @@ class RunChildTest : public ::testing::Test {
                            "trap - INT; kill -s \"${SIG:-0}\" $$ 2>/dev/null; exit \"$1\"\n");
     fs::permissions(p, fs::perms::owner_all);
   }
-  TestProgram t;
+  TestDrive t;
 };
 
 TEST_F(RunChildTest, RunsTheProgramWithItsArgumentsInTheCurrentDirectory) {

@@ -8,13 +8,13 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/text_file.h"
-#include "support/test_program.h"
+#include "support/test_drive.h"
 
 namespace quelt::dos {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestProgram;
+using testing::TestDrive;
 
 class CurrentDirectoryTest : public ::testing::Test {
  protected:
@@ -23,7 +23,7 @@ class CurrentDirectoryTest : public ::testing::Test {
     ASSERT_EQ(dos().ChangeDirectory("C:\\SRV\\FILES\\MYFILE~1"), 0);
   }
   Dos& dos() { return *t.dos; }
-  TestProgram t;
+  TestDrive t;
 };
 
 TEST_F(CurrentDirectoryTest, AHeldDirectoryIsGoneBackToAfterItsAliasPassedToASibling) {
@@ -93,7 +93,7 @@ TEST_F(CurrentDirectoryTest, ARemovedCurrentDirectoryIsNeverTakenForTheRoot) {
 }
 
 TEST_F(CurrentDirectoryTest, ACurrentDirectoryOutsideTheDriveIsNoDirectoryOnIt) {
-  TestProgram other;  // another drive; this one's directory lies outside it
+  TestDrive other;  // another drive; this one's directory lies outside it
   fs::current_path(t.drive.path() / "srv/files/My Files");
   other.drive.Write("TEST.ZIP", "the other root's");
   EXPECT_EQ(other.dos->CurrentDirectory(), "");

@@ -7,13 +7,13 @@
 #include <set>
 
 #include "platform/dos/dos.h"
-#include "support/test_program.h"
+#include "support/test_drive.h"
 
 namespace quelt::dos {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestProgram;
+using testing::TestDrive;
 
 std::vector<DirEntry> FindAll(const Dos& dos, std::string_view mask, std::uint8_t attrs, int* first_result = nullptr) {
   DirectorySearch s;
@@ -48,7 +48,7 @@ class DirectorySearchTest : public ::testing::Test {
     fs::permissions(ro, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
   }
-  TestProgram t;
+  TestDrive t;
 };
 
 TEST_F(DirectorySearchTest, MasksAndAttributeSetsChooseTheEntries) {

@@ -6,13 +6,13 @@
 #include <filesystem>
 
 #include "platform/dos/dos.h"
-#include "support/test_program.h"
+#include "support/test_drive.h"
 
 namespace quelt::dos {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestProgram;
+using testing::TestDrive;
 
 class DosPaths : public ::testing::Test {
  protected:
@@ -23,7 +23,7 @@ class DosPaths : public ::testing::Test {
     fs::create_directories(t.drive.path() / "usr/local/bin");
   }
   std::string Root() const { return t.drive.path().string(); }
-  TestProgram t;
+  TestDrive t;
   Dos& dos() { return *t.dos; }
 };
 

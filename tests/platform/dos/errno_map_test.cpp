@@ -9,7 +9,7 @@
 
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/text_file.h"
-#include "support/test_program.h"
+#include "support/test_drive.h"
 
 namespace quelt::dos {
 namespace {
@@ -31,7 +31,7 @@ TEST(DosErrorFromErrno, MapsEachHostErrorToItsDosNumber) {
 }
 
 TEST(DosErrorFromErrno, TooManyOpenFilesFromTheHostIs4) {
-  testing::TestProgram t;
+  testing::TestDrive t;
   t.drive.Write("IN.TXT", "a\r\n");
   // The soft limit just at the next free descriptor, so the open fails.
   int probe = ::dup(0);

@@ -8,13 +8,13 @@
 #include <filesystem>
 
 #include "platform/base/unfinished_saves.h"
-#include "support/test_program.h"
+#include "support/test_drive.h"
 
 namespace quelt::dos {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestProgram;
+using testing::TestDrive;
 
 class TextFileTest : public ::testing::Test {
  protected:
@@ -31,7 +31,7 @@ class TextFileTest : public ::testing::Test {
       if (int e = f.WriteLine(l)) return e;
     return f.Close();
   }
-  TestProgram t;
+  TestDrive t;
 };
 
 TEST_F(TextFileTest, WritesLinesWithCrLfAndNothingElse) {
