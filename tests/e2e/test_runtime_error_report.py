@@ -18,7 +18,11 @@ def missing_program_path(bin_dir):
         old = b"C:\\\r\nC:\\\r\nN\r\nN\r\n"
         with open(cfg, "wb") as f:
             f.write(old)
-        with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
+        # Standard error goes to a file: the report and the line in words
+        # under it are both there, and neither on the screen.
+        errors = os.path.join(os.path.dirname(work), os.path.basename(work) + ".stderr")
+        command = ["sh", "-c", 'exec "$0" 2>"$1"', os.path.join(bin_dir, "quelt"), errors]
+        with Tmux(command, cwd=work) as t:
             t.wait_for("Start Program")
             t.send("c")
             t.wait_for("Configuration Screen")
@@ -28,8 +32,12 @@ def missing_program_path(bin_dir):
             code = t.wait_exit()
             screen = t.screen()
             assert code == 3, f"exit code {code}; screen:\n{screen}"
-            line = next(l for l in screen.split("\n") if "Runtime error" in l)
-            assert line.startswith("Runtime error 003 at "), repr(line)
+            assert "Runtime error" not in screen, screen
+        with open(errors, "rb") as f:
+            lines = f.read().split(b"\r\n")
+        os.remove(errors)
+        assert lines[0].startswith(b"Runtime error 003 at ") and lines[0].endswith(b"."), lines
+        assert lines[1:] == [b"C:\\NOWHERE\\QUELT.CFG: no such directory (creating it)", b""], lines
         with open(cfg, "rb") as f:
             assert f.read() == old, "the old QUELT.CFG changed"
         assert sorted(os.listdir(work)) == ["QUELT.CFG"], os.listdir(work)
@@ -66,8 +74,11 @@ def main(bin_dir):
                             "#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag}").stdout.split()
             assert flags == ["0", "1", "0", "0"], flags
             # The report line stands alone, starting in the first column.
-            line = next(l for l in screen.split("\n") if "Runtime error" in l)
-            assert line.startswith("Runtime error 005"), repr(line)
+            lines = screen.split("\n")
+            at = next(i for i, l in enumerate(lines) if "Runtime error" in l)
+            assert lines[at].startswith("Runtime error 005"), repr(lines[at])
+            # Under it, in words, what failed and on which file.
+            assert lines[at + 1] == "FILE_ID.DIZ: access denied (it is read-only)", repr(lines[at + 1])
 
         with open(diz, "rb") as f:
             assert f.read() == old, "the old FILE_ID.DIZ changed"
