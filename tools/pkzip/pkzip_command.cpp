@@ -3,13 +3,13 @@
 namespace quelt::pkzip {
 
 const char* const kPkzipUsage =
-    "Usage: pkzip [-q] -a [-!] ARCHIVE FILE...\n"
+    "Usage: pkzip -a [-!] ARCHIVE FILE...\n"
     "       pkzip --help | --version\n"
     "  -a         add each FILE to ARCHIVE, which is created when it does not\n"
     "             exist; an entry of the same name (in any case) is replaced\n"
     "  -!         ask for authenticity verification (not available here: the\n"
     "             files are added without it)\n"
-    "  -q         print nothing but errors\n"
+    "  -q         print nothing but errors (given with -a, before ARCHIVE)\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n"
     "ARCHIVE and FILE are DOS paths (C:\\FILES\\TEST.ZIP) or host paths.\n"
