@@ -5,16 +5,23 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: programs run test build deps configure bench clean
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja >/dev/null
 
-programs: configure
+.PHONY: programs run test build deps deps-run configure bench clean
+
+# Only what running needs: no tests, no benchmarks (and only their packages).
+programs: deps-run
+	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 
 deps:
 	@scripts/install-deps.sh
 
+deps-run:
+	@scripts/install-deps.sh run
+
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	@$(CONFIGURE)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -23,7 +30,6 @@ build: configure
 test: build
 	@scripts/run-tests.sh $(BUILD) $(JOBS)
 
-# Only what running needs: no tests, no benchmarks.
 run: programs
 	@scripts/run-example.sh $(BUILD)
 
@@ -46,7 +52,8 @@ INSTALL_TARGETS := $(RUN_TARGETS) quelt_docs
 
 # The install's manifest names the files without DESTDIR; the record kept
 # for uninstall names them where they really went.
-install: configure
+install: deps-run
+	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALL_TARGETS)
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 	@awk -v root="$(DESTDIR)" '{ print root $$0 }' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
