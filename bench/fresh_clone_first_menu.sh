@@ -19,7 +19,7 @@ measure() {
   start=$(date +%s.%N)
   git clone -q --no-hardlinks --branch "$ref" "$here" "$dir/q"
   tmux -S "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$dir/q" \
-    "make run JOBS=2 > /dev/null 2>$dir/err; echo \$? > $dir/status; sleep 600"
+    "make run JOBS=2 2>$dir/err; echo \$? > $dir/status; sleep 600"
   while :; do
     if tmux -S "$sock" capture-pane -p | grep -q "Start Program"; then break; fi
     if [ -s "$dir/status" ]; then echo "$ref: make run ended without a menu" >&2; cat "$dir/err" >&2; break; fi
