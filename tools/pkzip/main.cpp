@@ -1,4 +1,4 @@
-// The stand-in archiver: pkzip -a [-!] ARCHIVE FILE...
+// The stand-in archiver: pkzip [-q] -a [-!] ARCHIVE FILE...
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +7,10 @@
 #include "pkzip/host_path.h"
 #include "pkzip/pkzip_command.h"
 
+#ifndef QUELT_VERSION
+#define QUELT_VERSION "unknown"
+#endif
+
 int main(int argc, char** argv) {
   using namespace quelt::pkzip;
   auto command = ParsePkzipCommand(std::vector<std::string>(argv + 1, argv + argc));
@@ -14,26 +18,39 @@ int main(int argc, char** argv) {
     std::fputs(kPkzipUsage, stderr);
     return 2;
   }
-  if (command->verify) std::puts(kNoVerificationNotice);
+  if (command->kind == PkzipCommand::Kind::Help) {
+    std::fputs(kPkzipUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (command->kind == PkzipCommand::Kind::Version) {
+    std::fputs(PkzipVersionText(QUELT_VERSION).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // What went wrong, and the warning that -! was not honoured, go to the
+  // error stream; the progress lines to the output, unless -q.
+  if (command->verify) std::fprintf(stderr, "%s\n", kNoVerificationNotice);
 
   UpdateRequest request;
   request.archive_label = command->archive;
   auto archive = HostPathOf(command->archive);
   if (!archive) {
-    std::printf("pkzip: %s: no such directory\n", command->archive.c_str());
+    std::fprintf(stderr, "pkzip: %s: no such directory\n", command->archive.c_str());
     return 1;
   }
   request.archive_path = *archive;
   for (const std::string& f : command->files) {
     auto host = HostPathOf(f);
     if (!host) {
-      std::printf("pkzip: %s: no such directory; %s was left unchanged.\n", f.c_str(), command->archive.c_str());
+      std::fprintf(stderr, "pkzip: %s: no such directory; %s was left unchanged.\n", f.c_str(),
+                   command->archive.c_str());
       return 1;
     }
     request.files.push_back(FileToAdd{EntryNameOf(f), *host});
   }
   ArchiveWriter writer;
   UpdateResult result = AddToArchive(request, writer);
-  for (const std::string& line : result.lines) std::puts(line.c_str());
+  std::FILE* to = result.ok ? stdout : stderr;
+  if (!result.ok || !command->quiet)
+    for (const std::string& line : result.lines) std::fprintf(to, "%s\n", line.c_str());
   return result.ok ? 0 : 1;
 }
