@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config libncurses-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-          tmux zip unzip libarchive-tools python3)
+          tmux zip unzip libarchive-tools p7zip-full strace python3)
 
 missing=()
 for p in "${packages[@]}"; do
