@@ -187,6 +187,10 @@ Trailer WhatFollows(const ArchiveLayout& a, std::uint64_t file_size, const ReadA
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
   if (file_size == 0) return {std::nullopt, 0, 0, 0, "is empty, not a ZIP archive"};
   bool damaged_end_seen = false;
+  // A file that starts with a local header which its directory can't list,
+  // since its offsets count from further on, is an archive stored in the
+  // first entry of another: that one was cut off.
+  const bool starts_with_entry = HasSignature(read(0, 4), 0, kLocalHeaderSignature);
   std::optional<ArchiveLayout> followed_by_other_data;  // the last end record, when somebody's data follows it
   std::uint64_t scan_end = file_size;  // candidates start before this
   while (scan_end > 0) {
@@ -201,7 +205,8 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
           // An end record that is not the file's last may belong to an
           // archive stored inside an entry: only padding or an interrupted
           // run of this archiver may follow the archive's own.
-          Trailer t = WhatFollows(e.layout, file_size, read);
+          Trailer t = starts_with_entry && e.layout.frame_shift > 0 ? Trailer{After::Foreign, 0}
+                                                                     : WhatFollows(e.layout, file_size, read);
           if (t.kind == After::Foreign) {
             if (!followed_by_other_data) followed_by_other_data = std::move(e.layout);
             break;
@@ -220,14 +225,13 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
     }
     scan_end = start;
   }
-  bool starts_with_entry = HasSignature(read(0, 4), 0, kLocalHeaderSignature);
   if (followed_by_other_data) {
     const ArchiveLayout& a = *followed_by_other_data;
     // An archive stored inside a truncated one starts after the outer
     // archive's first local header.
     if (starts_with_entry && a.frame_shift > 0)
       return {std::nullopt, 0, 0, 0,
-              "is truncated or damaged: it has no end record at its end (the last one in it, at byte " +
+              "is truncated or damaged: its own end record is missing (the last one in it, at byte " +
                   std::to_string(a.end_record_at) + ", belongs to an archive stored inside it)"};
     return {std::nullopt, 0, 0, 0,
             "has " + std::to_string(file_size - a.end) + " bytes of other data after its end record (at byte " +
