@@ -194,7 +194,12 @@ TEST_F(PkzipArchiverTest, UpdatesAZip64ArchiveOfMoreThan65535Entries) {
     ASSERT_EQ(run.status, 0) << run.output;
   }
   Bytes now = ReadBytes(archive);
-  EXPECT_TRUE(std::equal(old.begin(), old.end(), now.begin()));
+  // Its directory is far more than readers' 64 KiB of sight, so it was
+  // rewritten: every old entry is still there, byte for byte, first.
+  ASSERT_GT(now.size(), old.size());
+  EXPECT_TRUE(std::equal(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(Get64(old, old.size() - 22 - 20 - 56 + 48)),
+                         now.begin()))
+      << "an old entry's bytes moved or changed";
   // Zip64 end records: the 16-bit count says "see the Zip64 record".
   EXPECT_EQ(Get16(now, now.size() - 22 + 10), 0xFFFF);
   EXPECT_EQ(Get32(now, now.size() - 22 - 20), kZip64LocatorSignature);

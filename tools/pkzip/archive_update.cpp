@@ -155,9 +155,16 @@ std::uint64_t EntryEnd(const DirectoryRecord& r, std::uint64_t at, std::uint64_t
   return std::min(end, limit);
 }
 
+// The rewritten archive while it is written: a file without a name, so a
+// killed run leaves nothing behind, given a hidden name only to be renamed
+// over the archive. Where the file system has no unnamed files, it has the
+// hidden name from the start.
 class TempFile {
  public:
-  explicit TempFile(std::string dir) : name_((std::filesystem::path(dir) / ".pkzip-XXXXXX").string()) {
+  explicit TempFile(const std::string& dir) : dir_(dir) {
+    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    name_ = (std::filesystem::path(dir) / ".pkzip-XXXXXX").string();
     fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
     if (fd_ < 0) name_.clear();
   }
@@ -168,10 +175,26 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   int fd() const { return fd_; }
-  const std::string& name() const { return name_; }
-  void Renamed() { name_.clear(); }
+  // Puts the file at `target` in one rename: 0, or an errno value.
+  int RenameOver(const std::string& target) {
+    if (name_.empty()) {
+      std::string hidden = (std::filesystem::path(dir_) / ".pkzip-").string() + std::to_string(::getpid());
+      for (int i = 0; name_.empty(); ++i) {
+        std::string candidate = hidden + "-" + std::to_string(i);
+        if (::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd_)).c_str(), AT_FDCWD, candidate.c_str(),
+                     AT_SYMLINK_FOLLOW) == 0)
+          name_ = candidate;
+        else if (errno != EEXIST || i > 100)
+          return errno;
+      }
+    }
+    if (::rename(name_.c_str(), target.c_str()) != 0) return errno;
+    name_.clear();
+    return 0;
+  }
 
  private:
+  std::string dir_;
   std::string name_;
   int fd_ = -1;
 };
@@ -186,15 +209,15 @@ void FlushDirectory(const std::string& dir) {
   if (dir_fd.get() >= 0) ::fsync(dir_fd.get());
 }
 
-// The archive written anew beside itself, without the replaced first entry
-// or the empty archive's end record in front, and renamed over the old one
-// once it is on the disk: at every moment the name holds the old archive or
-// the new one. Every kept byte is copied as it is; only the local header
-// offsets of the entries after a removed one change.
+// The archive written anew beside itself, without the replaced entries and
+// the old directory and end records, and renamed over the old one once it is
+// on the disk: at every moment the name holds the old archive or the new
+// one, after a kill or a power loss. Every other byte is copied as it is;
+// only the local header offsets of the entries after a removed one change.
 UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& st, const FoundArchive& found,
                             std::vector<NewEntry> entries, ArchiveWriter& w) {
   const ArchiveLayout& a = *found.archive;
-  if (st.st_nlink > 1) return Refused(r, "has other hard links, which a rewrite would split from it");
+  if (st.st_nlink > 1) return Refused(r, "has other hard links, which the rewrite 7-Zip needs here would split from it");
   ReadAt read = ReaderOf(fd);
   // The ranges of the old file that the new one leaves out, in order.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> cut;
@@ -269,9 +292,8 @@ UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& s
   // the append path.
   struct timespec times[2] = {st.st_atim, {0, UTIME_OMIT}};
   if (err == 0 && ::futimens(temp.fd(), times) != 0) err = errno;
-  if (err == 0 && ::rename(temp.name().c_str(), r.archive_path.c_str()) != 0) err = errno;
+  if (err == 0) err = temp.RenameOver(r.archive_path);
   if (err != 0) return Refused(r, "could not be rewritten: " + Reason(err));
-  temp.Renamed();
   FlushDirectory(DirectoryOf(r.archive_path));
   std::vector<std::string> lines;
   for (auto& l : Report(reported, tail)) lines.push_back(std::move(l));
@@ -314,13 +336,21 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
   }
   const ArchiveLayout& archive = *found.archive;
   std::vector<NewEntry> entries = new_entries;
-  if (SevenZipNeedsRewrite(archive, entries)) {
+  // Everything is built before the first byte of the file changes.
+  std::vector<NewEntry> reported = entries;
+  ArchiveTail tail = BuildTail(archive, found.append_at, entries);
+  const std::uint64_t new_size = found.append_at + tail.body.size() + tail.end_record.size();
+  // A tail that pushes the old end record out of readers' sight can't go in
+  // by appending so that they find one end record at every moment: a kill
+  // inside its write call, which the kernel may end at any page, or a
+  // reader during it, would find neither. Such an archive is rewritten
+  // beside itself and renamed over. With other hard links, which a rename
+  // would split off, it is appended in one write call instead.
+  bool out_of_sight = new_size - archive.end_record_at > kReadersSight;
+  if (SevenZipNeedsRewrite(archive, entries) || (out_of_sight && st.st_nlink == 1)) {
     result = RewriteArchive(r, fd.get(), st, found, std::move(entries), w);
     return Opened::Done;
   }
-  // Everything is built before the first byte of the file changes.
-  std::vector<NewEntry> reported = entries;
-  ArchiveTail tail = BuildTail(archive, found.append_at, std::move(entries));
   std::vector<std::string> lines;
   if (found.unfinished_tail > 0) {
     if (::ftruncate(fd.get(), static_cast<off_t>(found.append_at)) != 0 || ::fdatasync(fd.get()) != 0) {
