@@ -412,5 +412,97 @@ TEST_F(PkzipArchiverTest, AMissingFileLeavesTheArchiveUntouched) {
   EXPECT_EQ(ReadBytes(archive), before);
 }
 
+TEST_F(PkzipArchiverTest, ANamedPipeToAddIsRefusedAtOnce) {
+  auto archive = MakeZipArchive(dir, "PIPE.ZIP");
+  Bytes before = ReadBytes(archive);
+  ASSERT_EQ(::mkfifo((dir.path() / "PIPE.DIZ").c_str(), 0644), 0);
+  // No writer ever opens the pipe: waiting on it would hang until the guard.
+  int status = 0;
+  std::string out = Capture("cd " + Quote(dir.path().string()) + " && timeout 60 " + Quote(std::string(QUELT_BIN_DIR) + "/pkzip") +
+                                " -a PIPE.ZIP PIPE.DIZ",
+                            &status, true);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("PIPE.DIZ: is not a regular file"), std::string::npos) << out;
+  EXPECT_EQ(ReadBytes(archive), before);
+}
+
+TEST_F(PkzipArchiverTest, ADescriptionStoredUnderAnotherSpellingOfItsPathIsReplaced) {
+  for (std::string old_name : {"./FILE_ID.DIZ", "./file_id.diz", ".\\FILE_ID.DIZ", "././FILE_ID.DIZ"}) {
+    auto archive = dir.path() / "DOTS.ZIP";
+    fs::remove(archive);
+    int status = 0;
+    Capture("python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+            "    z.writestr('README.TXT', b'read me')\n    z.writestr(sys.argv[2], b'old')\" " +
+                Quote(archive.string()) + " " + Quote(old_name),
+            &status);
+    ASSERT_EQ(status, 0);
+    PkzipRun run = Add(archive);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Updating: FILE_ID.DIZ"), std::string::npos) << old_name << ": " << run.output;
+    // Every reader lists one entry that extracts to FILE_ID.DIZ.
+    EXPECT_EQ(Names(archive), (std::vector<std::string>{"README.TXT", "FILE_ID.DIZ"})) << old_name;
+    EXPECT_EQ(Capture("bsdtar -tf " + Quote(archive.string())), "README.TXT\nFILE_ID.DIZ\n") << old_name;
+    EXPECT_EQ(EntryBytes(archive, "FILE_ID.DIZ"), kDescription);
+    ExpectEveryReaderReads(archive);
+  }
+}
+
+TEST_F(PkzipArchiverTest, TwoRunsCreatingOneNewArchiveBothAddTheirFile) {
+  dir.Write("A.DIZ", "first\r\n");
+  dir.Write("B.DIZ", "second\r\n");
+  std::string pkzip = Quote(std::string(QUELT_BIN_DIR) + "/pkzip");
+  for (int round = 0; round < 40; ++round) {
+    fs::remove(dir.path() / "NEW.ZIP");
+    int status = 0;
+    std::string out = Capture("cd " + Quote(dir.path().string()) + " && { " + pkzip + " -a NEW.ZIP A.DIZ & " + pkzip +
+                                  " -a NEW.ZIP B.DIZ & wait $!; b=$?; wait %1; a=$?; echo \"$a $b\"; }",
+                              &status, true);
+    ASSERT_NE(out.find("0 0\n"), std::string::npos) << round << ": " << out;
+    EXPECT_EQ(EntryBytes(dir.path() / "NEW.ZIP", "A.DIZ"), "first\r\n") << round;
+    EXPECT_EQ(EntryBytes(dir.path() / "NEW.ZIP", "B.DIZ"), "second\r\n") << round;
+  }
+}
+
+// Under a limit on its memory the archiver still ends with one line naming
+// the archive and the reason, exit code 1, and the archive as it was.
+TEST_F(PkzipArchiverTest, OutOfMemoryEndsInOneLineAndLeavesTheArchiveUntouched) {
+  auto archive = MakeZipArchive(dir, "MEM.ZIP");
+  Bytes before = ReadBytes(archive);
+  // A file to add that does not fit the limit.
+  ASSERT_EQ(::truncate(dir.Write("BIG.BIN", "").c_str(), 300 << 20), 0);
+  int status = 0;
+  std::string out = Capture("cd " + Quote(dir.path().string()) + " && ulimit -v 200000 && " +
+                                Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a MEM.ZIP BIG.BIN",
+                            &status, true);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_EQ(out, "pkzip: MEM.ZIP cannot be updated: there is not enough memory; it was left unchanged.\n");
+  EXPECT_EQ(ReadBytes(archive), before);
+}
+
+TEST_F(PkzipArchiverTest, AnEndRecordClaimingAHugeDirectoryIsRefusedWithoutLoadingIt) {
+  // 4.5 GiB of hole, then an end record whose directory would be nearly
+  // 4 GiB of it.
+  auto archive = dir.path() / "HOLE.ZIP";
+  constexpr std::uint64_t kSize = 4608ull << 20;
+  EndRecord end;
+  end.entries = end.entries_on_disk = 3;
+  end.directory_size = 0xF0000000;
+  end.directory_offset = static_cast<std::uint32_t>(kSize - kEndRecordSize - end.directory_size - (512u << 20));
+  Bytes e = EndRecordBytes(end);
+  {
+    std::FILE* f = std::fopen(archive.c_str(), "wb");
+    std::fseek(f, static_cast<long>(kSize - kEndRecordSize), SEEK_SET);
+    std::fwrite(e.data(), 1, e.size(), f);
+    std::fclose(f);
+  }
+  int status = 0;
+  std::string out = Capture("cd " + Quote(dir.path().string()) + " && ulimit -v 200000 && " +
+                                Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a HOLE.ZIP FILE_ID.DIZ",
+                            &status, true);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("HOLE.ZIP is truncated or damaged"), std::string::npos) << out;
+  EXPECT_EQ(fs::file_size(archive), kSize);
+}
+
 }  // namespace
 }  // namespace quelt::pkzip
