@@ -2,7 +2,7 @@
 readers. For each writer (Info-ZIP zip, with and without data descriptors,
 7-Zip, Python's zipfile stored, deflated and Zip64, libarchive) and each
 layout (FILE_ID.DIZ absent, first, middle, last, in lower case; an archive of
-no entries; a comment; a self-extractor stub with offsets fixed by zip -A and
+no entries; a comment; a comment of 20,000 bytes; a self-extractor stub with offsets fixed by zip -A and
 without): an add or replace, then a second replace. After each, unzip -t,
 Python's zipfile, 7z t and bsdtar -t pass without a warning, each lists
 FILE_ID.DIZ once and extracts the new bytes, and every other entry extracts
@@ -23,7 +23,8 @@ OLD_DIZ = b"an old description\r\n"
 STUB = b"MZ self-extractor stub " * 200
 
 WRITERS = ["zip", "zip-descriptors", "7z", "python-stored", "python-deflated", "python-zip64", "libarchive"]
-LAYOUTS = ["absent", "first", "middle", "last", "lower-case", "no entries", "comment", "sfx zip -A", "sfx concatenated"]
+LAYOUTS = ["absent", "first", "middle", "last", "lower-case", "no entries", "comment", "long comment", "sfx zip -A",
+           "sfx concatenated"]
 
 
 def run(args, cwd=None, stdin=None):
@@ -42,6 +43,7 @@ def members(layout):
         "lower-case": [("DATA.BIN", DATA), ("file_id.diz", OLD_DIZ), ("readme.txt", README)],
         "no entries": [],
         "comment": [("DATA.BIN", DATA), ("README.TXT", README)],
+        "long comment": [("DATA.BIN", DATA), diz, ("README.TXT", README)],
         "sfx zip -A": [diz, ("README.TXT", README), ("SOUND.BIN", DATA)],
         "sfx concatenated": [("DATA.BIN", DATA), diz, ("README.TXT", README)],
     }[layout]
@@ -98,6 +100,9 @@ def make_case(writer, layout, work):
         return None
     if layout == "comment":
         add_comment(path, b"An archive comment, kept as it is")
+    if layout == "long comment":
+        # Longer than the 16 KiB in which libarchive looks for the end record.
+        add_comment(path, b"A long comment. " * 1250)
     if layout.startswith("sfx"):
         with open(path, "rb") as f:
             body = f.read()
@@ -214,7 +219,7 @@ def main(bin_dir):
     for f in failures:
         print(f)
     assert not failures, f"{len(failures)} problems"
-    assert made >= 55, f"only {made} cases made"
+    assert made >= 60, f"only {made} cases made"
     return f"ok: {made} cases"
 
 

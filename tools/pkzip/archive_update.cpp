@@ -97,6 +97,7 @@ UpdateResult Refused(const UpdateRequest& r, const std::string& why) {
 // How far from a file's end unzip, zip -T and Python's zipfile look for the
 // end record: the longest comment and the record itself.
 constexpr std::uint64_t kReadersSight = 65536;
+constexpr std::uint64_t kLibarchiveSight = 16384;
 
 // Writes the tail after `base`; on a failure cuts the file back to `base`.
 // While the old end record stays within readers' sight of the file's end,
@@ -347,7 +348,14 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
   // beside itself and renamed over. With other hard links, which a rename
   // would split off, it is appended in one write call instead.
   bool out_of_sight = new_size - archive.end_record_at > kReadersSight;
-  if (SevenZipNeedsRewrite(archive, entries) || (out_of_sight && st.st_nlink == 1)) {
+  // libarchive looks for the end record only in the last 16 KiB; behind a
+  // longer comment it reads the entries one after another from the start of
+  // the file and stops at the first directory record, so after an append it
+  // would see the old entries, the replaced description among them. In the
+  // rewritten archive the entries it reads that way are exactly the new
+  // archive's.
+  bool hidden_from_libarchive = kEndRecordSize + archive.comment.size() > kLibarchiveSight;
+  if (SevenZipNeedsRewrite(archive, entries) || ((out_of_sight || hidden_from_libarchive) && st.st_nlink == 1)) {
     result = RewriteArchive(r, fd.get(), st, found, std::move(entries), w);
     return Opened::Done;
   }
