@@ -1,5 +1,6 @@
 // The built archiver, judged by independent readers: unzip, Python's zipfile
 // and libarchive's bsdtar.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -502,6 +503,52 @@ TEST_F(PkzipArchiverTest, AnEndRecordClaimingAHugeDirectoryIsRefusedWithoutLoadi
   EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find("HOLE.ZIP is truncated or damaged"), std::string::npos) << out;
   EXPECT_EQ(fs::file_size(archive), kSize);
+}
+
+// With FILE_ID.DIZ as the first entry 7-Zip would read the old archive
+// after an append, so the archive is written anew and renamed over: what
+// the old file's owner, group, mode and access time were, the new one has.
+TEST_F(PkzipArchiverTest, ARewrittenArchiveKeepsOwnerModeAndAccessTimeAndAHardLinkedOneIsRefused) {
+  dir.Write("first/FILE_ID.DIZ", "old description\r\n");
+  dir.Write("first/README.TXT", "read me\r\n");
+  auto archive = dir.path() / "FIRST.ZIP";
+  ASSERT_EQ(std::system(("cd " + Quote((dir.path() / "first").string()) + " && zip -q -X " + Quote(archive.string()) +
+                         " FILE_ID.DIZ README.TXT").c_str()),
+            0);
+  ::chmod(archive.c_str(), 0640);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(archive.c_str(), 65534, 65534), 0);
+  }
+  auto linked = dir.path() / "LINKED.ZIP";
+  fs::copy_file(archive, linked);
+  ASSERT_EQ(::link(linked.c_str(), (dir.path() / "OTHER.ZIP").c_str()), 0);
+  Bytes linked_before = ReadBytes(linked);
+  PkzipRun refused = Add(linked);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("LINKED.ZIP has other hard links"), std::string::npos) << refused.output;
+  EXPECT_EQ(ReadBytes(linked), linked_before);
+
+  struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, archive.c_str(), times, 0), 0);
+  struct stat before {};
+  ::stat(archive.c_str(), &before);
+
+  PkzipRun run = Add(archive);
+  ASSERT_EQ(run.status, 0) << run.output;
+  struct stat after {};
+  ::stat(archive.c_str(), &after);
+  EXPECT_NE(after.st_ino, before.st_ino) << "not rewritten";
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
+  EXPECT_EQ(Names(archive), (std::vector<std::string>{"README.TXT", "FILE_ID.DIZ"}));
+  EXPECT_EQ(EntryBytes(archive, "FILE_ID.DIZ"), kDescription);
+  std::string seven_zip = Capture("7z t " + Quote(archive.string()), nullptr, true);
+  EXPECT_EQ(seven_zip.find("WARNING"), std::string::npos) << seven_zip;
+  ExpectEveryReaderReads(archive);
+  // Nothing but the archives and the description in the directory.
+  for (auto& e : fs::directory_iterator(dir.path())) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 }  // namespace
