@@ -24,7 +24,7 @@ STUB = b"MZ self-extractor stub " * 200
 
 WRITERS = ["zip", "zip-descriptors", "7z", "python-stored", "python-deflated", "python-zip64", "libarchive"]
 LAYOUTS = ["absent", "first", "middle", "last", "lower-case", "no entries", "comment", "long comment", "sfx zip -A",
-           "sfx concatenated"]
+           "sfx concatenated", "sfx concatenated, first"]
 
 
 def run(args, cwd=None, stdin=None):
@@ -46,6 +46,7 @@ def members(layout):
         "long comment": [("DATA.BIN", DATA), diz, ("README.TXT", README)],
         "sfx zip -A": [diz, ("README.TXT", README), ("SOUND.BIN", DATA)],
         "sfx concatenated": [("DATA.BIN", DATA), diz, ("README.TXT", README)],
+        "sfx concatenated, first": [diz, ("README.TXT", README), ("SOUND.BIN", DATA)],
     }[layout]
 
 
@@ -188,7 +189,7 @@ def one_case(bin_dir, writer, layout):
         # unzip and 7-Zip before as after; nothing more is allowed.
         seven_zip = seven_zip_test(path)
         if seven_zip[0] != 0:
-            if layout != "sfx concatenated":
+            if not layout.startswith("sfx concatenated"):
                 return [f"{writer} {layout}: 7z can't read the archive as made: {seven_zip}"]
             seven_zip = None
         # unzip warns of an archive of no entries (1): after the add it has one.
@@ -219,7 +220,7 @@ def main(bin_dir):
     for f in failures:
         print(f)
     assert not failures, f"{len(failures)} problems"
-    assert made >= 60, f"only {made} cases made"
+    assert made >= 66, f"only {made} cases made"
     return f"ok: {made} cases"
 
 
