@@ -1,7 +1,8 @@
-// A run of the archiver killed at every call that writes or flushes, and
-// at random moments, on archives whose tail after the old end record is
-// short (100 entries) and long enough to push the old end record out of
-// readers' sight (4,000 entries; a comment of 65,535 bytes): after each kill
+// A run of the archiver killed at every call that writes, flushes, links or
+// renames, and at random moments, on archives whose tail after the old end
+// record is short (100 entries) and long enough to push the old end record
+// out of readers' sight (4,000 entries; a comment of 65,535 bytes, both
+// rewritten beside themselves and renamed over): after each kill
 // unzip and Python's zipfile read the old archive or the new one, and the
 // next run leaves exactly the archive an uninterrupted run makes.
 #include <fcntl.h>
@@ -158,8 +159,8 @@ TEST_P(ArchiveKillTest, KilledAtEveryWriteOrFlushTheReadersSeeTheOldOrTheNewArch
   }
 }
 
-TEST_P(ArchiveKillTest, TheBuiltArchiverKilledAtEachWriteOrFlushCallByStrace) {
-  for (const char* call : {"pwrite64", "fdatasync", "ftruncate"}) {
+TEST_P(ArchiveKillTest, TheBuiltArchiverKilledAtEachWriteFlushLinkOrRenameByStrace) {
+  for (const char* call : {"pwrite64", "fdatasync", "ftruncate", "linkat", "rename"}) {
     for (int when = 1; when <= 3; ++when) {
       int status = 0;
       std::string out = Capture("cd " + Quote(dir.path().string()) + " && strace -f -o /dev/null -e trace=" + call +
