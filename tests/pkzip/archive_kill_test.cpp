@@ -29,8 +29,9 @@ namespace {
 using namespace quelt::pkzip::testing;
 namespace fs = std::filesystem;
 
-// Ends its process on entering its `kill_at`-th call (writes and flushes
-// counted together, from 1), as a kill between two system calls does.
+// Ends its process on entering its `kill_at`-th call (writes, copies and
+// flushes counted together, from 1), as a kill between two system calls
+// does.
 class CallKillingWriter : public ArchiveWriter {
  public:
   explicit CallKillingWriter(int kill_at) : kill_at_(kill_at) {}
@@ -41,6 +42,10 @@ class CallKillingWriter : public ArchiveWriter {
   int Flush(int fd) override {
     Enter();
     return ArchiveWriter::Flush(fd);
+  }
+  int Copy(int from_fd, std::uint64_t from, int to_fd, std::uint64_t to, std::uint64_t length) override {
+    Enter();
+    return ArchiveWriter::Copy(from_fd, from, to_fd, to, length);
   }
 
  private:
@@ -61,6 +66,10 @@ class CountingWriter : public ArchiveWriter {
   int Flush(int fd) override {
     ++calls;
     return ArchiveWriter::Flush(fd);
+  }
+  int Copy(int from_fd, std::uint64_t from, int to_fd, std::uint64_t to, std::uint64_t length) override {
+    ++calls;
+    return ArchiveWriter::Copy(from_fd, from, to_fd, to, length);
   }
   int calls = 0;
 };
@@ -160,7 +169,7 @@ TEST_P(ArchiveKillTest, KilledAtEveryWriteOrFlushTheReadersSeeTheOldOrTheNewArch
 }
 
 TEST_P(ArchiveKillTest, TheBuiltArchiverKilledAtEachWriteFlushLinkOrRenameByStrace) {
-  for (const char* call : {"pwrite64", "fdatasync", "ftruncate", "linkat", "rename"}) {
+  for (const char* call : {"pwrite64", "copy_file_range", "fdatasync", "ftruncate", "linkat", "rename"}) {
     for (int when = 1; when <= 3; ++when) {
       int status = 0;
       std::string out = Capture("cd " + Quote(dir.path().string()) + " && strace -f -o /dev/null -e trace=" + call +

@@ -269,16 +269,8 @@ UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& s
   int err = 0;
   std::uint64_t pos = 0;
   auto copy = [&](std::uint64_t from, std::uint64_t to) {
-    while (err == 0 && from < to) {
-      Bytes piece = read(from, static_cast<std::size_t>(std::min<std::uint64_t>(to - from, 1 << 20)));
-      if (piece.empty()) {
-        err = EIO;
-        break;
-      }
-      err = w.Write(temp.fd(), out, piece);
-      out += piece.size();
-      from += piece.size();
-    }
+    if (err == 0) err = w.Copy(fd, from, temp.fd(), out, to - from);
+    out += to - from;
   };
   for (auto [from, to] : cut) {
     if (from > pos) copy(pos, from);
