@@ -151,7 +151,7 @@ std::uint64_t EntryEnd(const DirectoryRecord& r, std::uint64_t at, std::uint64_t
   std::uint64_t end = at + kLocalHeaderSize + Get16(h, 26) + Get16(h, 28) + r.compressed_size;
   if ((r.flags & 0x08) != 0) {
     Bytes d = read(end, 4);
-    end += (HasSignature(d, 0, 0x08074b50) ? 4 : 0) + (r.zip64_sizes ? 20 : 12);
+    end += (HasSignature(d, 0, 0x08074b50) ? 4u : 0u) + (r.zip64_sizes ? 20u : 12u);
   }
   return std::min(end, limit);
 }

@@ -152,7 +152,7 @@ std::optional<Bytes> WithLocalHeaderOffset(ByteView b, std::uint64_t offset) {
   while (at + 4 <= end) {
     std::uint16_t tag = Get16(b, at), size = Get16(b, at + 2);
     if (tag == kZip64ExtraTag) {
-      std::size_t v = at + 4 + 8 * ((Get32(b, 24) == kMax32) + (Get32(b, 20) == kMax32));
+      std::size_t v = at + 4 + (Get32(b, 24) == kMax32 ? 8u : 0u) + (Get32(b, 20) == kMax32 ? 8u : 0u);
       if (v + 8 > at + 4 + size) return std::nullopt;
       for (int i = 0; i < 8; ++i) out[v + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(offset >> (8 * i));
       return out;
