@@ -255,7 +255,10 @@ bool IsUnfinishedTail(const ArchiveLayout& a, std::uint64_t start, std::uint64_t
   while (pos < file_size) {
     Bytes h = read(pos, kLocalHeaderSize);
     if (!HasSignature(h, 0, kLocalHeaderSignature)) {
-      if (entries.empty()) return h.size() < 4 && IsSignatureBeingWritten(h, kLocalHeaderSignature) && h.size() == file_size - pos;
+      // Cut inside the first header's signature, or nothing of it written.
+      Bytes signature;
+      Put32(signature, kLocalHeaderSignature);
+      if (entries.empty()) return h.size() < 4 && std::equal(h.begin(), h.end(), signature.begin());
       break;
     }
     if (h.size() < kLocalHeaderSize) return true;  // cut inside a header
