@@ -235,6 +235,13 @@ UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& s
   }
   cut.emplace_back(a.directory_start, a.end);  // the old directory and end records
   std::sort(cut.begin(), cut.end());
+  // Two records may name one entry: each byte is left out once.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
+  for (auto c : cut) {
+    if (!merged.empty() && c.first <= merged.back().second) merged.back().second = std::max(merged.back().second, c.second);
+    else merged.push_back(c);
+  }
+  cut = std::move(merged);
   auto moved = [&](std::uint64_t pos) {
     std::uint64_t less = 0;
     for (auto [from, to] : cut)

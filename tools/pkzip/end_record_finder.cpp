@@ -74,6 +74,7 @@ Evaluation Evaluate(std::uint64_t at, std::uint64_t file_size, const ReadAt& rea
   std::uint64_t end_of_record = at + kEndRecordSize + end->comment_length;
   if (end_of_record > file_size) return {};
   if (end->comment_length > 0) end = ParseEndRecord(read(at, kEndRecordSize + end->comment_length));
+  if (!end || end->comment.size() != end->comment_length) return {};
   // An end record that closes the file is the archive's, so what it says of
   // disks is believed; one inside other data is only a candidate.
   bool closes_file = end_of_record == file_size;
