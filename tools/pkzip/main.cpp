@@ -1,5 +1,10 @@
 // The stand-in archiver: pkzip [-q] -a [-!] ARCHIVE FILE...
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,7 +16,42 @@
 #define QUELT_VERSION "unknown"
 #endif
 
+namespace {
+
+// The last word when memory runs out outside the update itself: one line,
+// written without allocating.
+void SayOutOfMemory(const char* archive) {
+  char line[4096];
+  int n = std::snprintf(line, sizeof line, "pkzip: %s cannot be updated: there is not enough memory; it was left unchanged.\n",
+                        archive);
+  if (n > 0) (void)!::write(2, line, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1));
+}
+
+int Run(int argc, char** argv);
+
+// The archive the command line names: its first argument after the switches.
+const char* ArchiveArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '-') return argv[i];
+  return "the archive";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    SayOutOfMemory(ArchiveArgument(argc, argv));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pkzip: %s cannot be updated: %s; it was left unchanged.\n", ArchiveArgument(argc, argv), e.what());
+  }
+  return 1;
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
   using namespace quelt::pkzip;
   auto command = ParsePkzipCommand(std::vector<std::string>(argv + 1, argv + argc));
   if (!command) {
@@ -54,3 +94,5 @@ int main(int argc, char** argv) {
     for (const std::string& line : result.lines) std::fprintf(to, "%s\n", line.c_str());
   return result.ok ? 0 : 1;
 }
+
+}  // namespace
