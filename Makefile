@@ -1,22 +1,36 @@
 # The two commands of the README:
 #   make run   installs what is missing, builds, and opens QUELT on an example files area
 #   make test  installs what is missing, builds, and runs every test
+# Plain `make` builds the two programs, quelt and pkzip, into build/bin.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps bench clean
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja >/dev/null
+
+.PHONY: programs run test build deps deps-run configure bench clean
+
+# Only what running needs: no tests, no benchmarks (and only their packages).
+programs: deps-run
+	@$(CONFIGURE)
+	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 
 deps:
 	@scripts/install-deps.sh
 
-build: deps
-	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
+deps-run:
+	@scripts/install-deps.sh run
+
+configure: deps
+	@$(CONFIGURE)
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# One line per test (ctest under -j announces each test twice otherwise).
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@scripts/run-tests.sh $(BUILD) $(JOBS)
 
-run: build
+run: programs
 	@scripts/run-example.sh $(BUILD)
 
 bench: build
@@ -24,3 +38,30 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# --- Installing, removing, packaging ---------------------------------------
+#   make install [PREFIX=/usr/local] [DESTDIR=]   quelt, its archiver, man pages, docs
+#   make uninstall                                removes what the last install put down
+#   make deb                                      a Debian package in $(BUILD)/package
+PREFIX ?= /usr/local
+DESTDIR ?=
+RUN_TARGETS := quelt pkzip
+INSTALL_TARGETS := $(RUN_TARGETS) quelt_docs
+
+.PHONY: install uninstall deb
+
+# The install's manifest names the files without DESTDIR; the record kept
+# for uninstall names them where they really went.
+install: deps-run
+	@$(CONFIGURE)
+	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALL_TARGETS)
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@awk -v root="$(DESTDIR)" '{ print root $$0 }' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
+
+uninstall:
+	@cmake -DRECORD=$(BUILD)/installed-files.txt -P cmake/uninstall.cmake
+
+deb: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALL_TARGETS)
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@ls $(BUILD)/package/*.deb

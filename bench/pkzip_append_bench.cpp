@@ -1,9 +1,12 @@
 // Adding FILE_ID.DIZ to a 1 GiB archive of 1,024 entries: the stand-in
 // archiver, which appends the entry and a new central directory and flushes
 // them, against Info-ZIP's zip, which copies the whole archive. Both run as
-// processes on the same archive in the same run. Prints the ratio of the
-// medians, the bytes each run of the stand-in wrote and the peak memory of
-// both, then deletes the archives.
+// processes on the same archive in the same run. Then the two layouts the
+// stand-in rewrites beside the archive and renames over it: FILE_ID.DIZ as
+// the first entry (7-Zip would read the old archive after an append), and
+// 4,096 entries of 256 KiB (a directory beyond readers' 64 KiB of sight).
+// Prints the medians and their ratios, the bytes each appending run wrote
+// and the peak memory of both, then deletes the archives.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "pkzip/archive_tail.h"
 #include "pkzip/zip_format.h"
 
 extern char** environ;
@@ -38,12 +42,26 @@ fs::path WorkDir() {
 }
 fs::path BinDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-// 1,024 stored entries of 1 MiB of noise each, so the archive is 1 GiB.
-void MakeArchive(const fs::path& path) {
+// `entries` stored entries of `entry_size` bytes of noise each, after a
+// small FILE_ID.DIZ when `description_first`.
+void MakeArchive(const fs::path& path, int entries = kEntries, std::size_t entry_size = kEntrySize,
+                 bool description_first = false) {
   FILE* f = std::fopen(path.c_str(), "wb");
-  Bytes data(kEntrySize), directory;
+  Bytes data(entry_size), directory;
   std::uint64_t x = 88172645463325252ull, offset = 0;
-  for (int i = 0; i < kEntries; ++i) {
+  if (description_first) {
+    EntryFields e;
+    e.name = "FILE_ID.DIZ";
+    Bytes diz(200, 'd');
+    e.crc = static_cast<std::uint32_t>(crc32(0, diz.data(), static_cast<uInt>(diz.size())));
+    e.size = e.compressed_size = diz.size();
+    Bytes header = LocalHeaderBytes(e), record = CentralRecordBytes(e);
+    std::fwrite(header.data(), 1, header.size(), f);
+    std::fwrite(diz.data(), 1, diz.size(), f);
+    directory.insert(directory.end(), record.begin(), record.end());
+    offset += header.size() + diz.size();
+  }
+  for (int i = 0; i < entries; ++i) {
     for (std::size_t j = 0; j + 8 <= data.size(); j += 8) {
       x ^= x << 13, x ^= x >> 7, x ^= x << 17;
       std::memcpy(&data[j], &x, 8);
@@ -62,7 +80,7 @@ void MakeArchive(const fs::path& path) {
     offset += header.size() + data.size();
   }
   EndRecord end;
-  end.entries = end.entries_on_disk = kEntries;
+  end.entries = end.entries_on_disk = static_cast<std::uint16_t>(entries + description_first);
   end.directory_size = static_cast<std::uint32_t>(directory.size());
   end.directory_offset = static_cast<std::uint32_t>(offset);
   Bytes end_bytes = EndRecordBytes(end);
@@ -116,10 +134,13 @@ struct Results {
   std::vector<double> seconds;
   long peak_kib = 0;
   std::uint64_t bytes_written = 0;
-} stand_in, zip;
+} stand_in, zip, first_rewrite, many_rewrite;
 
 fs::path Archive() { return WorkDir() / "BIG.ZIP"; }
 fs::path ZipCopy() { return WorkDir() / "COPY.ZIP"; }
+fs::path FirstPristine() { return WorkDir() / "FIRST0.ZIP"; }
+fs::path First() { return WorkDir() / "FIRST.ZIP"; }
+fs::path Many() { return WorkDir() / "MANY.ZIP"; }
 
 void Prepare() {
   fs::create_directories(WorkDir());
@@ -128,6 +149,8 @@ void Prepare() {
   std::fclose(d);
   MakeArchive(Archive());
   fs::copy_file(Archive(), ZipCopy());
+  MakeArchive(FirstPristine(), kEntries, kEntrySize, true);
+  MakeArchive(Many(), 4096, kEntrySize / 4);
   // Both start with their archive in the page cache and on the disk.
   ::sync();
 }
@@ -156,19 +179,43 @@ void BM_InfoZipCopies(benchmark::State& state) {
   state.counters["peak_KiB"] = static_cast<double>(zip.peak_kib);
 }
 
+// Each run gets the archive with FILE_ID.DIZ first again (after one run it
+// is last); the copy is not timed.
+void BM_StandInRewritesDescriptionFirst(benchmark::State& state) {
+  const std::string pkzip = (BinDir() / "pkzip").string();
+  for (auto _ : state) {
+    fs::copy_file(FirstPristine(), First(), fs::copy_options::overwrite_existing);
+    ::sync();
+    Run r = Spawn(WorkDir(), {pkzip, "-a", First().string(), "FILE_ID.DIZ"});
+    state.SetIterationTime(r.seconds);
+    first_rewrite.seconds.push_back(r.seconds);
+  }
+}
+
+void BM_StandInRewritesManyEntries(benchmark::State& state) {
+  const std::string pkzip = (BinDir() / "pkzip").string();
+  for (auto _ : state) {
+    Run r = Spawn(WorkDir(), {pkzip, "-a", Many().string(), "FILE_ID.DIZ"});
+    state.SetIterationTime(r.seconds);
+    many_rewrite.seconds.push_back(r.seconds);
+  }
+}
+
 BENCHMARK(BM_StandInAppends)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_InfoZipCopies)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StandInRewritesDescriptionFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StandInRewritesManyEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// How the last run's bytes divide: the entry (its local header, name and
-// data, sizes read from its directory record), the central directory, the
-// end record.
+// How the last run's bytes divide: the marker that opens an appended tail,
+// the entry (its local header, name and data, sizes read from its directory
+// record), the central directory, the end record.
 struct Written {
-  std::uint64_t entry = 0, directory = 0, end = kEndRecordSize;
+  std::uint64_t marker = kTailMarkerSize, entry = 0, directory = 0, end = kEndRecordSize;
 };
 Written LastTail() {
   std::FILE* f = std::fopen(Archive().c_str(), "rb");
@@ -196,11 +243,15 @@ int main(int argc, char** argv) {
   double ours = Median(stand_in.seconds), theirs = Median(zip.seconds);
   std::printf("\nmedian: stand-in %.2f ms, zip %.0f ms, ratio %.0fx (needed: 100x)\n", ours * 1e3, theirs * 1e3,
               ours > 0 ? theirs / ours : 0);
+  double first = Median(first_rewrite.seconds), many = Median(many_rewrite.seconds);
+  std::printf("median rewrite, FILE_ID.DIZ first: %.0f ms (%.2fx zip's time)\n", first * 1e3, theirs > 0 ? first / theirs : 0);
+  std::printf("median rewrite, 4,096 entries: %.0f ms (%.2fx zip's time)\n", many * 1e3, theirs > 0 ? many / theirs : 0);
   Written w = LastTail();
-  std::printf("stand-in wrote %llu bytes per run: entry %llu + central directory %llu + end record %llu%s\n",
-              static_cast<unsigned long long>(stand_in.bytes_written), static_cast<unsigned long long>(w.entry),
+  std::printf("stand-in wrote %llu bytes per run: marker %llu + entry %llu + central directory %llu + end record %llu%s\n",
+              static_cast<unsigned long long>(stand_in.bytes_written), static_cast<unsigned long long>(w.marker),
+              static_cast<unsigned long long>(w.entry),
               static_cast<unsigned long long>(w.directory), static_cast<unsigned long long>(w.end),
-              w.entry + w.directory + w.end == stand_in.bytes_written ? "" : " (MISMATCH)");
+              w.marker + w.entry + w.directory + w.end == stand_in.bytes_written ? "" : " (MISMATCH)");
   std::printf("peak memory: stand-in %ld KiB, zip %ld KiB\n", stand_in.peak_kib, zip.peak_kib);
   std::error_code ec;
   fs::remove_all(WorkDir(), ec);

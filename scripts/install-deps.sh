@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages QUELT needs to build and test, if any are missing.
+#   install-deps.sh       everything: building, testing, benchmarks, packaging
+#   install-deps.sh run   only what building and running the two programs needs
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make pkg-config libncurses-dev zlib1g-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-          tmux zip unzip libarchive-tools python3
-          ncurses-term locales)
+run_packages=(cmake ninja-build g++ make pkg-config libncurses-dev zlib1g-dev python3)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+               tmux zip unzip libarchive-tools
+               dpkg-dev file man-db groff-base mandoc lintian
+               ncurses-term locales p7zip-full strace)
+packages=("${run_packages[@]}")
+[ "${1:-}" = run ] || packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,9 +8,12 @@ Usage: make-example-area.py BUILD_DIR
 
 What is there already stays: archives the user changed and a QUELT.CFG the
 configuration screen saved are not made again. Remove BUILD/example to start
-afresh."""
+afresh; that holds too where BUILD/example is a link to an area in /tmp (a
+build path too long or unusual for QUELT's settings fields): each such link
+gets a new area of its own."""
 import os
 import re
+import secrets
 import subprocess
 import sys
 
@@ -53,6 +56,42 @@ def archive(pkzip, zip_path, files):
     os.rmdir(work)
 
 
+def new_short_directory():
+    """A new directory with a short DOS path (/tmp/QX and six hex digits),
+    made here and now, so it holds nothing of anyone else's."""
+    for _ in range(1000):
+        path = "/tmp/QX" + secrets.token_hex(3).upper()
+        try:
+            os.mkdir(path, 0o700)
+            return path
+        except FileExistsError:
+            continue
+    sys.exit("make-example-area: no free directory name in /tmp")
+
+
+def example_area(build):
+    """BUILD/example, or, where its DOS path is too long or unusual for the
+    40-character settings fields (a clone path with a blank, say), a link of
+    that name to an area of this build's own in /tmp. The link is the only
+    record: removing BUILD/example starts afresh with a new area, and another
+    clone, having no link, never finds this one's."""
+    area = os.path.join(build, "example")
+    if os.path.islink(area):
+        # /tmp/QEX<uid> was once one area for every clone of a user: such a
+        # link gets an area of its own (the old one is left as it is).
+        shared = re.fullmatch(r"/tmp/QEX[0-9]+", os.readlink(area))
+        if os.path.isdir(area) and not shared:
+            return area
+        os.remove(area)  # its area is gone (a cleared /tmp) or shared: start afresh
+    if fits(plain_dos_path(area)):
+        os.makedirs(area, exist_ok=True)
+        return area
+    if os.path.exists(area):
+        sys.exit(f"make-example-area: {area} has no short DOS path; configure QUELT by hand")
+    os.symlink(new_short_directory(), area)
+    return area
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -62,21 +101,16 @@ def main():
     if not os.access(pkzip, os.X_OK):
         sys.exit(f"make-example-area: {pkzip} is not built yet")
 
-    area = os.path.join(build, "example")
-    if not fits(plain_dos_path(area)) and not os.path.islink(area):
-        # The settings fields are 40 characters wide: a long or unusual build
-        # path gets an area in a short place, linked from the build directory.
-        short = f"/tmp/QEX{os.getuid()}"
-        os.makedirs(short, exist_ok=True)
-        if not os.path.exists(area):
-            os.symlink(short, area)
-    os.makedirs(area, exist_ok=True)
-
+    area = example_area(build)
     archiver_dir = bin_dir
     if not fits(plain_dos_path(archiver_dir)):
+        # The archiver's own path has no short DOS form: the area reaches it
+        # through a link of its own, which names this build's archiver.
         archiver_dir = os.path.join(area, "BIN")
         os.makedirs(archiver_dir, exist_ok=True)
         link = os.path.join(archiver_dir, "pkzip")
+        if os.path.islink(link) and os.readlink(link) != pkzip:
+            os.remove(link)
         if not os.path.lexists(link):
             os.symlink(pkzip, link)
     program_dos, archiver_dos = plain_dos_path(area), plain_dos_path(archiver_dir)

@@ -56,14 +56,14 @@ void LoadSettings(Program& p) {
   // configuration screen left them (never read from the standard input).
   if (p.ConfigPath.empty()) return;
   dos::TextFile file(p.dos);
-  Check(file.OpenRead(p.ConfigPath), kLoadOpen);
+  Check(file.OpenRead(p.ConfigPath), kLoadOpen, file);
   std::array<std::string, 4> lines;
-  for (std::size_t i = 0; i < lines.size(); ++i) Check(file.ReadLine(kLineWidth, lines[i]), kLoadRead[i]);
+  for (std::size_t i = 0; i < lines.size(); ++i) Check(file.ReadLine(kLineWidth, lines[i]), kLoadRead[i], file);
   p.Settings.ProgramPath = lines[0];
   p.Settings.ArchiverPath = lines[1];
   p.Settings.AuthenticityVerification = lines[2];
   p.Settings.DefaultZipComment = lines[3];
-  Check(file.Close(), kLoadClose);
+  Check(file.Close(), kLoadClose, file);
 }
 
 void SaveSettings(Program& p) {
@@ -72,9 +72,9 @@ void SaveSettings(Program& p) {
   const std::array<std::string_view, 4> entries{p.Settings.ProgramPath, p.Settings.ArchiverPath,
                                                 p.Settings.AuthenticityVerification, p.Settings.DefaultZipComment};
   dos::TextFile file(p.dos);
-  Check(file.Create(name), kSaveCreate);
-  for (std::size_t i = 0; i < entries.size(); ++i) Check(file.WriteLine(entries[i]), kSaveWrite[i]);
-  Check(file.Close(), kSaveClose);
+  Check(file.Create(name), kSaveCreate, file);
+  for (std::size_t i = 0; i < entries.size(); ++i) Check(file.WriteLine(entries[i]), kSaveWrite[i], file);
+  Check(file.Close(), kSaveClose, file);
 }
 
 }  // namespace quelt::config

@@ -35,26 +35,26 @@ void LoadDescriptionFile(Program& p) {
   dos::DirEntry entry;
   if (p.dos.FindFirst(kDescriptionFileName, dos::kAnyAttribute, search, entry) != 0) return;
   dos::TextFile file(p.dos);
-  Check(file.OpenRead(kDescriptionFileName), kLoadOpen);
+  Check(file.OpenRead(kDescriptionFileName), kLoadOpen, file);
   std::string line;
   for (auto& buffer_line : p.DescriptionLines) {
-    Check(file.ReadLine(kDescriptionWidth, line), kLoadRead);
+    Check(file.ReadLine(kDescriptionWidth, line), kLoadRead, file);
     buffer_line = line;
   }
-  Check(file.Close(), kLoadClose);
+  Check(file.Close(), kLoadClose, file);
 }
 
 void SaveDescriptionFile(Program& p) {
   dos::TextFile file(p.dos);
-  Check(file.Create(kDescriptionFileName), kSaveCreate);
+  Check(file.Create(kDescriptionFileName), kSaveCreate, file);
   for (const auto& line : p.DescriptionLines) {
     // An empty line leaves no trace in the file; the signal tells the user.
     if (line.empty())
       ui::TwoToneSignal(p.console);
     else
-      Check(file.WriteLine(line), kSaveWrite);
+      Check(file.WriteLine(line), kSaveWrite, file);
   }
-  Check(file.Close(), kSaveClose);
+  Check(file.Close(), kSaveClose, file);
 }
 
 }  // namespace quelt::describe

@@ -219,6 +219,7 @@ TEST_F(ConfigFileTest, SaveIntoADirectoryThatDoesNotExistEndsWithError3) {
   ProgramEnd end = EndOf([&] { SaveSettings(t.p()); });
   EXPECT_EQ(end.exit_code, 3);
   EXPECT_EQ(end.report, "Runtime error 003 at 12A4:0152.\r\n");
+  EXPECT_EQ(end.explanation, "C:\\NOSUCH\\QUELT.CFG: no such directory (creating it)");
   EXPECT_FALSE(fs::exists(t.drive.path() / "NOSUCH"));
 }
 

@@ -132,6 +132,7 @@ TEST_F(DescriptionFileTest, ADirectoryNamedFileIdDizStopsWith5) {
   ProgramEnd end = EndOf([&] { LoadDescriptionFile(t.p()); });
   EXPECT_EQ(end.exit_code, 5);
   EXPECT_EQ(end.report, "Runtime error 005 at 13F0:0062.\r\n");
+  EXPECT_EQ(end.explanation, "FILE_ID.DIZ: access denied (it is a directory)");
 }
 
 TEST_F(DescriptionFileTest, SaveWritesNonEmptyLinesAndSignalsEachEmptyOne) {

@@ -101,6 +101,7 @@ TEST_F(StartCommandTest, AReadOnlyDescriptionIsReadThenStopsTheSaveWith5) {
   ProgramEnd end = testing::EndOf([&] { Start(); });
   EXPECT_EQ(end.exit_code, 5);
   EXPECT_EQ(end.report, "Runtime error 005 at 13F0:011B.\r\n");
+  EXPECT_EQ(end.explanation, "FILE_ID.DIZ: access denied (it is read-only)");
   EXPECT_EQ(t.p().DescriptionLines[0], "read only");  // step 4 read it
   EXPECT_EQ(t.drive.Read("FILE_ID.DIZ"), old);
   EXPECT_TRUE(t.console.pointer_visible());  // no later step ran

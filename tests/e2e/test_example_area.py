@@ -84,5 +84,83 @@ class ExampleAreaTest(unittest.TestCase):
         self.assertEqual(read(tools), before)
 
 
+class AreaOutsideTheBuildTreeTest(unittest.TestCase):
+    """A build path with a blank has no short DOS form: the area lives in
+    /tmp behind the link BUILD/example, and its archiver behind a link in
+    the area. Each build gets its own of both, and removing BUILD/example
+    still starts afresh."""
+
+    def setUp(self):
+        self.builds = []
+        self.areas = []
+
+    def tearDown(self):
+        for area in self.areas:
+            shutil.rmtree(area, ignore_errors=True)
+        for build in self.builds:
+            shutil.rmtree(build, ignore_errors=True)
+
+    def clone(self, n):
+        build = f"/tmp/QB{os.getpid() % 100000} clone {n}"
+        os.makedirs(os.path.join(build, "bin"))
+        shutil.copy2(os.path.join(BIN_DIR, "pkzip"), os.path.join(build, "bin", "pkzip"))
+        self.builds.append(build)
+        return build
+
+    def make(self, build):
+        out = subprocess.run([sys.executable, SCRIPT, build], capture_output=True, text=True, check=True)
+        area = out.stdout.strip()
+        self.assertEqual(area, os.path.join(build, "example"))
+        self.assertTrue(os.path.islink(area))
+        real = os.path.realpath(area)
+        self.areas.append(real)
+        return area, real
+
+    def configuration(self, area):
+        return read(os.path.join(area, "QUELT.CFG")).decode("cp437").split("\r\n")[:4]
+
+    def archiver_link(self, area):
+        return os.path.join(host_of(self.configuration(area)[1]), "pkzip")
+
+    def test_each_clone_has_its_own_area_and_archiver_link(self):
+        first, second = self.clone(1), self.clone(2)
+        area1, real1 = self.make(first)
+        area2, real2 = self.make(second)
+        self.assertNotEqual(real1, real2)
+        for build, real in ((first, real1), (second, real2)):
+            program_path, archiver_path = self.configuration(real)[:2]
+            self.assertLessEqual(len(program_path), 40)
+            self.assertLessEqual(len(archiver_path), 40)
+            self.assertEqual(os.path.realpath(host_of(program_path)), real)
+            link = self.archiver_link(real)
+            self.assertEqual(os.readlink(link), os.path.join(build, "bin", "pkzip"))
+            self.assertEqual(subprocess.run([link, "--version"], capture_output=True).returncode, 0)
+
+    def test_removing_the_link_starts_afresh_and_a_second_run_keeps_changes(self):
+        build = self.clone(1)
+        area, real = self.make(build)
+        changed = b"C:\\\r\nC:\\UTIL\r\nY\r\nY\r\n"
+        with open(os.path.join(area, "QUELT.CFG"), "wb") as f:
+            f.write(changed)
+        self.assertEqual(self.make(build), (area, real))
+        self.assertEqual(read(os.path.join(area, "QUELT.CFG")), changed)
+
+        os.remove(area)
+        area, fresh = self.make(build)
+        self.assertNotEqual(fresh, real)
+        self.assertEqual(self.configuration(area)[2:], ["N", "N"])
+        self.assertEqual(os.readlink(self.archiver_link(area)), os.path.join(build, "bin", "pkzip"))
+        # The old area is left as it was, not reused and not removed.
+        self.assertEqual(read(os.path.join(real, "QUELT.CFG")), changed)
+
+    def test_an_area_that_went_away_is_made_again(self):
+        build = self.clone(1)
+        area, real = self.make(build)
+        shutil.rmtree(real)  # a cleared /tmp
+        area, fresh = self.make(build)
+        self.assertTrue(os.path.isfile(os.path.join(area, "FILES", "README.ZIP")))
+        self.assertEqual(os.readlink(self.archiver_link(area)), os.path.join(build, "bin", "pkzip"))
+
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])

@@ -18,6 +18,8 @@ def missing_program_path(bin_dir):
         old = b"C:\\\r\nC:\\\r\nN\r\nN\r\n"
         with open(cfg, "wb") as f:
             f.write(old)
+        # The report and the line in words under it stand on the handed-back
+        # screen, where standard output goes.
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
             t.wait_for("Start Program")
             t.send("c")
@@ -27,9 +29,11 @@ def missing_program_path(bin_dir):
             t.send("F10")
             code = t.wait_exit()
             screen = t.screen()
-            assert code == 3, f"exit code {code}; screen:\n{screen}"
-            line = next(l for l in screen.split("\n") if "Runtime error" in l)
-            assert line.startswith("Runtime error 003 at "), repr(line)
+        assert code == 3, f"exit code {code}; screen:\n{screen}"
+        lines = [l.rstrip() for l in screen.split("\n")]
+        at = next(i for i, l in enumerate(lines) if l.startswith("Runtime error"))
+        assert lines[at].startswith("Runtime error 003 at ") and lines[at].endswith("."), lines
+        assert lines[at + 1] == "C:\\NOWHERE\\QUELT.CFG: no such directory (creating it)", lines
         with open(cfg, "rb") as f:
             assert f.read() == old, "the old QUELT.CFG changed"
         assert sorted(os.listdir(work)) == ["QUELT.CFG"], os.listdir(work)
@@ -66,8 +70,11 @@ def main(bin_dir):
                             "#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag}").stdout.split()
             assert flags == ["0", "1", "0", "0"], flags
             # The report line stands alone, starting in the first column.
-            line = next(l for l in screen.split("\n") if "Runtime error" in l)
-            assert line.startswith("Runtime error 005"), repr(line)
+            lines = screen.split("\n")
+            at = next(i for i, l in enumerate(lines) if "Runtime error" in l)
+            assert lines[at].startswith("Runtime error 005"), repr(lines[at])
+            # Under it, in words, what failed and on which file.
+            assert lines[at + 1] == "FILE_ID.DIZ: access denied (it is read-only)", repr(lines[at + 1])
 
         with open(diz, "rb") as f:
             assert f.read() == old, "the old FILE_ID.DIZ changed"

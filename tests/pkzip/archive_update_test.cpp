@@ -119,9 +119,9 @@ class ArchiveUpdateTest : public ::testing::Test {
 
 TEST_F(ArchiveUpdateTest, AFullDiskAtAnyWriteOrFlushLeavesTheArchiveExactlyAsItWas) {
   auto archive = MakeArchiveAndReference();
-  // Calls: the entries and directory, the end record but its signature, a
-  // flush, the signature, a flush.
-  for (int fail_at = 1; fail_at <= 5; ++fail_at) {
+  // Calls: the entries, the directory and the end record but its signature,
+  // a flush, the signature, a flush.
+  for (int fail_at = 1; fail_at <= 4; ++fail_at) {
     FullDiskWriter w(fail_at);
     UpdateResult r = AddToArchive(Request(archive), w);
     EXPECT_FALSE(r.ok) << fail_at;
@@ -136,7 +136,7 @@ TEST_F(ArchiveUpdateTest, AFullDiskAtAnyWriteOrFlushLeavesTheArchiveExactlyAsItW
 }
 
 TEST_F(ArchiveUpdateTest, AFullDiskWhileMakingANewArchiveLeavesNoFileBehind) {
-  for (int fail_at = 1; fail_at <= 5; ++fail_at) {
+  for (int fail_at = 1; fail_at <= 4; ++fail_at) {
     FullDiskWriter w(fail_at);
     UpdateResult r = AddToArchive(Request(dir.path() / "NEW.ZIP"), w);
     EXPECT_FALSE(r.ok);
@@ -251,18 +251,23 @@ TEST_F(ArchiveUpdateTest, RunsAtTheSameTimeOnOneArchiveEachAddTheirFile) {
 
 TEST_F(ArchiveUpdateTest, AKilledUpdateOfALargeDirectoryIsCleanedUpByTheNextRun) {
   // More entries than fit the 64 KiB that readers search for the end record.
+  // Such an archive is rewritten, unless it has other hard links: then it is
+  // appended to, and a kill inside the one write call can leave a part.
   auto archive = dir.path() / "LARGE.ZIP";
   int status = 0;
   Capture("python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
           "    for i in range(3000): z.writestr('a/long/directory/name/file%05d.txt' % i, b'x')\" " + Quote(archive.string()),
           &status);
   ASSERT_EQ(status, 0);
+  ASSERT_EQ(::link(archive.c_str(), (dir.path() / "LINK.ZIP").c_str()), 0);
   old_bytes = ReadBytes(archive);
   auto reference = dir.path() / "REF.ZIP";
   fs::copy_file(archive, reference);
+  ASSERT_EQ(::link(reference.c_str(), (dir.path() / "REFLINK.ZIP").c_str()), 0);
   ArchiveWriter w;
   ASSERT_TRUE(AddToArchive(Request(reference), w).ok);
   new_bytes = ReadBytes(reference);
+  ASSERT_TRUE(std::equal(old_bytes.begin(), old_bytes.end(), new_bytes.begin()));
   const std::uint64_t tail = new_bytes.size() - old_bytes.size();
   ASSERT_GT(tail, 65536u);
   for (std::uint64_t budget : {std::uint64_t{10}, tail / 2, tail - 30, tail - 1}) {

@@ -28,7 +28,7 @@ class EndRecordFinderTest : public ::testing::Test {
   Bytes TailOf(const Bytes& archive) {
     auto found = Find(archive);
     EXPECT_TRUE(found.archive.has_value());
-    ArchiveTail t = BuildTail(*found.archive, {MakeEntry("FILE_ID.DIZ", ToBytes("a description\r\n"), DosStamp{})});
+    ArchiveTail t = BuildTail(*found.archive, found.archive->end, {MakeEntry("FILE_ID.DIZ", ToBytes("a description\r\n"), DosStamp{})});
     Bytes all = t.body;
     all.insert(all.end(), t.end_record.begin(), t.end_record.end());
     return all;
@@ -71,7 +71,7 @@ TEST_F(EndRecordFinderTest, EveryCutOfAnUpdatesTailIsTheOldArchiveWithAnInterrup
     auto found = Find(file);
     ASSERT_TRUE(found.archive) << state.size();
     EXPECT_EQ(found.archive->end, zip.size()) << state.size();
-    EXPECT_TRUE(IsInterruptedUpdate(*found.archive, file.size(), Over(file))) << state.size();
+    EXPECT_TRUE(IsUnfinishedTail(*found.archive, zip.size(), file.size(), Over(file))) << state.size();
   }
   Bytes whole = zip;
   whole.insert(whole.end(), tail.begin(), tail.end());
@@ -96,9 +96,22 @@ TEST_F(EndRecordFinderTest, SomebodyElsesDataAfterTheEndIsNotTakenForAnInterrupt
   for (const Bytes& t : trailers) {
     Bytes file = zip;
     file.insert(file.end(), t.begin(), t.end());
+    EXPECT_FALSE(IsUnfinishedTail(*found.archive, zip.size(), file.size(), Over(file)));
     auto f = Find(file);
-    ASSERT_TRUE(f.archive);
-    EXPECT_FALSE(IsInterruptedUpdate(*f.archive, file.size(), Over(file)));
+    if (t == Bytes(100, 0)) {
+      // NUL bytes are a transfer's padding: kept, and appended after.
+      ASSERT_TRUE(f.archive);
+      EXPECT_EQ(f.padding, 100u);
+      EXPECT_EQ(f.append_at, file.size());
+      EXPECT_EQ(f.unfinished_tail, 0u);
+    } else if (t == other) {
+      // Whole, its new end record is the archive's end.
+      ASSERT_TRUE(f.archive);
+      EXPECT_EQ(f.archive->end, file.size());
+    } else {
+      EXPECT_FALSE(f.archive);
+      EXPECT_NE(f.problem.find("bytes of other data after its end record"), std::string::npos) << f.problem;
+    }
   }
 }
 

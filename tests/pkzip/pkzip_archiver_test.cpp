@@ -1,5 +1,6 @@
 // The built archiver, judged by independent readers: unzip, Python's zipfile
 // and libarchive's bsdtar.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,7 +195,12 @@ TEST_F(PkzipArchiverTest, UpdatesAZip64ArchiveOfMoreThan65535Entries) {
     ASSERT_EQ(run.status, 0) << run.output;
   }
   Bytes now = ReadBytes(archive);
-  EXPECT_TRUE(std::equal(old.begin(), old.end(), now.begin()));
+  // Its directory is far more than readers' 64 KiB of sight, so it was
+  // rewritten: every old entry is still there, byte for byte, first.
+  ASSERT_GT(now.size(), old.size());
+  EXPECT_TRUE(std::equal(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(Get64(old, old.size() - 22 - 20 - 56 + 48)),
+                         now.begin()))
+      << "an old entry's bytes moved or changed";
   // Zip64 end records: the 16-bit count says "see the Zip64 record".
   EXPECT_EQ(Get16(now, now.size() - 22 + 10), 0xFFFF);
   EXPECT_EQ(Get32(now, now.size() - 22 - 20), kZip64LocatorSignature);
@@ -405,6 +411,144 @@ TEST_F(PkzipArchiverTest, AMissingFileLeavesTheArchiveUntouched) {
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find("NOSUCH.DIZ"), std::string::npos) << run.output;
   EXPECT_EQ(ReadBytes(archive), before);
+}
+
+TEST_F(PkzipArchiverTest, ANamedPipeToAddIsRefusedAtOnce) {
+  auto archive = MakeZipArchive(dir, "PIPE.ZIP");
+  Bytes before = ReadBytes(archive);
+  ASSERT_EQ(::mkfifo((dir.path() / "PIPE.DIZ").c_str(), 0644), 0);
+  // No writer ever opens the pipe: waiting on it would hang until the guard.
+  int status = 0;
+  std::string out = Capture("cd " + Quote(dir.path().string()) + " && timeout 60 " + Quote(std::string(QUELT_BIN_DIR) + "/pkzip") +
+                                " -a PIPE.ZIP PIPE.DIZ",
+                            &status, true);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("PIPE.DIZ: is not a regular file"), std::string::npos) << out;
+  EXPECT_EQ(ReadBytes(archive), before);
+}
+
+TEST_F(PkzipArchiverTest, ADescriptionStoredUnderAnotherSpellingOfItsPathIsReplaced) {
+  for (std::string old_name : {"./FILE_ID.DIZ", "./file_id.diz", ".\\FILE_ID.DIZ", "././FILE_ID.DIZ"}) {
+    auto archive = dir.path() / "DOTS.ZIP";
+    fs::remove(archive);
+    int status = 0;
+    Capture("python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+            "    z.writestr('README.TXT', b'read me')\n    z.writestr(sys.argv[2], b'old')\" " +
+                Quote(archive.string()) + " " + Quote(old_name),
+            &status);
+    ASSERT_EQ(status, 0);
+    PkzipRun run = Add(archive);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Updating: FILE_ID.DIZ"), std::string::npos) << old_name << ": " << run.output;
+    // Every reader lists one entry that extracts to FILE_ID.DIZ.
+    EXPECT_EQ(Names(archive), (std::vector<std::string>{"README.TXT", "FILE_ID.DIZ"})) << old_name;
+    EXPECT_EQ(Capture("bsdtar -tf " + Quote(archive.string())), "README.TXT\nFILE_ID.DIZ\n") << old_name;
+    EXPECT_EQ(EntryBytes(archive, "FILE_ID.DIZ"), kDescription);
+    ExpectEveryReaderReads(archive);
+  }
+}
+
+TEST_F(PkzipArchiverTest, TwoRunsCreatingOneNewArchiveBothAddTheirFile) {
+  dir.Write("A.DIZ", "first\r\n");
+  dir.Write("B.DIZ", "second\r\n");
+  std::string pkzip = Quote(std::string(QUELT_BIN_DIR) + "/pkzip");
+  for (int round = 0; round < 40; ++round) {
+    fs::remove(dir.path() / "NEW.ZIP");
+    int status = 0;
+    std::string out = Capture("cd " + Quote(dir.path().string()) + " && { " + pkzip + " -a NEW.ZIP A.DIZ & " + pkzip +
+                                  " -a NEW.ZIP B.DIZ & wait $!; b=$?; wait %1; a=$?; echo \"$a $b\"; }",
+                              &status, true);
+    ASSERT_NE(out.find("0 0\n"), std::string::npos) << round << ": " << out;
+    EXPECT_EQ(EntryBytes(dir.path() / "NEW.ZIP", "A.DIZ"), "first\r\n") << round;
+    EXPECT_EQ(EntryBytes(dir.path() / "NEW.ZIP", "B.DIZ"), "second\r\n") << round;
+  }
+}
+
+// Under a limit on its memory the archiver still ends with one line naming
+// the archive and the reason, exit code 1, and the archive as it was.
+TEST_F(PkzipArchiverTest, OutOfMemoryEndsInOneLineAndLeavesTheArchiveUntouched) {
+  auto archive = MakeZipArchive(dir, "MEM.ZIP");
+  Bytes before = ReadBytes(archive);
+  // A file to add that does not fit the limit.
+  ASSERT_EQ(::truncate(dir.Write("BIG.BIN", "").c_str(), 300 << 20), 0);
+  int status = 0;
+  std::string out = Capture("cd " + Quote(dir.path().string()) + " && ulimit -v 200000 && " +
+                                Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a MEM.ZIP BIG.BIN",
+                            &status, true);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_EQ(out, "pkzip: MEM.ZIP cannot be updated: there is not enough memory; it was left unchanged.\n");
+  EXPECT_EQ(ReadBytes(archive), before);
+}
+
+TEST_F(PkzipArchiverTest, AnEndRecordClaimingAHugeDirectoryIsRefusedWithoutLoadingIt) {
+  // 4.5 GiB of hole, then an end record whose directory would be nearly
+  // 4 GiB of it.
+  auto archive = dir.path() / "HOLE.ZIP";
+  constexpr std::uint64_t kSize = 4608ull << 20;
+  EndRecord end;
+  end.entries = end.entries_on_disk = 3;
+  end.directory_size = 0xF0000000;
+  end.directory_offset = static_cast<std::uint32_t>(kSize - kEndRecordSize - end.directory_size - (512u << 20));
+  Bytes e = EndRecordBytes(end);
+  {
+    std::FILE* f = std::fopen(archive.c_str(), "wb");
+    std::fseek(f, static_cast<long>(kSize - kEndRecordSize), SEEK_SET);
+    std::fwrite(e.data(), 1, e.size(), f);
+    std::fclose(f);
+  }
+  int status = 0;
+  std::string out = Capture("cd " + Quote(dir.path().string()) + " && ulimit -v 200000 && " +
+                                Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a HOLE.ZIP FILE_ID.DIZ",
+                            &status, true);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("HOLE.ZIP is truncated or damaged"), std::string::npos) << out;
+  EXPECT_EQ(fs::file_size(archive), kSize);
+}
+
+// With FILE_ID.DIZ as the first entry 7-Zip would read the old archive
+// after an append, so the archive is written anew and renamed over: what
+// the old file's owner, group, mode and access time were, the new one has.
+TEST_F(PkzipArchiverTest, ARewrittenArchiveKeepsOwnerModeAndAccessTimeAndAHardLinkedOneIsRefused) {
+  dir.Write("first/FILE_ID.DIZ", "old description\r\n");
+  dir.Write("first/README.TXT", "read me\r\n");
+  auto archive = dir.path() / "FIRST.ZIP";
+  ASSERT_EQ(std::system(("cd " + Quote((dir.path() / "first").string()) + " && zip -q -X " + Quote(archive.string()) +
+                         " FILE_ID.DIZ README.TXT").c_str()),
+            0);
+  ::chmod(archive.c_str(), 0640);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(archive.c_str(), 65534, 65534), 0);
+  }
+  auto linked = dir.path() / "LINKED.ZIP";
+  fs::copy_file(archive, linked);
+  ASSERT_EQ(::link(linked.c_str(), (dir.path() / "OTHER.ZIP").c_str()), 0);
+  Bytes linked_before = ReadBytes(linked);
+  PkzipRun refused = Add(linked);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("LINKED.ZIP has other hard links"), std::string::npos) << refused.output;
+  EXPECT_EQ(ReadBytes(linked), linked_before);
+
+  struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, archive.c_str(), times, 0), 0);
+  struct stat before {};
+  ::stat(archive.c_str(), &before);
+
+  PkzipRun run = Add(archive);
+  ASSERT_EQ(run.status, 0) << run.output;
+  struct stat after {};
+  ::stat(archive.c_str(), &after);
+  EXPECT_NE(after.st_ino, before.st_ino) << "not rewritten";
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
+  EXPECT_EQ(Names(archive), (std::vector<std::string>{"README.TXT", "FILE_ID.DIZ"}));
+  EXPECT_EQ(EntryBytes(archive, "FILE_ID.DIZ"), kDescription);
+  std::string seven_zip = Capture("7z t " + Quote(archive.string()), nullptr, true);
+  EXPECT_EQ(seven_zip.find("WARNING"), std::string::npos) << seven_zip;
+  ExpectEveryReaderReads(archive);
+  // Nothing but the archives and the description in the directory.
+  for (auto& e : fs::directory_iterator(dir.path())) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 }  // namespace

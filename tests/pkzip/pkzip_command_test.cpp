@@ -6,12 +6,16 @@
 namespace quelt::pkzip {
 namespace {
 
+using Kind = PkzipCommand::Kind;
+
 struct CommandCase {
   std::vector<std::string> args;
   bool valid;
   bool verify = false;
   std::string archive = {};
   std::vector<std::string> files = {};
+  bool quiet = false;
+  Kind kind = Kind::Add;
 };
 
 class PkzipCommandTest : public ::testing::TestWithParam<CommandCase> {};
@@ -21,6 +25,8 @@ TEST_P(PkzipCommandTest, ParsesOrRefuses) {
   auto parsed = ParsePkzipCommand(c.args);
   ASSERT_EQ(parsed.has_value(), c.valid);
   if (!parsed) return;
+  EXPECT_EQ(parsed->kind, c.kind);
+  EXPECT_EQ(parsed->quiet, c.quiet);
   EXPECT_EQ(parsed->verify, c.verify);
   EXPECT_EQ(parsed->archive, c.archive);
   EXPECT_EQ(parsed->files, c.files);
@@ -37,7 +43,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandCase{{"t.zip", "FILE_ID.DIZ"}, false},
                       CommandCase{{"-x", "t.zip", "FILE_ID.DIZ"}, false},
                       CommandCase{{"-a", "-a", "t.zip", "FILE_ID.DIZ"}, false},
-                      CommandCase{{"-a", "t.zip", "C:\\FILES\\"}, false}));
+                      CommandCase{{"-a", "t.zip", "C:\\FILES\\"}, false},
+                      CommandCase{{"-q", "-a", "t.zip", "x"}, true, false, "t.zip", {"x"}, true},
+                      CommandCase{{"-a", "-Q", "-!", "t.zip", "x"}, true, true, "t.zip", {"x"}, true},
+                      CommandCase{{"-q", "-q", "-a", "t.zip", "x"}, false},
+                      CommandCase{{"-q"}, false},
+                      CommandCase{{"--help"}, true, false, "", {}, false, Kind::Help},
+                      CommandCase{{"--version"}, true, false, "", {}, false, Kind::Version},
+                      CommandCase{{"--help", "-a", "t.zip", "x"}, false},
+                      CommandCase{{"--version", "t.zip"}, false}));
 
 TEST(EntryNameOfTest, TakesTheLastComponentOfEitherKindOfPath) {
   EXPECT_EQ(EntryNameOf("C:\\FILES\\FILE_ID.DIZ"), "FILE_ID.DIZ");

@@ -1,5 +1,7 @@
 #include "pkzip/archive_tail.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 
 namespace quelt::pkzip {
@@ -7,9 +9,22 @@ namespace {
 
 void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
+std::uint32_t Crc(const Bytes& b) {
+  return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), b.data(), static_cast<uInt>(b.size())));
+}
+
 }  // namespace
 
-ArchiveTail BuildTail(const ArchiveLayout& archive, std::vector<NewEntry> entries) {
+Bytes TailMarker(const ArchiveLayout& archive, std::uint64_t base) {
+  Bytes m;
+  for (char c : std::string("QLTAIL01")) m.push_back(static_cast<std::uint8_t>(c));
+  Put64(m, base);
+  Put32(m, Crc(archive.directory));
+  Put32(m, Crc(archive.end_records));
+  return m;
+}
+
+ArchiveTail BuildTail(const ArchiveLayout& archive, std::uint64_t base, std::vector<NewEntry> entries, bool marked) {
   // Of two new entries with one name the later is the one that counts.
   std::vector<NewEntry> unique;
   for (auto& e : entries) {
@@ -21,8 +36,8 @@ ArchiveTail BuildTail(const ArchiveLayout& archive, std::vector<NewEntry> entrie
   };
 
   ArchiveTail t;
-  const std::uint64_t base = archive.end;
   const std::uint64_t shift = archive.frame_shift;
+  if (marked) t.body = TailMarker(archive, base);
   Bytes new_records;
   for (NewEntry& e : unique) {
     e.fields.local_header_offset = base + t.body.size() - shift;

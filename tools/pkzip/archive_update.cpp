@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <filesystem>
+#include <new>
 
 #include "pkzip/archive_tail.h"
 #include "pkzip/end_record_finder.h"
@@ -51,9 +53,11 @@ ReadAt ReaderOf(int fd) {
   };
 }
 
-// Reads one file to add; an error line when it cannot.
+// Reads one file to add; an error line when it cannot. The file is opened
+// without waiting, so a named pipe or a device is refused at once rather
+// than waited on.
 std::optional<std::string> ReadEntry(const FileToAdd& f, std::vector<NewEntry>& out) {
-  Fd fd(::open(f.host_path.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd fd(::open(f.host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st {};
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return f.name + ": cannot be read: " + Reason(errno);
   if (S_ISDIR(st.st_mode)) return f.name + ": is a directory, not a file";
@@ -90,69 +94,307 @@ UpdateResult Refused(const UpdateRequest& r, const std::string& why) {
   return UpdateResult{false, {"pkzip: " + r.archive_label + " " + why + "; it was left unchanged."}};
 }
 
+// How far from a file's end unzip, zip -T and Python's zipfile look for the
+// end record: the longest comment and the record itself.
+constexpr std::uint64_t kReadersSight = 65536;
+constexpr std::uint64_t kLibarchiveSight = 16384;
+
 // Writes the tail after `base`; on a failure cuts the file back to `base`.
-// The end record's signature goes in last, on its own: until then the four
-// bytes are a hole of zeros, so no reader (some take the last signature they
-// see, whole or not) finds a new end record before all of it is on the disk.
+// While the old end record stays within readers' sight of the file's end,
+// the tail goes in with a hole of zeros where the new end record's signature
+// goes, is flushed, and only then gets the signature: no reader finds the
+// new end record before all it describes is on the disk, even after a power
+// loss. A tail that would push the old end record out of sight is written
+// in one write call, the new end record whole, then flushed: there is no
+// moment between two calls in which a kill leaves neither end record
+// findable.
 // 0, or the errno of the failure.
-int WriteTail(int fd, std::uint64_t base, const ArchiveTail& tail, ArchiveWriter& w, bool& cut_failed) {
+int WriteTail(int fd, std::uint64_t base, std::uint64_t old_end_record_at, const ArchiveTail& tail, ArchiveWriter& w,
+              bool& cut_failed) {
   const std::uint64_t end_at = base + tail.body.size();
-  ByteView end(tail.end_record);
-  int err = w.Write(fd, base, tail.body);
-  if (err == 0) err = w.Write(fd, end_at + 4, end.subspan(4));
-  if (err == 0) err = w.Flush(fd);
-  if (err == 0) err = w.Write(fd, end_at, end.first(4));
+  const std::uint64_t new_size = end_at + tail.end_record.size();
+  Bytes all = tail.body;
+  all.insert(all.end(), tail.end_record.begin(), tail.end_record.end());
+  int err = 0;
+  if (new_size - old_end_record_at <= kReadersSight) {
+    std::fill_n(all.begin() + static_cast<std::ptrdiff_t>(tail.body.size()), 4, 0);
+    err = w.Write(fd, base, all);
+    if (err == 0) err = w.Flush(fd);
+    if (err == 0) err = w.Write(fd, end_at, ByteView(tail.end_record).first(4));
+  } else {
+    err = w.Write(fd, base, all);
+  }
   if (err == 0) err = w.Flush(fd);
   if (err != 0) cut_failed = ::ftruncate(fd, static_cast<off_t>(base)) != 0 || ::fdatasync(fd) != 0;
   return err;
 }
 
-UpdateResult UpdateExisting(const UpdateRequest& r, std::vector<NewEntry> entries, ArchiveWriter& w) {
-  Fd fd(::open(r.archive_path.c_str(), O_RDWR | O_CLOEXEC));
-  if (fd.get() < 0) return Refused(r, "cannot be opened for writing: " + Reason(errno));
-  // Two runs on one archive would append over each other.
-  if (::flock(fd.get(), LOCK_EX) != 0) return Refused(r, "cannot be locked: " + Reason(errno));
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return Refused(r, "cannot be examined: " + Reason(errno));
-  std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-  ReadAt read = ReaderOf(fd.get());
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-  FoundArchive found = FindArchiveEnd(size, read);
-  if (!found.archive) return Refused(r, found.problem);
-  const ArchiveLayout& archive = *found.archive;
-  std::vector<std::string> lines;
-  if (archive.end < size) {
-    if (!IsInterruptedUpdate(archive, size, read)) return Refused(r, "has data after its end record");
-    if (::ftruncate(fd.get(), static_cast<off_t>(archive.end)) != 0 || ::fdatasync(fd.get()) != 0)
-      return Refused(r, "keeps what an interrupted update left, which cannot be removed: " + Reason(errno));
-    lines.push_back("pkzip: removed the " + std::to_string(size - archive.end) + " bytes an interrupted update had left at the end of " + r.archive_label + ".");
+// The layouts that 7-Zip reads as the old archive after an append: it takes
+// the first local header in the file for the start of the archive, and an
+// end record at the start for a whole (empty) archive. When the first entry
+// is replaced, or the archive holds no entry, the append would leave exactly
+// that in front of the new entries.
+bool SevenZipNeedsRewrite(const ArchiveLayout& a, const std::vector<NewEntry>& entries) {
+  if (a.records.empty()) return true;
+  const DirectoryRecord* first = &a.records.front();
+  for (const DirectoryRecord& r : a.records)
+    if (r.local_header_offset < first->local_header_offset) first = &r;
+  return std::any_of(entries.begin(), entries.end(), [&](const NewEntry& e) { return SameEntryName(e.fields.name, first->name); });
+}
+
+// Where a replaced entry's bytes end: local header, data, data descriptor.
+std::uint64_t EntryEnd(const DirectoryRecord& r, std::uint64_t at, std::uint64_t limit, const ReadAt& read) {
+  Bytes h = read(at, kLocalHeaderSize);
+  if (!HasSignature(h, 0, kLocalHeaderSignature)) return at;
+  std::uint64_t end = at + kLocalHeaderSize + Get16(h, 26) + Get16(h, 28) + r.compressed_size;
+  if ((r.flags & 0x08) != 0) {
+    Bytes d = read(end, 4);
+    end += (HasSignature(d, 0, 0x08074b50) ? 4u : 0u) + (r.zip64_sizes ? 20u : 12u);
+  }
+  return std::min(end, limit);
+}
+
+// The rewritten archive while it is written: a file without a name, so a
+// killed run leaves nothing behind, given a hidden name only to be renamed
+// over the archive. Where the file system has no unnamed files, it has the
+// hidden name from the start.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& dir) : dir_(dir) {
+    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    name_ = (std::filesystem::path(dir) / ".pkzip-XXXXXX").string();
+    fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
+    if (fd_ < 0) name_.clear();
+  }
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!name_.empty()) ::unlink(name_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  int fd() const { return fd_; }
+  // Puts the file at `target` in one rename: 0, or an errno value.
+  int RenameOver(const std::string& target) {
+    if (name_.empty()) {
+      std::string hidden = (std::filesystem::path(dir_) / ".pkzip-").string() + std::to_string(::getpid());
+      for (int i = 0; name_.empty(); ++i) {
+        std::string candidate = hidden + "-" + std::to_string(i);
+        if (::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd_)).c_str(), AT_FDCWD, candidate.c_str(),
+                     AT_SYMLINK_FOLLOW) == 0)
+          name_ = candidate;
+        else if (errno != EEXIST || i > 100)
+          return errno;
+      }
+    }
+    if (::rename(name_.c_str(), target.c_str()) != 0) return errno;
+    name_.clear();
+    return 0;
   }
 
+ private:
+  std::string dir_;
+  std::string name_;
+  int fd_ = -1;
+};
+
+std::string DirectoryOf(const std::string& path) {
+  std::filesystem::path p(path);
+  return p.has_parent_path() ? p.parent_path().string() : ".";
+}
+
+void FlushDirectory(const std::string& dir) {
+  Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.get() >= 0) ::fsync(dir_fd.get());
+}
+
+// The archive written anew beside itself, without the replaced entries and
+// the old directory and end records, and renamed over the old one once it is
+// on the disk: at every moment the name holds the old archive or the new
+// one, after a kill or a power loss. Every other byte is copied as it is;
+// only the local header offsets of the entries after a removed one change.
+UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& st, const FoundArchive& found,
+                            std::vector<NewEntry> entries, ArchiveWriter& w) {
+  const ArchiveLayout& a = *found.archive;
+  if (st.st_nlink > 1) return Refused(r, "has other hard links, which the rewrite 7-Zip needs here would split from it");
+  ReadAt read = ReaderOf(fd);
+  // The ranges of the old file that the new one leaves out, in order.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> cut;
+  std::vector<std::uint64_t> starts;
+  for (const DirectoryRecord& d : a.records) starts.push_back(d.local_header_offset + a.frame_shift);
+  std::sort(starts.begin(), starts.end());
+  for (const DirectoryRecord& d : a.records) {
+    bool replaced = std::any_of(entries.begin(), entries.end(), [&](const NewEntry& e) { return SameEntryName(e.fields.name, d.name); });
+    if (!replaced) continue;
+    std::uint64_t at = d.local_header_offset + a.frame_shift;
+    auto next = std::upper_bound(starts.begin(), starts.end(), at);
+    std::uint64_t limit = next == starts.end() ? a.directory_start : std::min(*next, a.directory_start);
+    cut.emplace_back(at, EntryEnd(d, at, limit, read));
+  }
+  cut.emplace_back(a.directory_start, a.end);  // the old directory and end records
+  std::sort(cut.begin(), cut.end());
+  // Two records may name one entry: each byte is left out once.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
+  for (auto c : cut) {
+    if (!merged.empty() && c.first <= merged.back().second) merged.back().second = std::max(merged.back().second, c.second);
+    else merged.push_back(c);
+  }
+  cut = std::move(merged);
+  auto moved = [&](std::uint64_t pos) {
+    std::uint64_t less = 0;
+    for (auto [from, to] : cut)
+      if (to <= pos) less += to - from;
+    return pos - less;
+  };
+
+  ArchiveLayout kept = a;
+  kept.directory.clear();
+  kept.records.clear();
+  for (const DirectoryRecord& d : a.records) {
+    ByteView record = ByteView(a.directory).subspan(d.at, d.length);
+    std::uint64_t at = d.local_header_offset + a.frame_shift;
+    auto adjusted = WithLocalHeaderOffset(record, moved(at) - a.frame_shift);
+    if (!adjusted) return Refused(r, "has an entry whose offset cannot be rewritten");
+    DirectoryRecord n = d;
+    n.at = kept.directory.size();
+    kept.directory.insert(kept.directory.end(), adjusted->begin(), adjusted->end());
+    kept.records.push_back(n);
+  }
+  const std::uint64_t copied_size = moved(found.append_at);
+  kept.end = copied_size;
   std::vector<NewEntry> reported = entries;
-  ArchiveTail tail = BuildTail(archive, std::move(entries));
-  bool cut_failed = false;
-  if (int err = WriteTail(fd.get(), archive.end, tail, w, cut_failed); err != 0) {
-    lines.push_back("pkzip: " + r.archive_label + " could not be written: " + Reason(err) +
-                    (cut_failed ? "; the partial update could not be removed, the next run removes it."
-                                : "; it was left as it was."));
-    return UpdateResult{false, lines};
+  ArchiveTail tail = BuildTail(kept, copied_size, std::move(entries), false);
+
+  TempFile temp(DirectoryOf(r.archive_path));
+  if (temp.fd() < 0) return Refused(r, "cannot be rewritten: no temporary file: " + Reason(errno));
+  if (::fchown(temp.fd(), st.st_uid, st.st_gid) != 0)
+    return Refused(r, "cannot be rewritten with its owner and group kept: " + Reason(errno));
+  if (::fchmod(temp.fd(), st.st_mode & 07777) != 0) return Refused(r, "cannot be rewritten with its mode kept: " + Reason(errno));
+  std::uint64_t out = 0;
+  int err = 0;
+  std::uint64_t pos = 0;
+  auto copy = [&](std::uint64_t from, std::uint64_t to) {
+    if (err == 0) err = w.Copy(fd, from, temp.fd(), out, to - from);
+    out += to - from;
+  };
+  for (auto [from, to] : cut) {
+    if (from > pos) copy(pos, from);
+    pos = std::max(pos, to);
   }
+  copy(pos, found.append_at);
+  Bytes all = tail.body;
+  all.insert(all.end(), tail.end_record.begin(), tail.end_record.end());
+  if (err == 0) err = w.Write(temp.fd(), out, all);
+  if (err == 0) err = w.Flush(temp.fd());
+  // The access time stays; the modification time is the update's, as on
+  // the append path.
+  struct timespec times[2] = {st.st_atim, {0, UTIME_OMIT}};
+  if (err == 0 && ::futimens(temp.fd(), times) != 0) err = errno;
+  if (err == 0) err = temp.RenameOver(r.archive_path);
+  if (err != 0) return Refused(r, "could not be rewritten: " + Reason(err));
+  FlushDirectory(DirectoryOf(r.archive_path));
+  std::vector<std::string> lines;
   for (auto& l : Report(reported, tail)) lines.push_back(std::move(l));
   return UpdateResult{true, lines};
 }
 
+enum class Opened { Done, Missing, Retry };
+
+// Updates the archive at its path, once it is locked and still the file
+// the path names (a run that rewrote it may have renamed a new one there).
+Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w, UpdateResult& result) {
+  Fd fd(::open(r.archive_path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0 && errno == ENOENT) return Opened::Missing;
+  if (fd.get() < 0) {
+    result = Refused(r, "cannot be opened for writing: " + Reason(errno));
+    return Opened::Done;
+  }
+  // Two runs on one archive would append over each other.
+  if (::flock(fd.get(), LOCK_EX) != 0) {
+    result = Refused(r, "cannot be locked: " + Reason(errno));
+    return Opened::Done;
+  }
+  struct stat st {}, named {};
+  if (::fstat(fd.get(), &st) != 0) {
+    result = Refused(r, "cannot be examined: " + Reason(errno));
+    return Opened::Done;
+  }
+  if (::stat(r.archive_path.c_str(), &named) != 0 || !SameFile(st, named)) return Opened::Retry;
+  if (!S_ISREG(st.st_mode)) {
+    result = Refused(r, "is not a regular file");
+    return Opened::Done;
+  }
+  std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  ReadAt read = ReaderOf(fd.get());
+
+  FoundArchive found = FindArchiveEnd(size, read);
+  if (!found.archive) {
+    result = Refused(r, found.problem);
+    return Opened::Done;
+  }
+  const ArchiveLayout& archive = *found.archive;
+  std::vector<NewEntry> entries = new_entries;
+  // Everything is built before the first byte of the file changes.
+  std::vector<NewEntry> reported = entries;
+  ArchiveTail tail = BuildTail(archive, found.append_at, entries);
+  const std::uint64_t new_size = found.append_at + tail.body.size() + tail.end_record.size();
+  // A tail that pushes the old end record out of readers' sight can't go in
+  // by appending so that they find one end record at every moment: a kill
+  // inside its write call, which the kernel may end at any page, or a
+  // reader during it, would find neither. Such an archive is rewritten
+  // beside itself and renamed over. With other hard links, which a rename
+  // would split off, it is appended in one write call instead.
+  bool out_of_sight = new_size - archive.end_record_at > kReadersSight;
+  // libarchive looks for the end record only in the last 16 KiB; behind a
+  // longer comment it reads the entries one after another from the start of
+  // the file and stops at the first directory record, so after an append it
+  // would see the old entries, the replaced description among them. In the
+  // rewritten archive the entries it reads that way are exactly the new
+  // archive's.
+  bool hidden_from_libarchive = kEndRecordSize + archive.comment.size() > kLibarchiveSight;
+  if (SevenZipNeedsRewrite(archive, entries) || ((out_of_sight || hidden_from_libarchive) && st.st_nlink == 1)) {
+    result = RewriteArchive(r, fd.get(), st, found, std::move(entries), w);
+    return Opened::Done;
+  }
+  std::vector<std::string> lines;
+  if (found.unfinished_tail > 0) {
+    if (::ftruncate(fd.get(), static_cast<off_t>(found.append_at)) != 0 || ::fdatasync(fd.get()) != 0) {
+      result = Refused(r, "keeps what an interrupted update left, which cannot be removed: " + Reason(errno));
+      return Opened::Done;
+    }
+    lines.push_back("pkzip: removed the " + std::to_string(found.unfinished_tail) +
+                    " bytes an interrupted update had left at the end of " + r.archive_label + ".");
+  }
+  bool cut_failed = false;
+  if (int err = WriteTail(fd.get(), found.append_at, archive.end_record_at, tail, w, cut_failed); err != 0) {
+    lines.push_back("pkzip: " + r.archive_label + " could not be written: " + Reason(err) +
+                    (cut_failed ? "; the partial update could not be removed, the next run removes it."
+                                : "; it was left as it was."));
+    result = UpdateResult{false, lines};
+    return Opened::Done;
+  }
+  for (auto& l : Report(reported, tail)) lines.push_back(std::move(l));
+  result = UpdateResult{true, lines};
+  return Opened::Done;
+}
+
 // A new archive is written whole under no name and only then linked in, so
-// no half-written archive ever bears the name.
-UpdateResult CreateArchive(const UpdateRequest& r, std::vector<NewEntry> entries, ArchiveWriter& w) {
-  std::filesystem::path target(r.archive_path);
-  std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+// no half-written archive ever bears the name. When another run links its
+// archive in first, this one updates that archive instead.
+Opened CreateArchive(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w, UpdateResult& result) {
+  std::string dir = DirectoryOf(r.archive_path);
   std::string temp_name;
   int raw = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (raw < 0) {
     // A file system without unnamed files: a hidden temporary name instead.
     temp_name = (std::filesystem::path(dir) / ".pkzip-XXXXXX").string();
     raw = ::mkostemp(temp_name.data(), O_CLOEXEC);
-    if (raw < 0) return Refused(r, "cannot be created: " + Reason(errno));
+    if (raw < 0) {
+      result = Refused(r, "cannot be created: " + Reason(errno));
+      return Opened::Done;
+    }
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(raw, 0666 & ~mask);
@@ -162,12 +404,13 @@ UpdateResult CreateArchive(const UpdateRequest& r, std::vector<NewEntry> entries
     if (!temp_name.empty()) ::unlink(temp_name.c_str());
   };
 
-  std::vector<NewEntry> reported = entries;
-  ArchiveTail tail = BuildTail(ArchiveLayout{}, std::move(entries));
+  std::vector<NewEntry> entries = new_entries;
+  ArchiveTail tail = BuildTail(ArchiveLayout{}, 0, std::move(entries), false);
   bool cut_failed = false;
-  if (int err = WriteTail(fd.get(), 0, tail, w, cut_failed); err != 0) {
+  if (int err = WriteTail(fd.get(), 0, 0, tail, w, cut_failed); err != 0) {
     forget_temp();
-    return UpdateResult{false, {"pkzip: " + r.archive_label + " could not be written: " + Reason(err) + "; no archive was made."}};
+    result = UpdateResult{false, {"pkzip: " + r.archive_label + " could not be written: " + Reason(err) + "; no archive was made."}};
+    return Opened::Done;
   }
   int linked = temp_name.empty()
                    ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd.get())).c_str(), AT_FDCWD,
@@ -175,33 +418,56 @@ UpdateResult CreateArchive(const UpdateRequest& r, std::vector<NewEntry> entries
                    : ::link(temp_name.c_str(), r.archive_path.c_str());
   int link_error = errno;
   forget_temp();
-  if (linked != 0) return UpdateResult{false, {"pkzip: " + r.archive_label + " cannot be created: " + Reason(link_error)}};
-  Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir_fd.get() >= 0) ::fsync(dir_fd.get());
+  if (linked != 0 && link_error == EEXIST) return Opened::Retry;
+  if (linked != 0) {
+    result = UpdateResult{false, {"pkzip: " + r.archive_label + " cannot be created: " + Reason(link_error)}};
+    return Opened::Done;
+  }
+  FlushDirectory(dir);
   std::vector<std::string> lines{"pkzip: creating " + r.archive_label};
-  for (auto& l : Report(reported, tail)) lines.push_back(std::move(l));
-  return UpdateResult{true, lines};
+  for (auto& l : Report(new_entries, tail)) lines.push_back(std::move(l));
+  result = UpdateResult{true, lines};
+  return Opened::Done;
 }
 
-}  // namespace
-
-UpdateResult AddToArchive(const UpdateRequest& r, ArchiveWriter& w) {
+UpdateResult Update(const UpdateRequest& r, ArchiveWriter& w) {
   // Every file is read before the archive is touched.
   std::vector<NewEntry> entries;
   for (const FileToAdd& f : r.files)
     if (auto err = ReadEntry(f, entries)) return UpdateResult{false, {"pkzip: " + *err + "; " + r.archive_label + " was left unchanged."}};
 
-  struct stat st {};
-  if (::stat(r.archive_path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Refused(r, "is a directory, not an archive");
-    if (!S_ISREG(st.st_mode)) return Refused(r, "is not a regular file");
-    // A read-only archive stays as it is even for a user the host would let
-    // write it, as on DOS.
-    if ((st.st_mode & S_IWUSR) == 0) return Refused(r, "is read-only");
-    return UpdateExisting(r, std::move(entries), w);
+  UpdateResult result;
+  // Another run may create, or rewrite and rename, the archive meanwhile:
+  // then this one starts over on what the name now holds.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    struct stat st {};
+    Opened o = Opened::Missing;
+    if (::stat(r.archive_path.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return Refused(r, "is a directory, not an archive");
+      if (!S_ISREG(st.st_mode)) return Refused(r, "is not a regular file");
+      // A read-only archive stays as it is even for a user the host would
+      // let write it, as on DOS.
+      if ((st.st_mode & S_IWUSR) == 0) return Refused(r, "is read-only");
+      o = UpdateExisting(r, entries, w, result);
+    } else if (errno != ENOENT) {
+      return Refused(r, "cannot be examined: " + Reason(errno));
+    }
+    if (o == Opened::Missing) o = CreateArchive(r, entries, w, result);
+    if (o == Opened::Done) return result;
   }
-  if (errno != ENOENT) return Refused(r, "cannot be examined: " + Reason(errno));
-  return CreateArchive(r, std::move(entries), w);
+  return Refused(r, "kept changing while it was being updated");
+}
+
+}  // namespace
+
+UpdateResult AddToArchive(const UpdateRequest& r, ArchiveWriter& w) {
+  try {
+    return Update(r, w);
+  } catch (const std::bad_alloc&) {
+    return Refused(r, "cannot be updated: there is not enough memory");
+  } catch (const std::exception& e) {
+    return Refused(r, std::string("cannot be updated: ") + e.what());
+  }
 }
 
 }  // namespace quelt::pkzip

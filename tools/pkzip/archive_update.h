@@ -1,9 +1,14 @@
 #pragma once
 // Adds files to an archive by appending: the new entries, a new central
 // directory and a new end record go after the archive's current end, the end
-// record's signature last and only once everything else is on the disk. No byte of the archive
-// is ever overwritten, so at every instant it reads as the old archive or the
-// new one, and it keeps its owner, permissions, links and inode.
+// record's signature last and only once everything else is on the disk. No
+// byte of the archive is ever overwritten, so at every instant it reads as
+// the old archive or the new one, and it keeps its owner, permissions, links
+// and inode. Where an append can't give every reader that (a replaced first
+// entry or no entries for 7-Zip, a comment that hides the end record from
+// libarchive, a tail beyond readers' 64 KiB of sight), the archive is written
+// anew beside itself and renamed over. Only bytes proven to be an interrupted
+// run's own are ever removed; an archive it can't read whole is refused.
 #include <string>
 #include <vector>
 

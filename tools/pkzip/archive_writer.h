@@ -14,6 +14,9 @@ class ArchiveWriter {
   virtual int Write(int fd, std::uint64_t offset, ByteView bytes);
   // Puts the file's data and size on the disk: 0, or an errno value.
   virtual int Flush(int fd);
+  // Copies `length` bytes of `from_fd` at `from` to `to_fd` at `to`, inside
+  // the kernel where the file system can: 0, or an errno value.
+  virtual int Copy(int from_fd, std::uint64_t from, int to_fd, std::uint64_t to, std::uint64_t length);
 };
 
 }  // namespace quelt::pkzip

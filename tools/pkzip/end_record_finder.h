@@ -19,10 +19,15 @@ struct DirectoryRecord {
   std::size_t at = 0;  // in ArchiveLayout::directory
   std::size_t length = 0;
   std::string name;
+  std::uint64_t local_header_offset = 0;  // in the archive's offset frame
+  std::uint64_t compressed_size = 0;
+  std::uint16_t flags = 0;
+  bool zip64_sizes = false;
 };
 
 struct ArchiveLayout {
   std::uint64_t end = 0;              // first byte after the end record and its comment
+  std::uint64_t end_record_at = 0;    // file position of the end record
   std::uint64_t directory_start = 0;  // file position of the central directory
   // File position = recorded offset + frame_shift. Not 0 when data was put in
   // front of the archive without adjusting its offsets (a self-extractor
@@ -30,22 +35,34 @@ struct ArchiveLayout {
   std::uint64_t frame_shift = 0;
   bool zip64 = false;
   Bytes comment;
-  Bytes directory;  // the central directory's bytes
+  Bytes directory;    // the central directory's bytes
+  Bytes end_records;  // what follows it: Zip64 records, end record, comment
   std::vector<DirectoryRecord> records;
 };
 
+// The most a transfer protocol pads an archive by: two blocks of XMODEM-1K.
+inline constexpr std::uint64_t kLongestPadding = 2048;
+
 struct FoundArchive {
   std::optional<ArchiveLayout> archive;
+  // Where an update appends: the file's end, which may lie after padding
+  // (0x1A or NUL bytes, as XMODEM-style transfers leave them, kept as they
+  // are), or the start of what an interrupted run of this archiver left.
+  std::uint64_t append_at = 0;
+  std::uint64_t padding = 0;           // bytes of padding after the end record
+  std::uint64_t unfinished_tail = 0;   // bytes an interrupted run left, from append_at on
   std::string problem;  // why there is none ("is not a ZIP archive", ...)
 };
 
+// The archive whose end is the file's end, allowing for padding and for an
+// interrupted run's tail. Anything else after the last end record is
+// somebody's data: the file is refused.
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read);
 
-// Whether the bytes after the archive's end are what an interrupted update
-// of this archiver left there: its new local entries, then a beginning of the
-// new central directory (the kept records byte for byte, then records for
-// the new entries) and of the new end records. Anything else after the end
-// is somebody's data and stays.
-bool IsInterruptedUpdate(const ArchiveLayout& archive, std::uint64_t file_size, const ReadAt& read);
+// Whether the bytes from `start` to the file's end are what an interrupted
+// update of this archiver left there, proven byte for byte: local entries
+// each marked for this archive at this position, then a beginning of exactly
+// the central directory and end records that run was writing.
+bool IsUnfinishedTail(const ArchiveLayout& archive, std::uint64_t start, std::uint64_t file_size, const ReadAt& read);
 
 }  // namespace quelt::pkzip

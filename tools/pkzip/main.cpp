@@ -1,5 +1,10 @@
-// The stand-in archiver: pkzip -a [-!] ARCHIVE FILE...
+// The stand-in archiver: pkzip [-q] -a [-!] ARCHIVE FILE...
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -7,33 +12,87 @@
 #include "pkzip/host_path.h"
 #include "pkzip/pkzip_command.h"
 
+#ifndef QUELT_VERSION
+#define QUELT_VERSION "unknown"
+#endif
+
+namespace {
+
+// The last word when memory runs out outside the update itself: one line,
+// written without allocating.
+void SayOutOfMemory(const char* archive) {
+  char line[4096];
+  int n = std::snprintf(line, sizeof line, "pkzip: %s cannot be updated: there is not enough memory; it was left unchanged.\n",
+                        archive);
+  if (n > 0) (void)!::write(2, line, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1));
+}
+
+int Run(int argc, char** argv);
+
+// The archive the command line names: its first argument after the switches.
+const char* ArchiveArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '-') return argv[i];
+  return "the archive";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    SayOutOfMemory(ArchiveArgument(argc, argv));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pkzip: %s cannot be updated: %s; it was left unchanged.\n", ArchiveArgument(argc, argv), e.what());
+  }
+  return 1;
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
   using namespace quelt::pkzip;
   auto command = ParsePkzipCommand(std::vector<std::string>(argv + 1, argv + argc));
   if (!command) {
     std::fputs(kPkzipUsage, stderr);
     return 2;
   }
-  if (command->verify) std::puts(kNoVerificationNotice);
+  if (command->kind == PkzipCommand::Kind::Help) {
+    std::fputs(kPkzipUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (command->kind == PkzipCommand::Kind::Version) {
+    std::fputs(PkzipVersionText(QUELT_VERSION).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // What went wrong, and the warning that -! was not honoured, go to the
+  // error stream; the progress lines to the output, unless -q.
+  if (command->verify) std::fprintf(stderr, "%s\n", kNoVerificationNotice);
 
   UpdateRequest request;
   request.archive_label = command->archive;
   auto archive = HostPathOf(command->archive);
   if (!archive) {
-    std::printf("pkzip: %s: no such directory\n", command->archive.c_str());
+    std::fprintf(stderr, "pkzip: %s: no such directory\n", command->archive.c_str());
     return 1;
   }
   request.archive_path = *archive;
   for (const std::string& f : command->files) {
     auto host = HostPathOf(f);
     if (!host) {
-      std::printf("pkzip: %s: no such directory; %s was left unchanged.\n", f.c_str(), command->archive.c_str());
+      std::fprintf(stderr, "pkzip: %s: no such directory; %s was left unchanged.\n", f.c_str(),
+                   command->archive.c_str());
       return 1;
     }
     request.files.push_back(FileToAdd{EntryNameOf(f), *host});
   }
   ArchiveWriter writer;
   UpdateResult result = AddToArchive(request, writer);
-  for (const std::string& line : result.lines) std::puts(line.c_str());
+  std::FILE* to = result.ok ? stdout : stderr;
+  if (!result.ok || !command->quiet)
+    for (const std::string& line : result.lines) std::fprintf(to, "%s\n", line.c_str());
   return result.ok ? 0 : 1;
 }
+
+}  // namespace

@@ -112,7 +112,54 @@ std::optional<CentralRecordView> ParseCentralRecord(ByteView b) {
   r.length = length;
   r.flags = Get16(b, 8);
   r.name.assign(reinterpret_cast<const char*>(b.data()) + kCentralRecordSize, name_length);
+  r.compressed_size = Get32(b, 20);
+  r.local_header_offset = Get32(b, 42);
+  // The Zip64 extra field holds, in this order, the values whose fixed
+  // fields are all ones.
+  std::size_t at = kCentralRecordSize + name_length, end = at + Get16(b, 30);
+  while (at + 4 <= end) {
+    std::uint16_t tag = Get16(b, at), size = Get16(b, at + 2);
+    if (at + 4 + size > end) break;
+    if (tag == kZip64ExtraTag) {
+      std::size_t v = at + 4, v_end = v + size;
+      auto next = [&](std::uint64_t& field) {
+        if (v + 8 > v_end) return;
+        field = Get64(b, v);
+        v += 8;
+      };
+      std::uint64_t ignored = 0;
+      if (Get32(b, 24) == kMax32) next(ignored);
+      if (Get32(b, 20) == kMax32) {
+        next(r.compressed_size);
+        r.zip64_sizes = true;
+      }
+      if (Get32(b, 42) == kMax32) next(r.local_header_offset);
+      break;
+    }
+    at += 4 + size;
+  }
   return r;
+}
+
+std::optional<Bytes> WithLocalHeaderOffset(ByteView b, std::uint64_t offset) {
+  Bytes out(b.begin(), b.end());
+  if (Get32(b, 42) != kMax32) {
+    if (offset >= kMax32) return std::nullopt;
+    for (int i = 0; i < 4; ++i) out[42 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(offset >> (8 * i));
+    return out;
+  }
+  std::size_t at = kCentralRecordSize + Get16(b, 28), end = at + Get16(b, 30);
+  while (at + 4 <= end) {
+    std::uint16_t tag = Get16(b, at), size = Get16(b, at + 2);
+    if (tag == kZip64ExtraTag) {
+      std::size_t v = at + 4 + (Get32(b, 24) == kMax32 ? 8u : 0u) + (Get32(b, 20) == kMax32 ? 8u : 0u);
+      if (v + 8 > at + 4 + size) return std::nullopt;
+      for (int i = 0; i < 8; ++i) out[v + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(offset >> (8 * i));
+      return out;
+    }
+    at += 4 + size;
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -137,6 +184,7 @@ Bytes LocalHeaderBytes(const EntryFields& e) {
     Put64(extra, e.size);
     Put64(extra, e.compressed_size);
   }
+  extra.insert(extra.end(), e.local_extra.begin(), e.local_extra.end());
   Bytes out;
   Put32(out, kLocalHeaderSignature);
   Put16(out, VersionNeeded(e, zip64));
@@ -191,10 +239,51 @@ Bytes CentralRecordBytes(const EntryFields& e) {
   return out;
 }
 
+std::optional<LocalHeaderView> ParseLocalHeader(ByteView b) {
+  if (b.size() < kLocalHeaderSize || !HasSignature(b, 0, kLocalHeaderSignature)) return std::nullopt;
+  std::size_t name_length = Get16(b, 26), extra_length = Get16(b, 28);
+  std::size_t length = kLocalHeaderSize + name_length + extra_length;
+  if (length > b.size()) return std::nullopt;
+  LocalHeaderView v;
+  v.length = length;
+  EntryFields& e = v.fields;
+  e.method = Get16(b, 8);
+  e.dos_time = Get16(b, 10);
+  e.dos_date = Get16(b, 12);
+  e.crc = Get32(b, 14);
+  e.compressed_size = Get32(b, 18);
+  e.size = Get32(b, 22);
+  e.name.assign(reinterpret_cast<const char*>(b.data()) + kLocalHeaderSize, name_length);
+  std::size_t extra_at = kLocalHeaderSize + name_length, extra_end = extra_at + extra_length;
+  if (e.compressed_size == kMax32 && e.size == kMax32 && extra_length >= 20 && Get16(b, extra_at) == kZip64ExtraTag &&
+      Get16(b, extra_at + 2) == 16) {
+    e.size = Get64(b, extra_at + 4);
+    e.compressed_size = Get64(b, extra_at + 12);
+    extra_at += 20;
+  }
+  e.local_extra.assign(b.begin() + static_cast<std::ptrdiff_t>(extra_at), b.begin() + static_cast<std::ptrdiff_t>(extra_end));
+  return v;
+}
+
+namespace {
+
+// An entry name as it extracts: backslashes are separators, and leading
+// "./" components name the current directory.
+std::string_view WithoutLeadingDots(std::string_view n) {
+  while (n.size() >= 2 && n[0] == '.' && (n[1] == '/' || n[1] == '\\')) n.remove_prefix(2);
+  return n;
+}
+
+}  // namespace
+
 bool SameEntryName(std::string_view a, std::string_view b) {
+  a = WithoutLeadingDots(a);
+  b = WithoutLeadingDots(b);
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x == '\\') x = '/';
+    if (y == '\\') y = '/';
     if (x < 128 && y < 128 ? std::toupper(x) != std::toupper(y) : x != y) return false;
   }
   return true;

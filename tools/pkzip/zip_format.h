@@ -84,9 +84,16 @@ struct CentralRecordView {
   std::size_t length = 0;
   std::uint16_t flags = 0;
   std::string name;
+  std::uint64_t compressed_size = 0;
+  std::uint64_t local_header_offset = 0;  // in the archive's offset frame
+  bool zip64_sizes = false;               // the sizes are in a Zip64 extra field
 };
 // `b` starts at the signature; nothing when the record is not whole.
 std::optional<CentralRecordView> ParseCentralRecord(ByteView b);
+// The record `b` (one whole record) with its local header offset changed,
+// where the offset lives: in the fixed field, or in the Zip64 extra field.
+// Nothing when the new offset does not fit there.
+std::optional<Bytes> WithLocalHeaderOffset(ByteView b, std::uint64_t offset);
 
 // A new entry as both its local header and its central record describe it.
 struct EntryFields {
@@ -99,7 +106,15 @@ struct EntryFields {
   std::uint64_t size = 0;
   std::uint64_t local_header_offset = 0;  // in the archive's offset frame
   std::uint32_t external_attributes = 0x20;  // DOS archive bit
+  Bytes local_extra;  // more extra fields of the local header, after any Zip64 one
 };
+// A local header as `LocalHeaderBytes` writes it, read back: its fields and
+// its length. Nothing when the header is not whole.
+struct LocalHeaderView {
+  EntryFields fields;
+  std::size_t length = 0;
+};
+std::optional<LocalHeaderView> ParseLocalHeader(ByteView b);
 // The local header, with a Zip64 extra field when a size needs one.
 Bytes LocalHeaderBytes(const EntryFields& e);
 // The central record, with a Zip64 extra field for the sizes or the offset
@@ -109,7 +124,9 @@ Bytes CentralRecordBytes(const EntryFields& e);
 // An entry's modification time, packed as DOS packs it.
 using DosStamp = dos::DosTimestamp;
 
-// Names compare as DOS compares them: ASCII letters without regard to case.
+// Names compare as DOS compares them: ASCII letters without regard to case,
+// backslashes as separators and a leading "./" dropped, so "./file_id.diz"
+// and "FILE_ID.DIZ" are one entry, as they extract to one path.
 bool SameEntryName(std::string_view a, std::string_view b);
 
 }  // namespace quelt::pkzip

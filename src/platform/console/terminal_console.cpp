@@ -201,7 +201,10 @@ class TerminalConsole final : public Console {
       s += strings_.cursor_hide;
     } else {
       s += strings_.cursor_show;
-      s += CursorShapeCode(caps_.cursor_codes, c.shape);
+      // On the shell's terminal the underline, DOS's normal cursor, is the
+      // terminal's own default shape: nothing of ours stays after the exit.
+      s += c.shape == CursorShape::Underline ? CursorShapeResetCode(caps_.cursor_codes)
+                                             : CursorShapeCode(caps_.cursor_codes, c.shape);
     }
     Send(s);
   }

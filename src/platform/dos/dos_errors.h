@@ -3,6 +3,7 @@
 // report that ends the program on a failed file operation.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quelt::dos {
 
@@ -29,8 +30,15 @@ struct CodeLocation {
 
 // "Runtime error NNN at SSSS:OOOO." followed by CR LF.
 std::string RuntimeErrorReport(int number, CodeLocation where);
-// Ends the program with the report and the error number as exit code.
-[[noreturn]] void RuntimeError(int number, CodeLocation where);
+// What a DOS error number means, in words ("access denied").
+std::string DosErrorWords(int number);
+// The line under the report that says what failed and on which file:
+// "FILE_ID.DIZ: access denied (it is read-only)". Without a file name, the
+// words alone; without a detail, no parentheses.
+std::string RuntimeErrorExplanation(int number, std::string_view file, std::string_view detail);
+// Ends the program with the report, the line in words under it, and the
+// error number as exit code.
+[[noreturn]] void RuntimeError(int number, CodeLocation where, std::string explanation = {});
 // Ends the program when `error` is not 0.
 inline void Check(int error, CodeLocation where) {
   if (error != 0) RuntimeError(error, where);

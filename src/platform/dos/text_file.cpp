@@ -57,6 +57,20 @@ struct TextFile::Impl {
   char* record = nullptr;  // its name where the fatal-signal path finds it
   mode_t permissions = 0;
   std::string pending;    // bytes not yet written
+  // For the failure report: the name as given, the last operation, and why
+  // it failed where this layer knows more than the error number says.
+  std::string name;
+  FileOp op = FileOp::Open;
+  std::string why;
+
+  void Begin(FileOp o) {
+    op = o;
+    why.clear();
+  }
+  int Fail(int error, const char* reason) {
+    why = reason;
+    return error;
+  }
 
   // Drops a file being written: the target stays as it was.
   void Abandon() {
@@ -86,6 +100,8 @@ TextFile::TextFile(Dos& dos) : impl_(std::make_unique<Impl>(dos)) {}
 TextFile::~TextFile() { impl_->Abandon(); }
 
 int TextFile::OpenRead(std::string_view dos_name) {
+  impl_->name = dos_name;
+  impl_->Begin(FileOp::Open);
   if (int fault = impl_->dos.TakeFault(FileOp::Open)) return fault;
   impl_->Abandon();
   // An empty name never means the standard input here.
@@ -95,7 +111,7 @@ int TextFile::OpenRead(std::string_view dos_name) {
   struct stat st;
   if (::stat(host->c_str(), &st) != 0) return DosErrorFromErrno(errno, kFileNotFound);
   // A directory or a device is no text file.
-  if (!S_ISREG(st.st_mode)) return kAccessDenied;
+  if (!S_ISREG(st.st_mode)) return impl_->Fail(kAccessDenied, S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a file");
   int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno, kFileNotFound);
   impl_->fd = fd;
@@ -116,6 +132,8 @@ int TextFile::OpenRead(std::string_view dos_name) {
 }
 
 int TextFile::Create(std::string_view dos_name) {
+  impl_->name = dos_name;
+  impl_->Begin(FileOp::Create);
   if (int fault = impl_->dos.TakeFault(FileOp::Create)) return fault;
   impl_->Abandon();
   if (dos_name.empty()) return kFileNotFound;
@@ -130,8 +148,9 @@ int TextFile::Create(std::string_view dos_name) {
   mode_t permissions = 0666;
   std::optional<struct stat> old;
   if (::stat(host->c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return kAccessDenied;
-    if (!(st.st_mode & S_IWUSR) || !UserMayWrite(st)) return kAccessDenied;
+    if (!S_ISREG(st.st_mode)) return impl_->Fail(kAccessDenied, S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a file");
+    if (!(st.st_mode & S_IWUSR)) return impl_->Fail(kAccessDenied, "it is read-only");
+    if (!UserMayWrite(st)) return impl_->Fail(kAccessDenied, "you may not write it");
     permissions = st.st_mode & 07777;
     old = st;
   } else {
@@ -146,9 +165,10 @@ int TextFile::Create(std::string_view dos_name) {
   char* record = unfinished_saves::Begin(temporary.c_str());
   int fd = ::mkostemp(record != nullptr ? record : temporary.data(), O_CLOEXEC);
   if (fd < 0) {
-    int err = DosErrorFromErrno(errno, kPathNotFound);
+    const bool refused = errno == EACCES || errno == EPERM;
+    const int err = DosErrorFromErrno(errno, kPathNotFound);
     if (record != nullptr) unfinished_saves::End(record);
-    return err;
+    return impl_->Fail(err, refused ? "its directory is not writable" : "");
   }
   if (record != nullptr) temporary = record;
   impl_->record = record;
@@ -166,12 +186,14 @@ int TextFile::Create(std::string_view dos_name) {
 
 int TextFile::ReadLine(std::size_t width, std::string& line) {
   line.clear();
+  impl_->Begin(FileOp::Read);
   if (int fault = impl_->dos.TakeFault(FileOp::Read)) return fault;
   if (impl_->mode != Impl::Mode::Reading) return kFileNotOpen;
   return impl_->reader->ReadLine(width, line);
 }
 
 int TextFile::WriteLine(std::string_view text) {
+  impl_->Begin(FileOp::Write);
   if (int fault = impl_->dos.TakeFault(FileOp::Write)) return fault;
   if (impl_->mode != Impl::Mode::Writing) return kFileNotOpen;
   impl_->pending.append(text);
@@ -182,6 +204,7 @@ int TextFile::WriteLine(std::string_view text) {
 
 int TextFile::Close() {
   Impl& f = *impl_;
+  f.Begin(FileOp::Close);
   if (int fault = f.dos.TakeFault(FileOp::Close)) {
     f.Abandon();
     return fault;
@@ -217,6 +240,20 @@ int TextFile::Close() {
   f.temporary.clear();
   f.mode = Impl::Mode::Closed;
   return 0;
+}
+
+std::string TextFile::DescribeFailure(int error) const {
+  std::string_view why = impl_->why;
+  if (why.empty()) {
+    switch (impl_->op) {
+      case FileOp::Open: why = "opening it to read"; break;
+      case FileOp::Create: why = "creating it"; break;
+      case FileOp::Read: why = "reading it"; break;
+      case FileOp::Write: why = "writing it"; break;
+      case FileOp::Close: why = "closing it"; break;
+    }
+  }
+  return RuntimeErrorExplanation(error, impl_->name, why);
 }
 
 }  // namespace quelt::dos

@@ -32,9 +32,20 @@ class TextFile {
   int WriteLine(std::string_view text);
   int Close();
 
+  // The line in words for a failure this file just returned: its name as
+  // opened or created, what the error means, and why where that is known
+  // ("FILE_ID.DIZ: access denied (it is read-only)").
+  std::string DescribeFailure(int error) const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Ends the program with the run-time error report when `error` is not 0,
+// the line in words naming the file.
+inline void Check(int error, CodeLocation where, const TextFile& file) {
+  if (error != 0) RuntimeError(error, where, file.DescribeFailure(error));
+}
 
 }  // namespace quelt::dos

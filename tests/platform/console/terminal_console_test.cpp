@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
+#include <regex>
 #include <string>
 #include <vector>
 #include <thread>
@@ -255,7 +257,8 @@ TEST(TerminalConsole, SuspendHandsTheTerminalBackAndResumeRedraws) {
 }
 
 // The exit screen works on the terminal's own screen after handing it back:
-// cleared, the cursor at column 1 row 21 with the underline shape, the two
+// cleared, the cursor at column 1 row 21 in the terminal's own default shape
+// (DOS's normal underline cursor is the terminal's normal cursor), the two
 // signals as two bells; ending the console then leaves it so.
 TEST(TerminalConsole, ExitScreenLeavesAClearedScreenWithTheCursorOnRow21) {
   PtyScreen pty;
@@ -273,13 +276,22 @@ TEST(TerminalConsole, ExitScreenLeavesAClearedScreenWithTheCursorOnRow21) {
     pty.Settle();
     app::ShowExitScreen(program);
   }
-  pty.Settle();
+  const std::string exit_bytes = pty.Settle();
   EXPECT_FALSE(pty.alt_screen());
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(pty.RowText(r), std::u32string(80, U' ')) << "row " << r;
   EXPECT_EQ(pty.cursor().row, 20);
   EXPECT_EQ(pty.cursor().col, 0);
   EXPECT_TRUE(pty.cursor_visible());
-  EXPECT_EQ(pty.cursor_shape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  // The last cursor style sent is the reset (DECSCUSR 0), never a blinking
+  // underline left behind; libvterm's default shape is the block.
+  std::vector<std::string> styles;
+  const std::regex style("\x1b\\[([0-9]*) q");
+  for (auto it = std::sregex_iterator(exit_bytes.begin(), exit_bytes.end(), style); it != std::sregex_iterator(); ++it)
+    styles.push_back((*it)[1]);
+  ASSERT_FALSE(styles.empty());
+  EXPECT_EQ(styles.back(), "0");
+  EXPECT_EQ(std::count(styles.begin(), styles.end(), "3"), 0);
+  EXPECT_EQ(pty.cursor_shape(), VTERM_PROP_CURSORSHAPE_BLOCK);
   EXPECT_EQ(pty.bells(), 2);
 }
 

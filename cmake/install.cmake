@@ -1,0 +1,68 @@
+# Installing QUELT as a Linux program, and its Debian package.
+#
+#   PREFIX/bin/quelt                      the program
+#   PREFIX/lib/quelt/pkzip                the archiver QUELT runs, off PATH
+#   PREFIX/share/man/man1/quelt.1.gz      and quelt-pkzip.1.gz
+#   PREFIX/share/doc/quelt/               README.md, copyright, changelog.gz
+#
+# `make install` / `make uninstall` and `make deb` drive these rules.
+
+set(QUELT_DOC_DIR share/doc/quelt)
+set(QUELT_MAN_DIR share/man/man1)
+set(QUELT_MAINTAINER "QUELT maintainers <quelt@example.org>" CACHE STRING
+    "Maintainer named in the Debian package and its changelog")
+
+# Manual pages are installed compressed (man reads them so; Debian wants it),
+# with gzip -n so the package's bytes do not depend on the build time.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(QUELT_MAN_PAGES quelt.1 quelt-pkzip.1)
+set(QUELT_MAN_OUTPUTS)
+foreach(page ${QUELT_MAN_PAGES})
+  set(out ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${out}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+                     COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_SOURCE_DIR}/man/${page} > ${out}
+                     DEPENDS ${CMAKE_SOURCE_DIR}/man/${page} VERBATIM)
+  list(APPEND QUELT_MAN_OUTPUTS ${out})
+endforeach()
+
+# The changelog of the package, from the version and a fixed date.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+                   COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_BINARY_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+                   DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog VERBATIM)
+# Part of `all`, so plain `make` and `make install` have them; `make run`
+# builds only the two programs.
+add_custom_target(quelt_docs ALL DEPENDS ${QUELT_MAN_OUTPUTS} ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+
+install(TARGETS quelt RUNTIME DESTINATION bin)
+if(TARGET pkzip)
+  install(TARGETS pkzip RUNTIME DESTINATION ${QUELT_ARCHIVER_SUBDIR})
+endif()
+install(FILES ${QUELT_MAN_OUTPUTS} DESTINATION ${QUELT_MAN_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
+              ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${QUELT_DOC_DIR})
+
+# `make uninstall` removes what the last `make install` put down, as its
+# record (installed-files.txt in the build directory) lists it, DESTDIR
+# included; see cmake/uninstall.cmake.
+
+# The Debian package: `cpack -G DEB` in the build directory (make deb).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quelt)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${QUELT_MAINTAINER})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "compose a FILE_ID.DIZ and add it to a ZIP archive")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "QUELT is a full-screen text-mode program for the sysop of a BBS files area.\nIt composes a FILE_ID.DIZ description (up to ten lines of 45 characters,\nin code page 437) and adds it to a ZIP archive by running its own archiver,\nwhich appends the entry without rewriting the archive. It keeps the look\nand keys of its DOS design on a Linux terminal.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\\\.git/")
+include(CPack)

@@ -1,0 +1,30 @@
+# Removes every file that RECORD lists (the paths an install really wrote,
+# DESTDIR included), then QUELT's own directories (lib/quelt,
+# share/doc/quelt) when they are left empty. Shared directories such as bin/
+# or share/man/man1 stay. The record goes last.
+if(NOT EXISTS "${RECORD}")
+  message(FATAL_ERROR "Nothing to uninstall: ${RECORD} does not exist (make install writes it).")
+endif()
+file(STRINGS "${RECORD}" installed)
+set(own_dirs)
+foreach(f ${installed})
+  if(IS_SYMLINK "${f}" OR EXISTS "${f}")
+    message(STATUS "Removing ${f}")
+    file(REMOVE "${f}")
+  else()
+    message(STATUS "Already gone: ${f}")
+  endif()
+  get_filename_component(dir "${f}" DIRECTORY)
+  if(dir MATCHES "/lib/quelt$" OR dir MATCHES "/share/doc/quelt$")
+    list(APPEND own_dirs "${dir}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES own_dirs)
+foreach(d ${own_dirs})
+  file(GLOB left LIST_DIRECTORIES true "${d}/*" "${d}/.*")
+  if(IS_DIRECTORY "${d}" AND NOT left)
+    message(STATUS "Removing ${d}")
+    file(REMOVE_RECURSE "${d}")  # empty, as just checked
+  endif()
+endforeach()
+file(REMOVE "${RECORD}")

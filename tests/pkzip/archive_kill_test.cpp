@@ -1,0 +1,230 @@
+// A run of the archiver killed at every call that writes, flushes, links or
+// renames, and at random moments, on archives whose tail after the old end
+// record is short (100 entries) and long enough to push the old end record
+// out of readers' sight (4,000 entries; a comment of 65,535 bytes, both
+// rewritten beside themselves and renamed over): after each kill
+// unzip and Python's zipfile read the old archive or the new one, and the
+// next run leaves exactly the archive an uninterrupted run makes.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "pkzip/archive_update.h"
+#include "pkzip/zip_fixture.h"
+
+extern char** environ;
+
+namespace quelt::pkzip {
+namespace {
+
+using namespace quelt::pkzip::testing;
+namespace fs = std::filesystem;
+
+// Ends its process on entering its `kill_at`-th call (writes, copies and
+// flushes counted together, from 1), as a kill between two system calls
+// does.
+class CallKillingWriter : public ArchiveWriter {
+ public:
+  explicit CallKillingWriter(int kill_at) : kill_at_(kill_at) {}
+  int Write(int fd, std::uint64_t offset, ByteView bytes) override {
+    Enter();
+    return ArchiveWriter::Write(fd, offset, bytes);
+  }
+  int Flush(int fd) override {
+    Enter();
+    return ArchiveWriter::Flush(fd);
+  }
+  int Copy(int from_fd, std::uint64_t from, int to_fd, std::uint64_t to, std::uint64_t length) override {
+    Enter();
+    return ArchiveWriter::Copy(from_fd, from, to_fd, to, length);
+  }
+
+ private:
+  void Enter() {
+    if (++calls_ == kill_at_) std::raise(SIGKILL);
+  }
+  int kill_at_;
+  int calls_ = 0;
+};
+
+// Counts the calls of a run.
+class CountingWriter : public ArchiveWriter {
+ public:
+  int Write(int fd, std::uint64_t offset, ByteView bytes) override {
+    ++calls;
+    return ArchiveWriter::Write(fd, offset, bytes);
+  }
+  int Flush(int fd) override {
+    ++calls;
+    return ArchiveWriter::Flush(fd);
+  }
+  int Copy(int from_fd, std::uint64_t from, int to_fd, std::uint64_t to, std::uint64_t length) override {
+    ++calls;
+    return ArchiveWriter::Copy(from_fd, from, to_fd, to, length);
+  }
+  int calls = 0;
+};
+
+struct Shape {
+  std::string name;
+  int entries;
+  int comment;  // bytes of archive comment
+};
+
+class ArchiveKillTest : public ::testing::TestWithParam<Shape> {
+ protected:
+  void SetUp() override {
+    dir.Write("FILE_ID.DIZ", "The description\r\nin two lines\r\n");
+    std::system(("touch -d '2025-01-02 03:04:06' " + Quote((dir.path() / "FILE_ID.DIZ").string())).c_str());
+    archive = dir.path() / "TEST.ZIP";
+    int status = 0;
+    // An old description in the middle, so the update replaces it.
+    Capture("python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+            "    n = int(sys.argv[2])\n"
+            "    for i in range(n):\n"
+            "        z.writestr('a/long/directory/name/file%05d.txt' % i, b'x' * (i % 7))\n"
+            "        if i == n // 2: z.writestr('FILE_ID.DIZ', b'old description')\n"
+            "    z.comment = bytes(i % 251 for i in range(int(sys.argv[3])))\" " +
+                Quote(archive.string()) + " " + std::to_string(GetParam().entries) + " " + std::to_string(GetParam().comment),
+            &status);
+    ASSERT_EQ(status, 0);
+    old_bytes = ReadBytes(archive);
+    auto reference = dir.path() / "REF.ZIP";
+    fs::copy_file(archive, reference);
+    ArchiveWriter w;
+    ASSERT_TRUE(AddToArchive(Request(reference), w).ok);
+    new_bytes = ReadBytes(reference);
+    for (Reader r : {Reader::Unzip, Reader::Python}) {
+      old_views[r] = ReaderView(r, archive);
+      new_views[r] = ReaderView(r, reference);
+      ASSERT_NE(old_views[r], "error");
+      ASSERT_NE(new_views[r], "error");
+      ASSERT_NE(old_views[r], new_views[r]);
+    }
+  }
+  UpdateRequest Request(const fs::path& a) {
+    return UpdateRequest{a.filename().string(), a.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}};
+  }
+  // The killed run's archive: the readers see the old or the new one, and
+  // the next run makes the new one. Then the old archive is put back.
+  void ExpectOldOrNewThenRepair(const std::string& what) {
+    Bytes now = ReadBytes(archive);
+    if (now != old_bytes && now != new_bytes) {
+      // Only an append leaves anything between: the old bytes, then a part
+      // of its tail.
+      ++in_between;
+      ASSERT_GE(now.size(), old_bytes.size()) << what;
+      EXPECT_TRUE(std::equal(old_bytes.begin(), old_bytes.end(), now.begin())) << what;
+      for (Reader r : {Reader::Unzip, Reader::Python}) {
+        std::string view = ReaderView(r, archive);
+        EXPECT_TRUE(view == old_views[r] || view == new_views[r]) << what << ": " << ReaderName(r) << " read " << view;
+      }
+    }
+    if (now != new_bytes) {
+      ArchiveWriter w;
+      UpdateResult r = AddToArchive(Request(archive), w);
+      EXPECT_TRUE(r.ok) << what << ": " << (r.lines.empty() ? "" : r.lines.back());
+      EXPECT_EQ(ReadBytes(archive), new_bytes) << what;
+    }
+    WriteBytes(archive, old_bytes);
+  }
+
+  quelt::testing::TempDir dir;
+  fs::path archive;
+  Bytes old_bytes, new_bytes;
+  std::map<Reader, std::string> old_views, new_views;
+  int in_between = 0;  // killed states that are neither archive byte for byte
+};
+
+TEST_P(ArchiveKillTest, KilledAtEveryWriteOrFlushTheReadersSeeTheOldOrTheNewArchive) {
+  CountingWriter counter;
+  {
+    auto copy = dir.path() / "COUNT.ZIP";
+    fs::copy_file(archive, copy);
+    ASSERT_TRUE(AddToArchive(Request(copy), counter).ok);
+  }
+  ASSERT_GE(counter.calls, 2);
+  for (int kill_at = 1; kill_at <= counter.calls; ++kill_at) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      CallKillingWriter w(kill_at);
+      AddToArchive(Request(archive), w);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << kill_at;
+    ExpectOldOrNewThenRepair("killed entering call " + std::to_string(kill_at));
+  }
+}
+
+TEST_P(ArchiveKillTest, TheBuiltArchiverKilledAtEachWriteFlushLinkOrRenameByStrace) {
+  for (const char* call : {"pwrite64", "copy_file_range", "fdatasync", "ftruncate", "linkat", "rename"}) {
+    for (int when = 1; when <= 3; ++when) {
+      int status = 0;
+      std::string out = Capture("cd " + Quote(dir.path().string()) + " && strace -f -o /dev/null -e trace=" + call +
+                                    " -e inject=" + call + ":signal=SIGKILL:when=" + std::to_string(when) + " " +
+                                    Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a TEST.ZIP FILE_ID.DIZ",
+                                &status, true);
+      ExpectOldOrNewThenRepair(std::string("strace killed at ") + call + " " + std::to_string(when) + ": " + out);
+    }
+  }
+}
+
+TEST_P(ArchiveKillTest, TheBuiltArchiverKilledAt200RandomMoments) {
+  std::string program = std::string(QUELT_BIN_DIR) + "/pkzip", add = "-a", path = archive.string(), diz = "FILE_ID.DIZ";
+  std::vector<char*> argv{program.data(), add.data(), path.data(), diz.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  auto spawn = [&] {
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    return pid;
+  };
+  // How long a whole run takes here, so the moments spread over all of it.
+  std::vector<double> runs;
+  for (int i = 0; i < 3; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    ::waitpid(spawn(), &status, 0);
+    runs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    WriteBytes(archive, old_bytes);
+  }
+  std::sort(runs.begin(), runs.end());
+  std::mt19937 random(20251224);
+  std::uniform_real_distribution<double> moment(0, runs[1] * 1.1);
+  int killed = 0;
+  for (int i = 0; i < 200; ++i) {
+    double us = moment(random);
+    pid_t pid = spawn();
+    std::this_thread::sleep_for(std::chrono::duration<double, std::micro>(us));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    killed += WIFSIGNALED(status);
+    ExpectOldOrNewThenRepair("killed after " + std::to_string(static_cast<int>(us)) + " us");
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_GE(killed, 10);  // most moments fall inside a run
+  std::printf("%d of 200 runs killed, %d in between the old and the new archive byte for byte\n", killed, in_between);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, ArchiveKillTest,
+                         ::testing::Values(Shape{"Entries100", 100, 0}, Shape{"Entries4000", 4000, 0},
+                                           Shape{"Comment65535", 20, 65535}),
+                         [](const ::testing::TestParamInfo<Shape>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace quelt::pkzip
