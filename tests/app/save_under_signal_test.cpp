@@ -9,7 +9,7 @@
 
 #include "platform/console/terminal_restore.h"
 #include "platform/dos/text_file.h"
-#include "support/test_program.h"
+#include "support/test_drive.h"
 
 namespace quelt::dos {
 namespace {
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 class SaveUnderSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(SaveUnderSignal, LeavesNoTemporaryAndTheOldFile) {
-  testing::TestProgram t;
+  testing::TestDrive t;
   t.drive.Write("FILE_ID.DIZ", "old description\r\n");
   const int sig = GetParam();
   EXPECT_EXIT(

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "pkzip/zip_format.h"
-#include "support/test_program.h"
+#include "support/temp_dir.h"
 
 namespace quelt::pkzip::testing {
 

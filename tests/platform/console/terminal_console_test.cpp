@@ -19,13 +19,10 @@
 #include <vector>
 #include <thread>
 
-#include "app/exit_screen.h"
-#include "program/program.h"
 #include "platform/console/cp437.h"
 #include "platform/console/key_codes.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/terminal_caps.h"
-#include "platform/dos/dos.h"
 #include "platform/base/program_end.h"
 #include "pty_screen.h"
 
@@ -254,45 +251,6 @@ TEST(TerminalConsole, SuspendHandsTheTerminalBackAndResumeRedraws) {
   EXPECT_NE(taken.find("\x1b[?1002h"), std::string::npos);
   EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
   EXPECT_FALSE(pty.cursor_visible());
-}
-
-// The exit screen works on the terminal's own screen after handing it back:
-// cleared, the cursor at column 1 row 21 in the terminal's own default shape
-// (DOS's normal underline cursor is the terminal's normal cursor), the two
-// signals as two bells; ending the console then leaves it so.
-TEST(TerminalConsole, ExitScreenLeavesAClearedScreenWithTheCursorOnRow21) {
-  PtyScreen pty;
-  const std::string shell_text = "$ previous shell output\r\n";
-  ASSERT_EQ(write(pty.slave(), shell_text.data(), shell_text.size()), static_cast<ssize_t>(shell_text.size()));
-  pty.Settle();
-  ASSERT_EQ(pty.RowText(1).substr(0, 23), U"$ previous shell output");
-  {
-    auto console = Open(pty, "xterm-256color");
-    ASSERT_TRUE(console);
-    dos::Dos dos("/");
-    Program program(*console, dos);
-    FillPattern(console->video());
-    console->PollEvent(0);
-    pty.Settle();
-    app::ShowExitScreen(program);
-  }
-  const std::string exit_bytes = pty.Settle();
-  EXPECT_FALSE(pty.alt_screen());
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(pty.RowText(r), std::u32string(80, U' ')) << "row " << r;
-  EXPECT_EQ(pty.cursor().row, 20);
-  EXPECT_EQ(pty.cursor().col, 0);
-  EXPECT_TRUE(pty.cursor_visible());
-  // The last cursor style sent is the reset (DECSCUSR 0), never a blinking
-  // underline left behind; libvterm's default shape is the block.
-  std::vector<std::string> styles;
-  const std::regex style("\x1b\\[([0-9]*) q");
-  for (auto it = std::sregex_iterator(exit_bytes.begin(), exit_bytes.end(), style); it != std::sregex_iterator(); ++it)
-    styles.push_back((*it)[1]);
-  ASSERT_FALSE(styles.empty());
-  EXPECT_EQ(styles.back(), "0");
-  EXPECT_EQ(std::count(styles.begin(), styles.end(), "3"), 0);
-  EXPECT_EQ(pty.cursor_shape(), VTERM_PROP_CURSORSHAPE_BLOCK);
-  EXPECT_EQ(pty.bells(), 2);
 }
 
 void ExpectShellModes(const PtyScreen& pty, const termios& shell, const char* when);

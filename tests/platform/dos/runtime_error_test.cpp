@@ -9,14 +9,14 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/text_file.h"
 #include "support/program_end.h"
-#include "support/test_program.h"
+#include "support/test_drive.h"
 
 namespace quelt::dos {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::EndOf;
-using testing::TestProgram;
+using testing::TestDrive;
 
 // Every number the DOS layer hands up, and a number it does not know.
 TEST(RuntimeErrorExplanation, SaysEachErrorNumberInWords) {
@@ -51,7 +51,7 @@ TEST(RuntimeErrorExplanation, TheReportKeepsItsLineAndCarriesTheWordsBeside) {
 
 class TextFileFailureTest : public ::testing::Test {
  protected:
-  TestProgram t;
+  TestDrive t;
 };
 
 // Failures the host really gives, and what the line says about each.
