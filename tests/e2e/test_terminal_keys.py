@@ -8,7 +8,7 @@ import unittest
 import harness
 
 BIN_DIR = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../build/bin")
-TESTS = os.path.abspath(os.path.join(BIN_DIR, "quelt_tests"))
+TESTS = os.path.abspath(os.path.join(BIN_DIR, "quelt_console_tests"))
 
 # tmux key names and the DOS codes they must give.
 KEYS = [
