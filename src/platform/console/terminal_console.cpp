@@ -21,7 +21,7 @@
 #include "platform/console/key_table.h"
 #include "platform/console/terminal_caps.h"
 #include "platform/console/terminal_restore.h"
-#include "platform/console/write_all.h"
+#include "platform/io/fd_io.h"
 #include "platform/program_end.h"
 #include "platform/text/message_break.h"
 
@@ -211,7 +211,7 @@ class TerminalConsole final : public Console {
   }
 
  private:
-  void Send(std::string_view bytes) { WriteAll(out_fd_, bytes); }
+  void Send(std::string_view bytes) { io::WriteAll(out_fd_, bytes); }
 
   // Shows the video memory: only the cells that changed since the last time,
   // and ncurses sends only what differs on the terminal.
@@ -345,9 +345,10 @@ class TerminalConsole final : public Console {
       if (fds[1].revents & POLLIN) Woken();
       if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         char buf[512];
-        const ssize_t r = read(in_fd_, buf, sizeof buf);
-        if (r > 0) decoder_.Feed(std::string_view(buf, static_cast<std::size_t>(r)), NowMs());
-        else if (r == 0 || (errno != EINTR && errno != EAGAIN)) InputEnded();
+        std::size_t got = 0;
+        const int error = io::ReadSome(in_fd_, buf, sizeof buf, got);
+        if (error == 0 && got > 0) decoder_.Feed(std::string_view(buf, got), NowMs());
+        else if (error != EAGAIN) InputEnded();
       } else {
         decoder_.GiveUpIfQuiet(NowMs());  // nothing is readable now
       }
@@ -365,18 +366,17 @@ class TerminalConsole final : public Console {
   // (the rest of a function key's sequence). False when the input has ended.
   bool ReadOneKeyRaw() {
     char buf[64];
+    std::size_t got = 0;
     for (;;) {
-      const ssize_t r = read(in_fd_, buf, sizeof buf);
-      if (r > 0) break;
-      if (r < 0 && errno == EAGAIN) {
-        pollfd wait{in_fd_, POLLIN, 0};
-        poll(&wait, 1, -1);
-        continue;
-      }
-      if (r == 0 || errno != EINTR) return false;
+      const int error = io::ReadSome(in_fd_, buf, sizeof buf, got);
+      if (error == 0 && got > 0) break;
+      if (error != EAGAIN) return false;  // the end, or a failed read
+      pollfd wait{in_fd_, POLLIN, 0};
+      poll(&wait, 1, -1);
     }
     pollfd fd{in_fd_, POLLIN, 0};
-    while (poll(&fd, 1, decoder_.escape_delay_ms()) > 0 && (fd.revents & POLLIN) && read(in_fd_, buf, sizeof buf) > 0) {
+    while (poll(&fd, 1, decoder_.escape_delay_ms()) > 0 && (fd.revents & POLLIN) &&
+           io::ReadSome(in_fd_, buf, sizeof buf, got) == 0 && got > 0) {
     }
     return true;
   }
@@ -387,7 +387,8 @@ class TerminalConsole final : public Console {
   // waits is drawn at once.
   void Woken() {
     char buf[64];
-    while (read(wake_read_, buf, sizeof buf) > 0) {
+    std::size_t got = 0;
+    while (io::ReadSome(wake_read_, buf, sizeof buf, got) == 0 && got > 0) {
     }
     if (!suspended_) Present();
   }
@@ -566,7 +567,7 @@ std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std
   tcgetattr(fileno(in), &program_modes);
   terminal_restore::SetTakeBack(take_back, program_modes);
   terminal_restore::SetTaken(true);
-  if (caps.mouse) WriteAll(fileno(out), kMouseOn);
+  if (caps.mouse) io::WriteAll(fileno(out), kMouseOn);
 
   const int rows = std::max(kMinRows, LINES);
   return std::make_unique<TerminalConsole>(rows, screen, in, out, wake[0], wake[1], caps, std::move(strings),
