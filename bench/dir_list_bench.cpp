@@ -126,7 +126,7 @@ void BM_OpenListOf20000ZipsOnTheHost(benchmark::State& state) {
   HostDirectory host;
   auto old_cwd = std::filesystem::current_path();
   quelt::dos::Dos dos(host.root().string());
-  dos.ChangeDirectory("C:\\FILES");
+  dos.current_dir.Change("C:\\FILES");
   quelt::describe::DosDirectorySource source(dos);
   Setup s;
   for (auto _ : state) {

@@ -53,8 +53,8 @@ void BM_FindAllCold(benchmark::State& state) {
     quelt::dos::DirectorySearch search;
     quelt::dos::DirEntry entry;
     found = 0;
-    for (int r = dos.FindFirst("C:\\FILES\\*.*", quelt::dos::kAnyAttribute, search, entry); r == 0;
-         r = dos.FindNext(search, entry))
+    for (int r = dos.finder.FindFirst("C:\\FILES\\*.*", quelt::dos::kAnyAttribute, search, entry); r == 0;
+         r = dos.finder.FindNext(search, entry))
       ++found;
     benchmark::DoNotOptimize(found);
   }
@@ -70,7 +70,7 @@ void BM_FindZipCold(benchmark::State& state) {
     quelt::dos::Dos dos(root.string());
     quelt::dos::DirectorySearch search;
     quelt::dos::DirEntry entry;
-    benchmark::DoNotOptimize(dos.FindFirst("C:\\FILES\\*.ZIP", 0, search, entry));
+    benchmark::DoNotOptimize(dos.finder.FindFirst("C:\\FILES\\*.ZIP", 0, search, entry));
   }
 }
 BENCHMARK(BM_FindZipCold)->Unit(benchmark::kMillisecond)->UseRealTime();

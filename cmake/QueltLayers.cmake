@@ -5,8 +5,9 @@
 # no file and fails to compile.
 #
 #   platform/base     texts, attribute bits, the program's end, unfinished saves
-#   platform/dos      DOS services over POSIX                -> base
-#   platform/console  video memory, keys, terminal, headless -> base
+#   platform/io       whole reads and writes, owned descriptors
+#   platform/dos      DOS services over POSIX                -> io, base
+#   platform/console  video memory, keys, terminal, headless -> io, base
 #   toolkit           text-mode components                   -> console, base
 #   ui                the program's conventions              -> toolkit
 #   program           the program-wide record                -> dos, toolkit, the records
@@ -14,15 +15,16 @@
 #   describe          subsystem                              -> config
 #   app               start-up, main loop, exit              -> every subsystem
 set(QUELT_SEES_base platform/base)
-set(QUELT_SEES_dos ${QUELT_SEES_base} platform/dos)
-set(QUELT_SEES_console ${QUELT_SEES_base} platform/console)
+set(QUELT_SEES_io platform/io)
+set(QUELT_SEES_dos ${QUELT_SEES_base} ${QUELT_SEES_io} platform/dos)
+set(QUELT_SEES_console ${QUELT_SEES_base} ${QUELT_SEES_io} platform/console)
 set(QUELT_SEES_toolkit ${QUELT_SEES_console} toolkit)
 set(QUELT_SEES_ui ${QUELT_SEES_toolkit} ui)
 set(QUELT_SEES_program ${QUELT_SEES_toolkit} platform/dos config/records describe/records program)
-set(QUELT_SEES_config platform/base platform/dos platform/console toolkit ui program config describe/records)
-set(QUELT_SEES_help platform/base platform/dos platform/console toolkit ui program config/records describe/records help)
-set(QUELT_SEES_describe platform/base platform/dos platform/console toolkit ui program config describe)
-set(QUELT_SEES_app platform/base platform/dos platform/console toolkit ui program config describe help app)
+set(QUELT_SEES_config platform/base platform/io platform/dos platform/console toolkit ui program config describe/records)
+set(QUELT_SEES_help platform/base platform/io platform/dos platform/console toolkit ui program config/records describe/records help)
+set(QUELT_SEES_describe platform/base platform/io platform/dos platform/console toolkit ui program config describe)
+set(QUELT_SEES_app platform/base platform/io platform/dos platform/console toolkit ui program config describe help app)
 
 # quelt_layer_view(TARGET LAYER [EXTRA_ROOT_LINKS name=dir ...]): TARGET's
 # include path shows what LAYER sees; each name=dir adds a link "name" to dir

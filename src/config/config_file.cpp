@@ -29,9 +29,9 @@ constexpr std::size_t kLineWidth = 79;
 
 // The full path of the file the search finds, or nothing.
 std::optional<std::string> SearchConfig(Program& p) {
-  std::string current = p.dos.CurrentDirectory();
+  std::string current = p.dos.current_dir.Path();
   auto query = [&](const std::string& name) { return p.dos.GetAttributes(name); };
-  auto found = FirstConfigCandidate(p.dos.GetEnv("PATH"), query);
+  auto found = FirstConfigCandidate(p.dos.environment.Get("PATH"), query);
   if (!found) return std::nullopt;
   return ExpandPath(*found, current);
 }

@@ -27,7 +27,7 @@ bool ConfigFileListed(Program& p) {
   if (p.ConfigPath.empty()) return false;
   dos::DirectorySearch search;
   dos::DirEntry entry;
-  return p.dos.FindFirst(p.ConfigPath, dos::kAnyAttribute, search, entry) == 0;
+  return p.dos.finder.FindFirst(p.ConfigPath, dos::kAnyAttribute, search, entry) == 0;
 }
 
 void DrawConfigScreen(Program& p) {

@@ -34,7 +34,7 @@ void DrawChooserScreen(Program& p) {
 // also when the run ends by an exception.
 class StartDirectoryKept {
  public:
-  explicit StartDirectoryKept(dos::Dos& dos) : dos_(dos), held_result_(dos.HoldCurrentDirectory(held_)) {}
+  explicit StartDirectoryKept(dos::Dos& dos) : dos_(dos), held_result_(dos.current_dir.Hold(held_)) {}
   ~StartDirectoryKept() { GoBack(); }
   StartDirectoryKept(const StartDirectoryKept&) = delete;
   StartDirectoryKept& operator=(const StartDirectoryKept&) = delete;
@@ -42,7 +42,7 @@ class StartDirectoryKept {
   int held_result() const { return held_result_; }
   // 0, or the DOS error of the way back; only the first call goes back.
   int GoBack() {
-    if (!gone_back_) back_result_ = dos_.ReturnToDirectory(held_);
+    if (!gone_back_) back_result_ = dos_.current_dir.ReturnTo(held_);
     gone_back_ = true;
     return back_result_;
   }

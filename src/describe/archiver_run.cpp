@@ -72,7 +72,7 @@ void RunArchiver(Program& p) {
     p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(ArchiveChangedLine(p.ChosenArchive, state)));
   } else {
     p.console.DiscardTypeAhead();  // keys typed while the description was written must not answer the archiver
-    dos::ChildResult result = p.dos.RunChild(program, parameters);
+    dos::ChildResult result = p.dos.programs.Run(program, parameters);
     if (auto line = ArchiverFailureLine(program, result))
       p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));
   }

@@ -33,7 +33,7 @@ void LoadDescriptionFile(Program& p) {
   // Any entry of that name counts, a directory too: opening it then fails.
   dos::DirectorySearch search;
   dos::DirEntry entry;
-  if (p.dos.FindFirst(kDescriptionFileName, dos::kAnyAttribute, search, entry) != 0) return;
+  if (p.dos.finder.FindFirst(kDescriptionFileName, dos::kAnyAttribute, search, entry) != 0) return;
   dos::TextFile file(p.dos);
   Check(file.OpenRead(kDescriptionFileName), kLoadOpen, file);
   std::string line;

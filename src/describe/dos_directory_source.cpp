@@ -7,7 +7,7 @@ std::vector<toolkit::DirectoryEntry> DosDirectorySource::ReadEntries(std::string
   dos::DirectorySearch search;
   dos::DirEntry e;
   // A failed search (no match, a vanished directory) lists nothing.
-  for (int err = dos_.FindFirst(mask, attrs, search, e); err == 0; err = dos_.FindNext(search, e)) {
+  for (int err = dos_.finder.FindFirst(mask, attrs, search, e); err == 0; err = dos_.finder.FindNext(search, e)) {
     listed_[e.name] = e.identity;
     out.push_back(toolkit::DirectoryEntry{std::move(e.name), e.attr, e.date, e.time, e.size,
                                           (e.attr & dos::kDirectory) != 0});
@@ -22,14 +22,14 @@ bool DosDirectorySource::Enter(std::string_view name) {
   // Held, not named: the way back must not land in a sibling that has taken
   // this directory's alias meanwhile.
   dos::HeldDirectory before;
-  dos_.HoldCurrentDirectory(before);
-  if (dos_.ChangeDirectory(name) != 0) return false;
+  dos_.current_dir.Hold(before);
+  if (dos_.current_dir.Change(name) != 0) return false;
   dos::DirectorySearch search;
   dos::DirEntry e;
   // "." is the one name to look at: the search reads the directory without
   // looking at each entry.
-  if (dos_.FindFirst(".", dos::kAnyAttribute, search, e) == dos::kPathNotFound) {
-    dos_.ReturnToDirectory(before);
+  if (dos_.finder.FindFirst(".", dos::kAnyAttribute, search, e) == dos::kPathNotFound) {
+    dos_.current_dir.ReturnTo(before);
     return false;
   }
   listed_.clear();

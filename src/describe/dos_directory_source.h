@@ -16,7 +16,7 @@ class DosDirectorySource : public toolkit::DirectorySource {
 
   std::vector<toolkit::DirectoryEntry> ReadEntries(std::string_view mask, std::uint8_t attrs) override;
   bool Enter(std::string_view name) override;
-  std::string CurrentDirectory() override { return dos_.CurrentDirectory(); }
+  std::string CurrentDirectory() override { return dos_.current_dir.Path(); }
 
   // The file an entry of the current listing named when it was read: what
   // the user saw (its size and date on the detail line) and chose, whatever

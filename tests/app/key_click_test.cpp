@@ -58,7 +58,7 @@ TEST(KeyClick, StaysOnAfterTheInstructionsAreShownAgainAndForMouseEvents) {
 class KeyClickOnStartScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    t.dos->SetHostPathVariable(std::nullopt);
+    t.dos->environment.SetHostPathVariable(std::nullopt);
     t.drive.Write("QUELT.CFG", "C:\\UTIL\r\nC:\\PKZIP\r\nN\r\nN\r\n");
     t.drive.Write("TEST.ZIP", "PK");
   }

@@ -21,9 +21,9 @@ using testing::TestProgram;
 
 class ConfigFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { t.dos->SetHostPathVariable(std::nullopt); }
+  void SetUp() override { t.dos->environment.SetHostPathVariable(std::nullopt); }
   // PATH as the host has it, with directories below the drive's root.
-  void SetPath(const std::string& entries) { t.dos->SetHostPathVariable(entries); }
+  void SetPath(const std::string& entries) { t.dos->environment.SetHostPathVariable(entries); }
   std::string Host(const std::string& rel) const { return (t.drive.path() / rel).string(); }
   void SetSettings(const char* program, const char* archiver, const char* av, const char* comment) {
     t.p().Settings.ProgramPath = program;
@@ -43,7 +43,7 @@ TEST_F(ConfigFileTest, TheCurrentDirectoryComesBeforePath) {
   t.drive.Write("work/QUELT.CFG", "");
   t.drive.Write("util/QUELT.CFG", "");
   SetPath(Host("util"));
-  ASSERT_EQ(t.dos->ChangeDirectory("C:\\WORK"), 0);
+  ASSERT_EQ(t.dos->current_dir.Change("C:\\WORK"), 0);
   LocateConfig(t.p());
   EXPECT_EQ(t.p().ConfigPath, "C:\\WORK\\QUELT.CFG");
   fs::remove(t.drive.path() / "work/QUELT.CFG");
@@ -55,7 +55,7 @@ TEST_F(ConfigFileTest, ADirectoryNamedQueltCfgIsPassedOver) {
   fs::create_directories(t.drive.path() / "work/quelt.cfg");
   t.drive.Write("Tools/quelt.cfg", "");
   SetPath(Host("nosuch") + ":" + Host("Tools"));
-  ASSERT_EQ(t.dos->ChangeDirectory("C:\\WORK"), 0);
+  ASSERT_EQ(t.dos->current_dir.Change("C:\\WORK"), 0);
   LocateConfig(t.p());
   EXPECT_EQ(t.p().ConfigPath, "C:\\TOOLS\\QUELT.CFG");
 }
@@ -63,7 +63,7 @@ TEST_F(ConfigFileTest, ADirectoryNamedQueltCfgIsPassedOver) {
 TEST_F(ConfigFileTest, ARelativePathItemCountsFromTheCurrentDirectory) {
   t.drive.Write("work/util/QUELT.CFG", "");
   SetPath("util");
-  ASSERT_EQ(t.dos->ChangeDirectory("C:\\WORK"), 0);
+  ASSERT_EQ(t.dos->current_dir.Change("C:\\WORK"), 0);
   LocateConfig(t.p());
   EXPECT_EQ(t.p().ConfigPath, "C:\\WORK\\UTIL\\QUELT.CFG");
 }
@@ -73,7 +73,7 @@ TEST_F(ConfigFileTest, AFullPathLongerThan79CharactersIsReadAsFound) {
   // name is used whole rather than cut into the name of another file.
   const std::string deep = "archives/by-year/2024/uploads/incoming/checked/ready/for/the/board/sysop";
   t.drive.Write(deep + "/QUELT.CFG", "C:\\UTIL\r\n");
-  ASSERT_EQ(t.dos->ChangeDirectory("C:\\ARCHIVES\\BY-YEAR\\2024\\UPLOADS\\INCOMING\\CHECKED\\READY\\FOR\\THE\\BOARD\\SYSOP"), 0);
+  ASSERT_EQ(t.dos->current_dir.Change("C:\\ARCHIVES\\BY-YEAR\\2024\\UPLOADS\\INCOMING\\CHECKED\\READY\\FOR\\THE\\BOARD\\SYSOP"), 0);
   LocateConfig(t.p());
   const std::string expected = "C:\\ARCHIVES\\BY-YEAR\\2024\\UPLOADS\\INCOMING\\CHECKED\\READY\\FOR\\THE\\BOARD\\SYSOP\\QUELT.CFG";
   ASSERT_GT(expected.size(), 79u);
@@ -91,7 +91,7 @@ TEST_F(ConfigFileTest, AFileDeeperThan255CharactersIsFoundAndReadWhole) {
   t.drive.Write(deep + "QUELT.CFG", "C:\\DEEP\r\n");
   t.drive.Write("util/QUELT.CFG", "C:\\UTIL\r\n");
   SetPath(Host("util"));
-  ASSERT_EQ(t.dos->ChangeDirectory(dos), 0);
+  ASSERT_EQ(t.dos->current_dir.Change(dos), 0);
   EnsureConfig(t.p());
   EXPECT_EQ(t.p().ConfigPath, dos + "\\QUELT.CFG");
   EXPECT_GT(t.p().ConfigPath.size(), 255u);
@@ -106,7 +106,7 @@ TEST_F(ConfigFileTest, ADanglingLinkNamedQueltCfgIsPassedOver) {
   fs::create_directories(t.drive.path() / "work");
   fs::create_symlink(t.drive.path() / "gone" / "QUELT.CFG", t.drive.path() / "work" / "QUELT.CFG");
   SetPath(Host("util"));
-  ASSERT_EQ(t.dos->ChangeDirectory("C:\\WORK"), 0);
+  ASSERT_EQ(t.dos->current_dir.Change("C:\\WORK"), 0);
   EnsureConfig(t.p());
   EXPECT_EQ(t.p().ConfigPath, "C:\\UTIL\\QUELT.CFG");
   LoadSettings(t.p());
@@ -207,9 +207,9 @@ TEST_F(ConfigFileTest, SaveWritesTheFourLinesAtProgramPathAndKeepsConfigPath) {
 }
 
 TEST_F(ConfigFileTest, SaveWithEmptyEntriesAndAnEmptyProgramPathWritesToTheRoot) {
-  ASSERT_EQ(t.dos->ChangeDirectory("\\"), 0);
+  ASSERT_EQ(t.dos->current_dir.Change("\\"), 0);
   fs::create_directories(t.drive.path() / "work");
-  ASSERT_EQ(t.dos->ChangeDirectory("C:\\WORK"), 0);
+  ASSERT_EQ(t.dos->current_dir.Change("C:\\WORK"), 0);
   SaveSettings(t.p());
   EXPECT_EQ(t.drive.Read("QUELT.CFG"), "\r\n\r\n\r\n\r\n");
 }
@@ -236,7 +236,7 @@ TEST_P(FailedSaveSettings, EndsTheProgramAndLeavesTheOldFile) {
   const std::string old = "C:\\UTIL\r\nC:\\OLD\r\nN\r\nN\r\n";
   t.drive.Write("util/QUELT.CFG", old);
   SetSettings("C:\\UTIL", "C:\\PKZIP", "Y", "N");
-  t.dos->InjectFault(GetParam().op, GetParam().error, GetParam().countdown);
+  t.faults.Inject(GetParam().op, GetParam().error, GetParam().countdown);
   ProgramEnd end = EndOf([&] { SaveSettings(t.p()); });
   EXPECT_EQ(end.exit_code, GetParam().error);
   EXPECT_EQ(end.report, GetParam().report);
@@ -275,15 +275,15 @@ TEST_F(ConfigFileTest, FailedReadsEndTheProgramWithTheirNumber) {
                         {dos::FileOp::Read, 4, "Runtime error 162 at 12A4:00CB.\r\n"},
                         {dos::FileOp::Close, 1, "Runtime error 162 at 12A4:00E6.\r\n"}};
   for (const auto& c : cases) {
-    t.dos->ClearFaults();
+    t.faults.Clear();
     t.p().ConfigPath = "C:\\QUELT.CFG";
-    t.dos->InjectFault(c.op, 162, c.countdown);
+    t.faults.Inject(c.op, 162, c.countdown);
     ProgramEnd end = EndOf([&] { LoadSettings(t.p()); });
     EXPECT_EQ(end.exit_code, 162);
     EXPECT_EQ(end.report, c.report);
   }
   // A ConfigPath naming a file that is gone: 2.
-  t.dos->ClearFaults();
+  t.faults.Clear();
   t.p().ConfigPath = "C:\\GONE.CFG";
   EXPECT_EQ(EndOf([&] { LoadSettings(t.p()); }).report, "Runtime error 002 at 12A4:0041.\r\n");
 }

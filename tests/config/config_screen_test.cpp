@@ -376,7 +376,7 @@ TEST(ConfigScreenFile, F10WritesToProgramPathWhileConfigPathKeepsNamingTheFoundF
 TEST(ConfigScreenFile, F10RewritesTheFileFoundAlongPathAtProgramPath) {
   TestProgram t;
   t.drive.Write("UTIL/QUELT.CFG", "C:\\UTIL\r\nC:\\ARC\r\nN\r\nY\r\n");
-  t.dos->SetHostPathVariable((t.drive.path() / "UTIL").string());
+  t.dos->environment.SetHostPathVariable((t.drive.path() / "UTIL").string());
   t.console.PushKeys({kTab, kAltD});
   t.console.Type("C:\\PKZIP");
   t.console.PushKeys({kTab, kLeft, 'y', kTab, kLeft, 'n', kF10});

@@ -131,7 +131,7 @@ class ArchiveChooserFilesTest : public ArchiveChooserTest {
     for (const char* f : {"FILES/A.ZIP", "FILES/M.ZIP", "FILES/Z.ZIP", "FILES/SRC/NEW.ZIP", "FILES/README.TXT"})
       t.drive.Write(f, "PK");
     std::filesystem::create_directories(t.drive.path() / "FILES" / "DOCS");
-    ASSERT_EQ(t.p().dos.ChangeDirectory("C:\\FILES"), 0);
+    ASSERT_EQ(t.p().dos.current_dir.Change("C:\\FILES"), 0);
   }
   // The host's current directory as the DOS layer names it.
   std::string HostCurrent() const {
@@ -175,13 +175,13 @@ TEST_F(ArchiveChooserFilesTest, ChoosingInASubdirectoryGivesItsPathAndPutsTheSta
   EXPECT_EQ(ShownEntry(10), ".." + std::string(13, ' '));
   EXPECT_EQ(ShownEntry(11), "NEW.ZIP" + std::string(8, ' '));
   EXPECT_EQ(shown(16, 10).attr, 79);
-  EXPECT_EQ(t.p().dos.CurrentDirectory(), "C:\\FILES");  // put back as the script ran out
+  EXPECT_EQ(t.p().dos.current_dir.Path(), "C:\\FILES");  // put back as the script ran out
 
   t.console.PushKeys({keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kEnter, keys::kDown, keys::kEnter});
   ChooseArchive(t.p());
   EXPECT_FALSE(t.p().ArchiveQuit);
   EXPECT_EQ(t.p().ChosenArchive, "C:\\FILES\\SRC\\NEW.ZIP");
-  EXPECT_EQ(t.p().dos.CurrentDirectory(), "C:\\FILES");
+  EXPECT_EQ(t.p().dos.current_dir.Path(), "C:\\FILES");
   EXPECT_EQ(HostCurrent(), "C:\\FILES");
 }
 
@@ -199,7 +199,7 @@ TEST_F(ArchiveChooserFilesTest, BrowsingUpToTheRootAndChoosingThereGivesARootPat
   ChooseArchive(t.p());
   EXPECT_EQ(t.p().ChosenArchive, "C:\\TEST.ZIP");
   EXPECT_FALSE(t.p().ArchiveQuit);
-  EXPECT_EQ(t.p().dos.CurrentDirectory(), "C:\\FILES");
+  EXPECT_EQ(t.p().dos.current_dir.Path(), "C:\\FILES");
 }
 
 TEST_F(ArchiveChooserTest, TheRootShowsNoParentAndItsChoiceHasOneBackslash) {
@@ -261,7 +261,7 @@ TEST_F(ArchiveChooserTest, AChoiceDeeperThan255CharactersKeepsItsWholePath) {
   }
   std::filesystem::create_directories(deep);
   t.drive.Write((deep / "X.ZIP").string().substr(t.drive.path().string().size() + 1), "PK");
-  ASSERT_EQ(t.p().dos.ChangeDirectory(dos), 0);
+  ASSERT_EQ(t.p().dos.current_dir.Change(dos), 0);
   t.console.PushKey(keys::kEnter);
   ChooseArchive(t.p());
   EXPECT_FALSE(t.p().ArchiveQuit);

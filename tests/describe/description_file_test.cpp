@@ -189,7 +189,7 @@ TEST_P(FailedDescriptionSave, StopsAndLeavesTheOldFile) {
   const std::string old = "old description\r\n\xb0\xb1\xb2\r\n";
   t.drive.Write("FILE_ID.DIZ", old);
   SetBuffer(t.p(), {"new", "lines"});
-  t.dos->InjectFault(GetParam().op, GetParam().error);
+  t.faults.Inject(GetParam().op, GetParam().error);
   ProgramEnd end = EndOf([&] { SaveDescriptionFile(t.p()); });
   EXPECT_EQ(end.exit_code, GetParam().error);
   EXPECT_EQ(end.report, GetParam().report);
@@ -209,7 +209,7 @@ TEST_F(DescriptionFileTest, FailedReadsStopWithTheirNumber) {
   for (auto [op, report] : {std::pair{dos::FileOp::Open, "Runtime error 004 at 13F0:0062.\r\n"},
                             std::pair{dos::FileOp::Read, "Runtime error 004 at 13F0:00A1.\r\n"},
                             std::pair{dos::FileOp::Close, "Runtime error 004 at 13F0:00D4.\r\n"}}) {
-    t.dos->InjectFault(op, 4);
+    t.faults.Inject(op, 4);
     EXPECT_EQ(EndOf([&] { LoadDescriptionFile(t.p()); }).report, report);
   }
 }

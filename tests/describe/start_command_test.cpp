@@ -21,7 +21,7 @@ constexpr const char* kDefault = "Compose your FILE_ID.DIZ text here.";
 
 class StartCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override { t.dos->SetHostPathVariable(std::nullopt); }
+  void SetUp() override { t.dos->environment.SetHostPathVariable(std::nullopt); }
   // Two-tone signals, told from the chooser's clicks by their first tone.
   int Signals() const {
     int n = 0;
@@ -48,7 +48,7 @@ TEST_F(StartCommandTest, FirstStartWithoutFilesWritesTheDefaultLineAndHidesThePo
 
 TEST_F(StartCommandTest, SettingsComeFromTheFileTheSearchFinds) {
   t.drive.Write("util/QUELT.CFG", "C:\\UTIL\r\nC:\\PKZIP\r\nY\r\nN\r\n");
-  t.dos->SetHostPathVariable((t.drive.path() / "util").string());
+  t.dos->environment.SetHostPathVariable((t.drive.path() / "util").string());
   Start();
   EXPECT_EQ(t.p().ConfigPath, "C:\\UTIL\\QUELT.CFG");
   EXPECT_EQ(t.p().Settings.ProgramPath, "C:\\UTIL");
@@ -109,7 +109,7 @@ TEST_F(StartCommandTest, AReadOnlyDescriptionIsReadThenStopsTheSaveWith5) {
 
 TEST_F(StartCommandTest, AFailedSettingsReadStopsBeforeTheDescriptionIsWritten) {
   t.drive.Write("QUELT.CFG", "C:\\UTIL\r\n");
-  t.dos->InjectFault(dos::FileOp::Read, 162, 2);
+  t.faults.Inject(dos::FileOp::Read, 162, 2);
   EXPECT_THROW(StartCommand(t.p()), ProgramEnd);
   EXPECT_FALSE(fs::exists(t.drive.path() / "FILE_ID.DIZ"));
 }

@@ -58,7 +58,7 @@ class StartWhileFilesChange : public ::testing::Test {
     drive.Write("srv/files/My Files/TEST.ZIP", "the chosen archive");
     fs::current_path(drive.path() / "srv/files/My Files");
     dos = std::make_unique<dos::Dos>(drive.path().string());
-    dos->SetHostPathVariable((drive.path() / "util").string());
+    dos->environment.SetHostPathVariable((drive.path() / "util").string());
     program = std::make_unique<Program>(console, *dos);
   }
   ~StartWhileFilesChange() override {

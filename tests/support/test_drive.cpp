@@ -5,7 +5,7 @@ namespace quelt::testing {
 TestDrive::TestDrive() : old_cwd(std::filesystem::current_path()) {
   // The drive's root is current, as after "cd \" on DOS.
   std::filesystem::current_path(drive.path());
-  dos = std::make_unique<dos::Dos>(drive.path().string());
+  dos = std::make_unique<dos::Dos>(drive.path().string(), &faults);
 }
 
 TestDrive::~TestDrive() {

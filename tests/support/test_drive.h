@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/dos/dos.h"
+#include "support/injected_faults.h"
 #include "support/temp_dir.h"
 
 namespace quelt::testing {
@@ -17,6 +18,7 @@ struct TestDrive {
 
   TempDir drive;  // drive C:
   std::filesystem::path old_cwd;
+  InjectedFaults faults;  // the text-file operations the test makes fail
   std::unique_ptr<dos::Dos> dos;
 };
 

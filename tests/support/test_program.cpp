@@ -7,7 +7,7 @@ TestProgram::TestProgram(int rows, bool colour, bool mouse)
     : console(rows, colour, mouse), old_cwd(std::filesystem::current_path()) {
   // The drive's root is current, as after "cd \" on DOS.
   std::filesystem::current_path(drive.path());
-  dos = std::make_unique<dos::Dos>(drive.path().string());
+  dos = std::make_unique<dos::Dos>(drive.path().string(), &faults);
   program = std::make_unique<Program>(console, *dos);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/console/headless_console.h"
 #include "platform/dos/dos.h"
 #include "support/temp_dir.h"
+#include "support/injected_faults.h"
 
 namespace quelt::testing {
 
@@ -18,6 +19,7 @@ struct TestProgram {
 
   TempDir drive;  // drive C:
   console::HeadlessConsole console;
+  InjectedFaults faults;  // the text-file operations the test makes fail
   std::unique_ptr<dos::Dos> dos;
   std::unique_ptr<Program> program;
   std::filesystem::path old_cwd;

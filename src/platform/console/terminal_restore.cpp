@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/console/write_all.h"
 #include "platform/base/unfinished_saves.h"
+#include "platform/io/fd_io.h"
 
 namespace quelt::console::terminal_restore {
 
@@ -76,7 +76,7 @@ void OnStop(int) {
   raise(SIGSTOP);
   if (held) {
     if (g_in_fd >= 0) tcsetattr(g_in_fd, TCSANOW, &g_program_modes);
-    if (g_out_fd >= 0) WriteAll(g_out_fd, g_take_back, g_take_back_len);
+    if (g_out_fd >= 0) io::WriteAll(g_out_fd, g_take_back, g_take_back_len);
     g_taken = true;
     g_resized = true;  // the size may have changed meanwhile
     g_redraw = true;
@@ -143,7 +143,7 @@ void SetTaken(bool taken) { g_taken = taken; }
 
 void RestoreNow() {
   if (!g_taken.exchange(false)) return;
-  if (g_out_fd >= 0) WriteAll(g_out_fd, g_bytes, g_bytes_len);
+  if (g_out_fd >= 0) io::WriteAll(g_out_fd, g_bytes, g_bytes_len);
   if (g_in_fd >= 0) tcsetattr(g_in_fd, TCSANOW, &g_shell_modes);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/dos/errno_map.h"
 #include "platform/dos/line_reader.h"
 #include "platform/base/unfinished_saves.h"
+#include "platform/io/fd_io.h"
 
 namespace quelt::dos {
 
@@ -27,20 +28,6 @@ std::string DirectoryOf(const std::string& host_path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return host_path.substr(0, slash);
-}
-
-// Writes all of `bytes`; a write that stores nothing is a full disk.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosErrorFromErrno(errno, kFileNotFound);
-    }
-    if (n == 0) return kDiskFull;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
 }
 
 }  // namespace
@@ -89,10 +76,11 @@ struct TextFile::Impl {
     record = nullptr;
   }
 
+  // A write that stores nothing counts as a full disk.
   int FlushPending() {
-    int err = WriteAll(fd, pending);
+    const int host_error = io::WriteAll(fd, pending);
     pending.clear();
-    return err;
+    return host_error == 0 ? 0 : DosErrorFromErrno(host_error, kFileNotFound);
   }
 };
 
@@ -117,16 +105,8 @@ int TextFile::OpenRead(std::string_view dos_name) {
   impl_->fd = fd;
   impl_->mode = Impl::Mode::Reading;
   impl_->reader.emplace([fd](char* buffer, std::size_t capacity, std::size_t& got) {
-    for (;;) {
-      ssize_t n = ::read(fd, buffer, capacity);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        got = 0;
-        return DosErrorFromErrno(errno, kFileNotFound);
-      }
-      got = static_cast<std::size_t>(n);
-      return 0;
-    }
+    const int host_error = io::ReadSome(fd, buffer, capacity, got);
+    return host_error == 0 ? 0 : DosErrorFromErrno(host_error, kFileNotFound);
   });
   return 0;
 }

@@ -116,8 +116,8 @@ TEST_F(TextFileFailureTest, NamesTheStepThatFailed) {
       {FileOp::Read, 162, "IN.TXT: input/output error (reading it)"},
   };
   for (const auto& c : cases) {
-    t.dos->ClearFaults();
-    t.dos->InjectFault(c.op, c.number);
+    t.faults.Clear();
+    t.faults.Inject(c.op, c.number);
     TextFile f(*t.dos);
     const bool reading = c.op == FileOp::Open || c.op == FileOp::Read;
     int got = reading ? f.OpenRead("IN.TXT") : f.Create("OUT.TXT");

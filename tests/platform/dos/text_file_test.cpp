@@ -94,7 +94,7 @@ TEST_P(FailedSave, LeavesTheOldFileAndNoTemporary) {
   const std::string old = "old\r\n\x80\xff\r\n";
   t.drive.Write("KEEP.TXT", old);
   auto [op, error] = GetParam();
-  t.dos->InjectFault(op, error);
+  t.faults.Inject(op, error);
   std::vector<std::string> lines(2000, std::string(40, 'x'));  // more than one buffer's worth
   EXPECT_EQ(Save("KEEP.TXT", lines), error);
   EXPECT_EQ(t.drive.Read("KEEP.TXT"), old);
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Seam, FailedSave,
 
 TEST_F(TextFileTest, AFaultCanHitALaterCall) {
   t.drive.Write("KEEP.TXT", "old\r\n");
-  t.dos->InjectFault(FileOp::Write, kDiskFull, 3);
+  t.faults.Inject(FileOp::Write, kDiskFull, 3);
   TextFile f(*t.dos);
   ASSERT_EQ(f.Create("KEEP.TXT"), 0);
   EXPECT_EQ(f.WriteLine("1"), 0);
@@ -126,7 +126,7 @@ TEST_F(TextFileTest, AFaultCanHitALaterCall) {
 TEST_F(TextFileTest, ReadFaultsComeThroughTheSeam) {
   t.drive.Write("IN.TXT", "a\r\n");
   for (FileOp op : {FileOp::Open, FileOp::Read, FileOp::Close}) {
-    t.dos->InjectFault(op, kHardwareFailure);
+    t.faults.Inject(op, kHardwareFailure);
     TextFile f(*t.dos);
     std::string line;
     int first = f.OpenRead("IN.TXT");
@@ -203,7 +203,7 @@ TEST_F(TextFileTest, ASaveUnderWayIsOnRecordUntilItEnds) {
   EXPECT_EQ(unfinished_saves::Count(), 0u);
   ASSERT_EQ(Save("KEEP.TXT", {"new"}), 0);
   EXPECT_EQ(unfinished_saves::Count(), 0u);
-  t.dos->InjectFault(FileOp::Close, kDiskFull);
+  t.faults.Inject(FileOp::Close, kDiskFull);
   EXPECT_EQ(Save("KEEP.TXT", {"newer"}), kDiskFull);
   EXPECT_EQ(unfinished_saves::Count(), 0u);
   EXPECT_EQ(t.drive.Read("KEEP.TXT"), "new\r\n");

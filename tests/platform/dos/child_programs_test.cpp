@@ -36,9 +36,9 @@ class RunChildTest : public ::testing::Test {
 
 TEST_F(RunChildTest, RunsTheProgramWithItsArgumentsInTheCurrentDirectory) {
   fs::create_directories(t.drive.path() / "work");
-  ASSERT_EQ(t.dos->ChangeDirectory("C:\\WORK"), 0);
+  ASSERT_EQ(t.dos->current_dir.Change("C:\\WORK"), 0);
   // ".EXE" finds the host program without extension.
-  ChildResult r = t.dos->RunChild("C:\\USR\\BIN\\PKZIP.EXE", "7 -a C:\\FILES\\A;B.ZIP  $HOME *");
+  ChildResult r = t.dos->programs.Run("C:\\USR\\BIN\\PKZIP.EXE", "7 -a C:\\FILES\\A;B.ZIP  $HOME *");
   EXPECT_EQ(r.how, ChildResult::How::Exited);
   EXPECT_EQ(r.code, 7);
   EXPECT_EQ(t.drive.Read("work/args.txt"), "7\n-a\nC:\\FILES\\A;B.ZIP\n$HOME\n*\n");
@@ -50,7 +50,7 @@ TEST_F(RunChildTest, TheChildGetsDefaultSignalHandlersAndTheParentSurvives) {
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGINT, &ignore, &old);
   ::setenv("SIG", "INT", 1);
-  ChildResult r = t.dos->RunChild("C:\\USR\\BIN\\PKZIP.EXE", "0");
+  ChildResult r = t.dos->programs.Run("C:\\USR\\BIN\\PKZIP.EXE", "0");
   ::unsetenv("SIG");
   ::sigaction(SIGINT, &old, nullptr);
   EXPECT_EQ(r.how, ChildResult::How::Signalled);
@@ -58,15 +58,15 @@ TEST_F(RunChildTest, TheChildGetsDefaultSignalHandlersAndTheParentSurvives) {
 }
 
 TEST_F(RunChildTest, AProgramThatCannotStartSaysWhy) {
-  ChildResult missing = t.dos->RunChild("C:\\USR\\BIN\\NOSUCH.EXE", "-a");
+  ChildResult missing = t.dos->programs.Run("C:\\USR\\BIN\\NOSUCH.EXE", "-a");
   EXPECT_EQ(missing.how, ChildResult::How::NotStarted);
   EXPECT_EQ(missing.reason, "file not found");
   auto p = t.drive.Write("usr/bin/noexec", "#!/bin/sh\n");
   fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
-  ChildResult denied = t.dos->RunChild("C:\\USR\\BIN\\NOEXEC.EXE", "");
+  ChildResult denied = t.dos->programs.Run("C:\\USR\\BIN\\NOEXEC.EXE", "");
   EXPECT_EQ(denied.how, ChildResult::How::NotStarted);
   EXPECT_FALSE(denied.reason.empty());
-  EXPECT_EQ(t.dos->RunChild("C:\\USR\\BIN", "").how, ChildResult::How::NotStarted);
+  EXPECT_EQ(t.dos->programs.Run("C:\\USR\\BIN", "").how, ChildResult::How::NotStarted);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// Directory search (find first / find next) and attribute queries.
+// Directory search (find first / find next).
+#include "platform/dos/file_finder.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -52,19 +54,19 @@ SplitMask SplitDirectory(std::string_view mask) {
 
 }  // namespace
 
-int Dos::FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& search, DirEntry& entry) const {
+int FileFinder::FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& search, DirEntry& entry) const {
   search = DirectorySearch{};
   SplitMask split = SplitDirectory(mask);
-  auto host_dir = HostPath(split.directory);
+  auto host_dir = drive_.HostPath(split.directory);
   struct stat st;
   if (!host_dir || ::stat(host_dir->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
   int err = 0;
-  auto named = directories_->Get(*host_dir, err);
+  auto named = drive_.directory_cache().Get(*host_dir, err);
   if (!named) return kPathNotFound;
   const HostDirectory& dir = *named;
 
   // "." and ".." as DOS shows them in every directory but the root.
-  const bool at_root = HostPath("\\") == host_dir;
+  const bool at_root = drive_.HostPath("\\") == host_dir;
   if (!at_root) {
     for (const char* dot : {".", ".."}) {
       if (!MatchesMask(dot, split.name) || !StatEntry(JoinHost(*host_dir, dot), st)) continue;
@@ -82,20 +84,10 @@ int Dos::FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& s
   return FindNext(search, entry);
 }
 
-int Dos::FindNext(DirectorySearch& search, DirEntry& entry) const {
+int FileFinder::FindNext(DirectorySearch& search, DirEntry& entry) const {
   if (search.next >= search.matches.size()) return kNoMoreFiles;
   entry = search.matches[search.next++];
   return 0;
-}
-
-std::optional<std::uint8_t> Dos::GetAttributes(std::string_view dos_path) const {
-  auto host = HostPath(dos_path);
-  struct stat st;
-  if (!host || !StatEntry(*host, st)) return std::nullopt;
-  std::size_t slash = host->find_last_of('/');
-  std::string_view name = slash == std::string::npos ? std::string_view(*host) : std::string_view(*host).substr(slash + 1);
-  if (HostPath("\\") == host) name = {};  // the root is a plain directory
-  return AttributesOf(st, name);
 }
 
 }  // namespace quelt::dos

@@ -1,18 +1,29 @@
-// DOS paths to host paths and back, component by component.
+// DOS paths to host paths and back, component by component, and what an
+// existing name names.
+#include "platform/dos/drive.h"
+
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/dos_attributes.h"
 #include "platform/dos/host_directory.h"
 
 namespace quelt::dos {
 
 namespace {
+
+// The drive root as the host names it after symbolic links, so it compares
+// with what getcwd() reports.
+std::string CanonicalRoot(std::string root) {
+  char buf[PATH_MAX];
+  if (::realpath(root.c_str(), buf) != nullptr) return buf;
+  return root;
+}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -91,7 +102,11 @@ std::optional<std::vector<std::string>> CurrentComponents(const std::string& roo
 
 }  // namespace
 
-std::optional<std::string> Dos::HostPath(std::string_view dos_path) const {
+Drive::Drive(std::string host_root)
+    : host_root_(CanonicalRoot(std::move(host_root))), directories_(std::make_unique<DirectoryCache>()) {}
+Drive::~Drive() = default;
+
+std::optional<std::string> Drive::HostPath(std::string_view dos_path) const {
   // A NUL would end the host's name early and make it name a shorter path.
   if (dos_path.find('\0') != std::string_view::npos) return std::nullopt;
   const std::string root = NormalRoot(host_root_);
@@ -128,7 +143,7 @@ std::optional<std::string> Dos::HostPath(std::string_view dos_path) const {
   return RootJoin(root, components);
 }
 
-std::optional<std::string> Dos::DosPathOf(std::string_view host_path) const {
+std::optional<std::string> Drive::DosPathOf(std::string_view host_path) const {
   const std::string root = NormalRoot(host_root_);
   std::string absolute(host_path);
   if (absolute.empty() || absolute.front() != '/') {
@@ -149,19 +164,22 @@ std::optional<std::string> Dos::DosPathOf(std::string_view host_path) const {
   return dos;
 }
 
-std::string Dos::CurrentDirectory() const {
-  std::string cwd = HostCwd();
-  if (cwd.empty()) return {};
-  return DosPathOf(cwd).value_or("");
-}
-
-int Dos::ChangeDirectory(std::string_view dos_path) {
-  if (dos_path.empty()) return kPathNotFound;
+std::optional<std::uint8_t> Drive::GetAttributes(std::string_view dos_path) const {
   auto host = HostPath(dos_path);
   struct stat st;
-  if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
-  if (::chdir(host->c_str()) != 0) return errno == EACCES ? kAccessDenied : kPathNotFound;
-  return 0;
+  // stat follows a symbolic link: one that names nothing is no entry.
+  if (!host || ::stat(host->c_str(), &st) != 0) return std::nullopt;
+  std::size_t slash = host->find_last_of('/');
+  std::string_view name = slash == std::string::npos ? std::string_view(*host) : std::string_view(*host).substr(slash + 1);
+  if (HostPath("\\") == host) name = {};  // the root is a plain directory
+  return AttributesOf(st, name);
+}
+
+std::optional<FileIdentity> Drive::IdentifyFile(std::string_view dos_path) const {
+  auto host = HostPath(dos_path);
+  struct stat st;
+  if (!host || ::stat(host->c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 }  // namespace quelt::dos

@@ -1,8 +1,9 @@
 // The environment as a DOS program sees it: PATH in DOS form, nothing else.
+#include "platform/dos/environment.h"
+
 #include <cstdlib>
 #include <string>
 
-#include "platform/dos/dos.h"
 #include "platform/dos/host_directory.h"
 
 namespace quelt::dos {
@@ -32,7 +33,7 @@ std::string RelativeDosPath(DirectoryCache& cache, std::string_view host_entry) 
 
 }  // namespace
 
-std::string Dos::PathInDosForm(std::string_view host_value) const {
+std::string Environment::PathInDosForm(std::string_view host_value) const {
   std::string out;
   if (host_value.empty()) return out;
   bool first = true;
@@ -43,9 +44,9 @@ std::string Dos::PathInDosForm(std::string_view host_value) const {
     std::string_view entry = host_value.substr(start, end - start);
     std::optional<std::string> dos;
     if (!entry.empty() && entry.front() == '/')
-      dos = DosPathOf(entry);  // nothing for a directory outside the drive
+      dos = drive_.DosPathOf(entry);  // nothing for a directory outside the drive
     else
-      dos = RelativeDosPath(*directories_, entry);
+      dos = RelativeDosPath(drive_.directory_cache(), entry);
     if (dos) {
       if (!first) out += ';';
       out += *dos;
@@ -56,13 +57,13 @@ std::string Dos::PathInDosForm(std::string_view host_value) const {
   return out;
 }
 
-std::string Dos::GetEnv(std::string_view name) const {
+std::string Environment::Get(std::string_view name) const {
   if (name != "PATH") return {};
   if (path_override_) return *path_override_ ? PathInDosForm(**path_override_) : std::string{};
   const char* value = std::getenv("PATH");
   return value == nullptr ? std::string{} : PathInDosForm(value);
 }
 
-void Dos::SetHostPathVariable(std::optional<std::string> host_value) { path_override_.emplace(std::move(host_value)); }
+void Environment::SetHostPathVariable(std::optional<std::string> host_value) { path_override_.emplace(std::move(host_value)); }
 
 }  // namespace quelt::dos

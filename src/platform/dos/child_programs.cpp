@@ -1,4 +1,6 @@
 // Running a child program directly, without a shell.
+#include "platform/dos/child_programs.h"
+
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos.h"
 #include "platform/dos/dos_names.h"
 
 extern char** environ;
@@ -62,21 +63,21 @@ std::vector<std::string> SplitParameters(std::string_view parameters) {
   return args;
 }
 
-std::optional<std::string> Dos::ProgramHostPath(std::string_view program) const {
-  auto host = HostPath(program);
+std::optional<std::string> ChildPrograms::HostPathOf(std::string_view program) const {
+  auto host = drive_.HostPath(program);
   if (host && IsRegular(*host)) return host;
   // Programs on this host carry no extension: PKZIP.EXE is also "pkzip".
   constexpr std::string_view kExe = ".EXE";
   if (program.size() > kExe.size() && UpperAscii(program.substr(program.size() - kExe.size())) == kExe) {
     std::string_view bare = program.substr(0, program.size() - kExe.size());
-    if (auto h = HostPath(bare); h && IsRegular(*h)) return h;
+    if (auto h = drive_.HostPath(bare); h && IsRegular(*h)) return h;
   }
   return std::nullopt;
 }
 
-ChildResult Dos::RunChild(std::string_view program, std::string_view parameters) const {
+ChildResult ChildPrograms::Run(std::string_view program, std::string_view parameters) const {
   ChildResult result;
-  auto host = ProgramHostPath(program);
+  auto host = HostPathOf(program);
   if (!host) {
     result.reason = "file not found";
     return result;

@@ -19,11 +19,11 @@ std::vector<DirEntry> FindAll(const Dos& dos, std::string_view mask, std::uint8_
   DirectorySearch s;
   DirEntry e;
   std::vector<DirEntry> out;
-  int r = dos.FindFirst(mask, attrs, s, e);
+  int r = dos.finder.FindFirst(mask, attrs, s, e);
   if (first_result) *first_result = r;
   while (r == 0) {
     out.push_back(e);
-    r = dos.FindNext(s, e);
+    r = dos.finder.FindNext(s, e);
   }
   EXPECT_EQ(r, kNoMoreFiles);
   return out;
@@ -102,10 +102,10 @@ TEST_F(DirectorySearchTest, EntriesCarryAttributesSizeAndPackedTime) {
 TEST_F(DirectorySearchTest, MissingDirectoryAndNoMatch) {
   DirectorySearch s;
   DirEntry e;
-  EXPECT_EQ(t.dos->FindFirst("C:\\NOSUCH\\*.*", kAnyAttribute, s, e), kPathNotFound);
-  EXPECT_EQ(t.dos->FindFirst("C:\\FILES\\TEST.ZIP\\*.*", kAnyAttribute, s, e), kPathNotFound);
-  EXPECT_EQ(t.dos->FindFirst("C:\\FILES\\*.ARJ", kAnyAttribute, s, e), kNoMoreFiles);
-  EXPECT_EQ(t.dos->FindFirst("D:\\*.*", kAnyAttribute, s, e), kPathNotFound);
+  EXPECT_EQ(t.dos->finder.FindFirst("C:\\NOSUCH\\*.*", kAnyAttribute, s, e), kPathNotFound);
+  EXPECT_EQ(t.dos->finder.FindFirst("C:\\FILES\\TEST.ZIP\\*.*", kAnyAttribute, s, e), kPathNotFound);
+  EXPECT_EQ(t.dos->finder.FindFirst("C:\\FILES\\*.ARJ", kAnyAttribute, s, e), kNoMoreFiles);
+  EXPECT_EQ(t.dos->finder.FindFirst("D:\\*.*", kAnyAttribute, s, e), kPathNotFound);
 }
 
 TEST_F(DirectorySearchTest, GetAttributes) {
@@ -131,7 +131,7 @@ TEST_F(DirectorySearchTest, ADanglingLinkIsNoEntryALiveLinkIsItsTarget) {
   EXPECT_EQ(t.dos->GetAttributes("C:\\FILES\\LIVE.ZIP"), kArchive);
   DirectorySearch s;
   DirEntry e;
-  EXPECT_EQ(t.dos->FindFirst("C:\\FILES\\QUELT.CFG", kAnyAttribute, s, e), kNoMoreFiles);
+  EXPECT_EQ(t.dos->finder.FindFirst("C:\\FILES\\QUELT.CFG", kAnyAttribute, s, e), kNoMoreFiles);
   auto zips = Names(FindAll(*t.dos, "C:\\FILES\\*.ZIP", kAnyAttribute));
   EXPECT_TRUE(zips.count("LIVE.ZIP"));
   EXPECT_FALSE(zips.count("LOOP.ZIP"));

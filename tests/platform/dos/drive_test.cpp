@@ -64,18 +64,18 @@ TEST_F(DosPaths, DosPathOfRoundTripsThroughHostPath) {
 }
 
 TEST_F(DosPaths, CurrentDirectoryFollowsChangeDirectory) {
-  EXPECT_EQ(dos().CurrentDirectory(), "C:\\");
-  EXPECT_EQ(dos().ChangeDirectory("HOME\\SYSOP\\MYFILE~1"), 0);
-  EXPECT_EQ(dos().CurrentDirectory(), "C:\\HOME\\SYSOP\\MYFILE~1");
+  EXPECT_EQ(dos().current_dir.Path(), "C:\\");
+  EXPECT_EQ(dos().current_dir.Change("HOME\\SYSOP\\MYFILE~1"), 0);
+  EXPECT_EQ(dos().current_dir.Path(), "C:\\HOME\\SYSOP\\MYFILE~1");
   EXPECT_EQ(fs::current_path(), t.drive.path() / "Home/Sysop/My Files");
-  EXPECT_EQ(dos().ChangeDirectory(".."), 0);
-  EXPECT_EQ(dos().CurrentDirectory(), "C:\\HOME\\SYSOP");
-  EXPECT_EQ(dos().ChangeDirectory("C:\\NOSUCH"), kPathNotFound);
-  EXPECT_EQ(dos().ChangeDirectory("C:\\HOME\\SYSOP\\MYFILE~1\\README.ZIP"), kPathNotFound);
-  EXPECT_EQ(dos().ChangeDirectory("E:\\"), kPathNotFound);
-  EXPECT_EQ(dos().CurrentDirectory(), "C:\\HOME\\SYSOP");
-  EXPECT_EQ(dos().ChangeDirectory("\\"), 0);
-  EXPECT_EQ(dos().CurrentDirectory(), "C:\\");
+  EXPECT_EQ(dos().current_dir.Change(".."), 0);
+  EXPECT_EQ(dos().current_dir.Path(), "C:\\HOME\\SYSOP");
+  EXPECT_EQ(dos().current_dir.Change("C:\\NOSUCH"), kPathNotFound);
+  EXPECT_EQ(dos().current_dir.Change("C:\\HOME\\SYSOP\\MYFILE~1\\README.ZIP"), kPathNotFound);
+  EXPECT_EQ(dos().current_dir.Change("E:\\"), kPathNotFound);
+  EXPECT_EQ(dos().current_dir.Path(), "C:\\HOME\\SYSOP");
+  EXPECT_EQ(dos().current_dir.Change("\\"), 0);
+  EXPECT_EQ(dos().current_dir.Path(), "C:\\");
 }
 
 TEST_F(DosPaths, PathVariableInDosForm) {
@@ -93,20 +93,20 @@ TEST_F(DosPaths, PathVariableInDosForm) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    dos().SetHostPathVariable(c.host);
-    EXPECT_EQ(dos().GetEnv("PATH"), c.dos) << c.host;
+    dos().environment.SetHostPathVariable(c.host);
+    EXPECT_EQ(dos().environment.Get("PATH"), c.dos) << c.host;
   }
-  dos().SetHostPathVariable(std::nullopt);
-  EXPECT_EQ(dos().GetEnv("PATH"), "");
-  EXPECT_EQ(dos().GetEnv("HOME"), "");  // no other variable is read
-  EXPECT_EQ(dos().GetEnv("path"), "");
+  dos().environment.SetHostPathVariable(std::nullopt);
+  EXPECT_EQ(dos().environment.Get("PATH"), "");
+  EXPECT_EQ(dos().environment.Get("HOME"), "");  // no other variable is read
+  EXPECT_EQ(dos().environment.Get("path"), "");
 }
 
 TEST(DosEnvironment, RealPathOfTheHostIsConverted) {
   Dos dos("/");
   const char* host = std::getenv("PATH");
   if (host == nullptr || std::string(host).find("/usr/bin") == std::string::npos) GTEST_SKIP();
-  EXPECT_NE(dos.GetEnv("PATH").find("C:\\USR\\BIN"), std::string::npos) << dos.GetEnv("PATH");
+  EXPECT_NE(dos.environment.Get("PATH").find("C:\\USR\\BIN"), std::string::npos) << dos.environment.Get("PATH");
 }
 
 }  // namespace

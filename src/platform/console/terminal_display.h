@@ -1,0 +1,51 @@
+#pragma once
+// The terminal's picture of the video memory: only the cells that changed are
+// drawn, the cursor follows, and a terminal too small for the video memory
+// gets a message in its place until it is large enough again. While the
+// terminal is handed back, cursor moves and clearing go straight to the
+// terminal's own screen.
+#include <optional>
+#include <string_view>
+
+#include "platform/console/console.h"
+#include "platform/console/terminal_session.h"
+#include "platform/console/video_memory.h"
+
+namespace quelt::console {
+
+class TerminalDisplay {
+ public:
+  TerminalDisplay(TerminalSession& session, const VideoMemory& video);
+
+  const VideoMemory& video() const { return video_; }
+  bool too_small() const { return too_small_; }
+
+  // Shows the video memory and the cursor; nothing while handed back.
+  void Present(const CursorState& cursor);
+  // Reads the terminal's size, and draws everything again at the next Present.
+  void CheckSize();
+  // After the terminal was handed back: the terminal's screen holds nothing
+  // of ours any more.
+  void ForgetShown();
+
+  // On the handed-back terminal, at once.
+  void ShowCursorNow(const CursorState& cursor) const;
+  void ClearNow() const;
+  // Lines under whatever a child program printed there.
+  void ShowLinesNow(std::string_view lines) const;
+
+ private:
+  void DrawCell(int col, int row, Cell cell);
+  void ShowTooSmall();
+
+  TerminalSession& session_;
+  const VideoMemory& video_;
+  VideoMemory drawn_;  // what the terminal library's screen holds
+  bool full_redraw_ = true;
+  bool too_small_ = false;
+  bool too_small_shown_ = false;
+  std::optional<bool> shown_visible_;
+  std::optional<CursorShape> shown_shape_;
+};
+
+}  // namespace quelt::console

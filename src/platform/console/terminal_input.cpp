@@ -1,0 +1,144 @@
+#include "platform/console/terminal_input.h"
+
+#include <poll.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/io/fd_io.h"
+#include "platform/base/program_end.h"
+
+namespace quelt::console {
+
+namespace {
+
+// Mouse events must land on the screen the program knows: a press outside
+// is dropped, motion and releases are held to its edge; nothing lands on the
+// message that stands in for a screen too small.
+std::optional<Event> OnScreen(Event e, const TerminalDisplay& display) {
+  if (display.too_small()) return std::nullopt;
+  if (e.kind == Event::Kind::Key) return e;
+  const VideoMemory& video = display.video();
+  if (e.kind == Event::Kind::MousePress && !video.Contains(e.col, e.row)) return std::nullopt;
+  e.col = std::clamp(e.col, 1, VideoMemory::kColumns);
+  e.row = std::clamp(e.row, 1, video.rows());
+  return e;
+}
+
+}  // namespace
+
+TerminalInput::TerminalInput(TerminalSession& session, const TerminalDisplay& display, std::function<void()> redraw)
+    : session_(session),
+      display_(display),
+      redraw_(std::move(redraw)),
+      decoder_(session.TakeKeyTable(), session.escape_delay_ms()),
+      start_(std::chrono::steady_clock::now()) {
+  if (session.caps().charset.single_byte()) decoder_.ReadHighBytesAs(session.caps().charset.typed);
+}
+
+std::uint64_t TerminalInput::NowMs() const {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
+}
+
+// Bytes that waited in the terminal while a screen was busy are always read
+// before a partial sequence is given up, so a sequence cut by a read or split
+// across packets is never taken for ESC and text.
+std::optional<Event> TerminalInput::Read(std::optional<std::uint64_t> deadline) {
+  const int in_fd = session_.in_fd();
+  for (;;) {
+    if (auto e = NextAccepted()) return e;
+    const std::uint64_t now = NowMs();
+    int wait = -1;
+    if (deadline) wait = *deadline > now ? static_cast<int>(*deadline - now) : 0;
+    if (auto give_up = decoder_.MsUntilGiveUp(now)) wait = wait < 0 ? *give_up : std::min(wait, *give_up);
+    pollfd fds[2] = {{in_fd, POLLIN, 0}, {session_.wake_fd(), POLLIN, 0}};
+    if (poll(fds, 2, wait) < 0) {
+      if (errno == EINTR) continue;
+      InputEnded();
+    }
+    if (fds[1].revents & POLLIN) Woken();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buf[512];
+      std::size_t got = 0;
+      const int error = io::ReadSome(in_fd, buf, sizeof buf, got);
+      if (error == 0 && got > 0) decoder_.Feed(std::string_view(buf, got), NowMs());
+      else if (error != EAGAIN) InputEnded();
+    } else {
+      decoder_.GiveUpIfQuiet(NowMs());  // nothing is readable now
+    }
+    if (deadline && NowMs() >= *deadline) return NextAccepted();
+  }
+}
+
+std::optional<Event> TerminalInput::NextAccepted() {
+  while (auto e = decoder_.Next())
+    if (auto accepted = OnScreen(*e, display_)) return accepted;
+  return std::nullopt;
+}
+
+void TerminalInput::Sleep(int ms) {
+  const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(std::max(0, ms));
+  for (;;) {
+    const std::uint64_t now = NowMs();
+    if (now >= deadline) return;
+    pollfd fd{session_.wake_fd(), POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(deadline - now)) > 0) Woken();
+  }
+}
+
+void TerminalInput::WaitForKeyHandedBack() {
+  const int in_fd = session_.in_fd();
+  termios saved{};
+  const bool have_tty = tcgetattr(in_fd, &saved) == 0;
+  if (have_tty) {
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(in_fd, TCSANOW, &raw);
+  }
+  const bool ended = !ReadOneKeyRaw();
+  if (have_tty) tcsetattr(in_fd, TCSANOW, &saved);
+  if (ended) InputEnded();
+}
+
+// Blocks for one byte, then takes what follows within the escape delay (the
+// rest of a function key's sequence). False when the input has ended.
+bool TerminalInput::ReadOneKeyRaw() {
+  const int in_fd = session_.in_fd();
+  char buf[64];
+  std::size_t got = 0;
+  for (;;) {
+    const int error = io::ReadSome(in_fd, buf, sizeof buf, got);
+    if (error == 0 && got > 0) break;
+    if (error != EAGAIN) return false;  // the end, or a failed read
+    pollfd wait{in_fd, POLLIN, 0};
+    poll(&wait, 1, -1);
+  }
+  pollfd fd{in_fd, POLLIN, 0};
+  while (poll(&fd, 1, decoder_.escape_delay_ms()) > 0 && (fd.revents & POLLIN) &&
+         io::ReadSome(in_fd, buf, sizeof buf, got) == 0 && got > 0) {
+  }
+  return true;
+}
+
+void TerminalInput::DiscardTypeAhead() {
+  tcflush(session_.in_fd(), TCIFLUSH);
+  decoder_.Discard();
+}
+
+// A resize, or the terminal taken back after a stop, while the program waits
+// is drawn at once.
+void TerminalInput::Woken() {
+  char buf[64];
+  std::size_t got = 0;
+  while (io::ReadSome(session_.wake_fd(), buf, sizeof buf, got) == 0 && got > 0) {
+  }
+  if (!session_.suspended()) redraw_();
+}
+
+void TerminalInput::InputEnded() { throw ProgramEnd{1, "The terminal has gone: its input ended."}; }
+
+}  // namespace quelt::console

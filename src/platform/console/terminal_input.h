@@ -1,0 +1,51 @@
+#pragma once
+// Keys and mouse events from the terminal, and the waits between them, on the
+// program's clock. Bytes go through the key decoder; a partial escape
+// sequence is given up only when nothing more is readable and nothing has
+// come for the escape delay. A resize, or the terminal taken back after a
+// stop, wakes any wait so the screen is drawn at once.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "platform/console/console.h"
+#include "platform/console/key_decoder.h"
+#include "platform/console/terminal_display.h"
+#include "platform/console/terminal_session.h"
+
+namespace quelt::console {
+
+class TerminalInput {
+ public:
+  // `redraw` shows the video memory when a wait is woken.
+  TerminalInput(TerminalSession& session, const TerminalDisplay& display, std::function<void()> redraw);
+
+  std::uint64_t NowMs() const;
+  // The next event that lands on the screen; nothing once the deadline has
+  // passed (no deadline: waits for ever). Ends the program when the input
+  // has ended.
+  std::optional<Event> Read(std::optional<std::uint64_t> deadline);
+  // Waits out a pause, drawing at once when woken.
+  void Sleep(int ms);
+  // On the handed-back terminal: one key, with the rest of its escape
+  // sequence, read with echo and line editing off; the terminal's modes are
+  // left as they were. Ends the program when the input has ended.
+  void WaitForKeyHandedBack();
+  // Keys waiting in the terminal and bytes read but not yet decoded.
+  void DiscardTypeAhead();
+
+ private:
+  std::optional<Event> NextAccepted();
+  bool ReadOneKeyRaw();
+  void Woken();
+  [[noreturn]] void InputEnded();
+
+  TerminalSession& session_;
+  const TerminalDisplay& display_;
+  std::function<void()> redraw_;
+  KeyDecoder decoder_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace quelt::console

@@ -1,0 +1,49 @@
+// The current directory, and directories held by an open handle, so that
+// going back to one never depends on the name it had.
+#include "platform/dos/current_directory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos/dos_errors.h"
+
+namespace quelt::dos {
+
+HeldDirectory::~HeldDirectory() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// The host's current directory by its DOS path: "." resolved against it.
+std::string CurrentDirectory::Path() const { return drive_.DosPathOf(".").value_or(""); }
+
+int CurrentDirectory::Change(std::string_view dos_path) {
+  if (dos_path.empty()) return kPathNotFound;
+  auto host = drive_.HostPath(dos_path);
+  struct stat st;
+  if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+  if (::chdir(host->c_str()) != 0) return errno == EACCES ? kAccessDenied : kPathNotFound;
+  return 0;
+}
+
+int CurrentDirectory::Hold(HeldDirectory& hold) const {
+  if (hold.fd_ >= 0) ::close(hold.fd_);
+  hold.fd_ = -1;
+  if (Path().empty()) return kPathNotFound;
+  // O_PATH: a directory that may be entered but not read is held as well.
+  hold.fd_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return hold.fd_ >= 0 ? 0 : kPathNotFound;
+}
+
+int CurrentDirectory::ReturnTo(const HeldDirectory& hold) {
+  if (hold.fd_ < 0) return kPathNotFound;
+  if (::fchdir(hold.fd_) != 0) return errno == EACCES ? kAccessDenied : kPathNotFound;
+  // The handle still reaches a removed directory; the host then knows no
+  // path for it, and nothing may be written there.
+  if (Path().empty()) return kPathNotFound;
+  return 0;
+}
+
+}  // namespace quelt::dos

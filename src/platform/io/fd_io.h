@@ -1,0 +1,31 @@
+#pragma once
+// Whole reads and writes on a file descriptor, for every layer that meets the
+// host's files and terminals. Each call goes on after an interruption (EINTR)
+// and after a short transfer, so no caller writes that loop again. Each
+// returns 0 or the errno that stopped it. Only read, write, pread and pwrite
+// are called: safe inside a signal handler.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace quelt::io {
+
+// Writes every byte. A write that stores nothing ends the transfer with
+// ENOSPC instead of being tried for ever.
+int WriteAll(int fd, const void* bytes, std::size_t length) noexcept;
+inline int WriteAll(int fd, std::string_view bytes) noexcept { return WriteAll(fd, bytes.data(), bytes.size()); }
+// The same at a position of the file, leaving the file offset alone.
+int WriteAllAt(int fd, std::uint64_t offset, const void* bytes, std::size_t length) noexcept;
+
+// Reads until `length` bytes are in or the end comes; `got` counts what was
+// read, also when an error stops the transfer.
+int ReadAll(int fd, void* buffer, std::size_t length, std::size_t& got) noexcept;
+// The same at a position of the file, leaving the file offset alone.
+int ReadAllAt(int fd, std::uint64_t offset, void* buffer, std::size_t length, std::size_t& got) noexcept;
+
+// One read of what is there now, at most `capacity` bytes, repeated only
+// after an interruption: for streams read piece by piece. `got` is 0 at the
+// end.
+int ReadSome(int fd, void* buffer, std::size_t capacity, std::size_t& got) noexcept;
+
+}  // namespace quelt::io
