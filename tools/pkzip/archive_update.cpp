@@ -15,6 +15,8 @@
 #include "pkzip/archive_tail.h"
 #include "pkzip/end_record_finder.h"
 #include "pkzip/new_entry.h"
+#include "platform/io/fd_io.h"
+#include "platform/io/unique_fd.h"
 
 namespace quelt::pkzip {
 namespace {
@@ -24,31 +26,15 @@ constexpr std::uint64_t kLargestFile = 1ull << 30;
 
 std::string Reason(int error) { return std::strerror(error); }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using Fd = io::UniqueFd;
 
 ReadAt ReaderOf(int fd) {
   return [fd](std::uint64_t offset, std::size_t n) {
+    // A read error reads as the end of the file: what was read is all there is.
     Bytes b(n);
-    std::size_t done = 0;
-    while (done < n) {
-      ssize_t got = ::pread(fd, b.data() + done, n - done, static_cast<off_t>(offset + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    b.resize(done);
+    std::size_t got = 0;
+    io::ReadAllAt(fd, offset, b.data(), n, got);
+    b.resize(got);
     return b;
   };
 }
@@ -65,13 +51,7 @@ std::optional<std::string> ReadEntry(const FileToAdd& f, std::vector<NewEntry>& 
   if (static_cast<std::uint64_t>(st.st_size) > kLargestFile) return f.name + ": is larger than 1 GiB, too large to add here";
   Bytes contents(static_cast<std::size_t>(st.st_size));
   std::size_t done = 0;
-  while (done < contents.size()) {
-    ssize_t n = ::read(fd.get(), contents.data() + done, contents.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return f.name + ": cannot be read: " + Reason(errno);
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  if (int err = io::ReadAll(fd.get(), contents.data(), contents.size(), done)) return f.name + ": cannot be read: " + Reason(err);
   contents.resize(done);
   out.push_back(MakeEntry(f.name, contents, dos::PackTimestamp(st.st_mtime)));
   return std::nullopt;

@@ -6,20 +6,12 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/io/fd_io.h"
+
 namespace quelt::pkzip {
 
 int ArchiveWriter::Write(int fd, std::uint64_t offset, ByteView bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return ENOSPC;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return io::WriteAllAt(fd, offset, bytes.data(), bytes.size());
 }
 
 int ArchiveWriter::Flush(int fd) { return ::fdatasync(fd) == 0 ? 0 : errno; }
@@ -37,11 +29,10 @@ int ArchiveWriter::Copy(int from_fd, std::uint64_t from, int to_fd, std::uint64_
   std::vector<std::uint8_t> piece;
   while (length > 0) {
     piece.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 20)));
-    ssize_t n = ::pread(from_fd, piece.data(), piece.size(), static_cast<off_t>(from));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;  // the archive is shorter than it was
-    if (int err = Write(to_fd, to, ByteView(piece).first(static_cast<std::size_t>(n)))) return err;
+    std::size_t n = 0;
+    if (int err = io::ReadAllAt(from_fd, from, piece.data(), piece.size(), n)) return err;
+    if (n < piece.size()) return EIO;  // the archive is shorter than it was
+    if (int err = Write(to_fd, to, ByteView(piece))) return err;
     from += static_cast<std::uint64_t>(n);
     to += static_cast<std::uint64_t>(n);
     length -= static_cast<std::uint64_t>(n);
