@@ -317,7 +317,8 @@ TEST(TerminalConsole, ElsewhereAttentionRingsOnceAndClicksAreSilent) {
 }
 
 // A child process that takes the terminal (its controlling terminal, so
-// that Ctrl-C signals it), shows 'Q' top left and waits for keys.
+// that Ctrl-C signals it), shows 'Q' top left and waits for keys. Between
+// fork and exec the child only sets up its descriptors.
 pid_t StartChildConsole(PtyScreen& pty) {
   int ready[2];
   if (pipe(ready) != 0) return -1;
@@ -325,17 +326,11 @@ pid_t StartChildConsole(PtyScreen& pty) {
   if (child == 0) {
     setsid();
     ioctl(pty.slave(), TIOCSCTTY, 0);
-    std::string error;
-    auto console = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), "xterm-256color"}, error);
-    if (!console) _exit(100);
-    console->video().at(1, 1) = Cell{'Q', 0x1F};
-    console->PollEvent(0);
-    [[maybe_unused]] ssize_t w = write(ready[1], "r", 1);
-    try {
-      for (;;) console->WaitEvent();
-    } catch (...) {
-    }
-    _exit(101);
+    close(pty.master());
+    close(ready[0]);
+    if (dup2(pty.slave(), 0) < 0 || dup2(pty.slave(), 1) < 0 || dup2(ready[1], 3) < 0) _exit(102);
+    execl(QUELT_CONSOLE_CHILD, QUELT_CONSOLE_CHILD, static_cast<char*>(nullptr));
+    _exit(103);
   }
   close(ready[1]);
   char b;
