@@ -26,10 +26,12 @@ std::optional<std::pair<std::uint64_t, Zip64EndRecord>> FindZip64End(std::uint64
   std::array<std::uint64_t, 2> places{locator_at >= kZip64EndRecordSize ? locator_at - kZip64EndRecordSize : ~0ull,
                                       loc.end_record_offset};
   for (std::uint64_t at : places) {
-    if (at == ~0ull || at + kZip64EndRecordSize > locator_at) continue;
+    // Written as differences: an offset or size from the file near 2^64
+    // would wrap a sum round to a small number.
+    if (at > locator_at || locator_at - at < kZip64EndRecordSize) continue;
     Bytes b = read(at, kZip64EndRecordSize);
     auto r = ParseZip64EndRecord(b);
-    if (r && at + 12 + r->record_size <= locator_at) return std::make_pair(at, *r);
+    if (r && r->record_size <= locator_at - at - 12) return std::make_pair(at, *r);
   }
   return std::nullopt;
 }
