@@ -183,7 +183,11 @@ bool IsInterruptedUpdate(const ArchiveLayout& a, std::uint64_t file_size, const 
       compressed = Get64(extra, 12);
     }
     names.emplace_back(name.begin(), name.end());
-    pos += kLocalHeaderSize + name_length + Get16(h, 28) + compressed;
+    // A Zip64 size near 2^64 would wrap the sum round and the walk would go
+    // back, or stand still for ever: such an entry runs past the end.
+    const std::uint64_t header = kLocalHeaderSize + name_length + Get16(h, 28);
+    pos = compressed > file_size - pos - std::min<std::uint64_t>(header, file_size - pos) ? file_size
+                                                                                     : pos + header + compressed;
   }
   if (names.empty()) return false;
   if (pos >= file_size) return true;
