@@ -4,13 +4,15 @@
 # and for developers and CI:
 #   make sanitize  every test, end-to-end journeys included, built with
 #                  AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)
-#   make fuzz      each fuzzer of fuzz/ for FUZZ_SECONDS (build-fuzz/, clang)
+#   make fuzz      each fuzzer of fuzz/ for FUZZ_SECONDS, FUZZ_JOBS at a time
+#                  (build-fuzz/, clang)
 # CMAKE_ARGS passes options to CMake, such as -DQUELT_WERROR=ON.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 CMAKE_ARGS ?=
 
 .PHONY: run test build deps bench clean sanitize fuzz
@@ -40,7 +42,7 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUELT_FUZZ=ON \
 	  -DQUELT_TESTS=OFF -DQUELT_BENCH=OFF $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

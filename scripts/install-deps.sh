@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages QUELT needs to build and test, if any are missing.
+# Installs the Debian packages QUELT needs to build and test, if any are missing
+# (clang and its run-time libraries for the fuzzers of make fuzz).
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config libncurses-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-          tmux zip unzip libarchive-tools python3)
+          tmux zip unzip libarchive-tools python3
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
