@@ -77,13 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckLayout(old, file.size());
   // The archiver updates an archive that ends the file, or one followed by
   // what an interrupted update of its own left, which it cuts off first;
-  // anything else after the end it refuses.
+  // anything else after the end it refuses (as AddToArchive does).
   if (old.end < file.size()) {
     const bool interrupted = quelt::fuzz::LooksLikeInterruptedUpdate(old, file, outside);
     FUZZ_CHECK(outside == 0);
     if (!interrupted) return 0;
   }
   Bytes archive(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(old.end));
+  if (old.end < file.size()) {
+    // It cuts only when the file then reads as the same archive.
+    const quelt::pkzip::FoundArchive cut = quelt::fuzz::FindArchive(archive, outside);
+    FUZZ_CHECK(outside == 0);
+    if (!cut.archive || cut.archive->directory_start != old.directory_start) return 0;
+  }
 
   // The new entry replaces an old one (by a name in another case) or is new.
   std::string name = "FILE_ID.DIZ";

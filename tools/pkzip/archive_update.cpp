@@ -123,6 +123,12 @@ UpdateResult UpdateExisting(const UpdateRequest& r, std::vector<NewEntry> entrie
   std::vector<std::string> lines;
   if (archive.end < size) {
     if (!IsInterruptedUpdate(archive, size, read)) return Refused(r, "has data after its end record");
+    // Once the tail is gone the file must read as this same archive: an end
+    // record hidden in its comment may be the file's last once nothing
+    // follows it, and the update would make an archive no reader takes.
+    FoundArchive without_tail = FindArchiveEnd(archive.end, read);
+    if (!without_tail.archive || without_tail.archive->directory_start != archive.directory_start)
+      return Refused(r, "has data after its end record");
     if (::ftruncate(fd.get(), static_cast<off_t>(archive.end)) != 0 || ::fdatasync(fd.get()) != 0)
       return Refused(r, "keeps what an interrupted update left, which cannot be removed: " + Reason(errno));
     lines.push_back("pkzip: removed the " + std::to_string(size - archive.end) + " bytes an interrupted update had left at the end of " + r.archive_label + ".");
