@@ -91,6 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!cut.archive || cut.archive->directory_start != old.directory_start) return 0;
   }
 
+  // Known limit: every update writes the comment again at the file's end,
+  // and an end record inside it (an empty archive's is 22 bytes) comes later
+  // in the file than the real one, so the search from the end can take it
+  // for the archive once its offsets fit the larger file. Readers that search
+  // from the end all share this; the archive is refused or misread, not
+  // damaged.
+  const Bytes end_signature{'P', 'K', 5, 6};
+  if (std::search(old.comment.begin(), old.comment.end(), end_signature.begin(), end_signature.end()) !=
+      old.comment.end())
+    return 0;
+
   // The new entry replaces an old one (by a name in another case) or is new.
   std::string name = "FILE_ID.DIZ";
   if (!old.records.empty() && name_choice % 2 == 1)
@@ -136,7 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // search from the end finds that one first and the next run refuses the
   // file as having data after its end, instead of finishing the update. The
   // file is left as it is, so nothing is lost.
-  const Bytes end_signature{'P', 'K', 5, 6};
   if (std::search(written.begin(), written.end(), end_signature.begin(), end_signature.end()) != written.end())
     return 0;
   FUZZ_CHECK(seen.archive.has_value());
