@@ -57,6 +57,9 @@ bool ReadDirectory(ArchiveLayout& a, std::uint64_t directory_size, const ReadAt&
   if (HasSignature(a.directory, 0, kArchiveExtraDataSignature)) return have_up_to(directory_size);
   std::size_t pos = 0;
   while (pos < directory_size) {
+    // A record that would not fit in the directory is damage, not a record:
+    // what is read for it stops at the directory's end.
+    if (directory_size - pos < kCentralRecordSize) return false;
     if (!have_up_to(pos + kCentralRecordSize) || !HasSignature(a.directory, pos, kCentralRecordSignature)) return false;
     ByteView head = ByteView(a.directory).subspan(pos);
     std::uint64_t length = kCentralRecordSize + Get16(head, 28) + Get16(head, 30) + Get16(head, 32);
@@ -176,12 +179,26 @@ struct Trailer {
   std::uint64_t padding = 0;
 };
 
+// Whether the file cut at `size` reads as archive `a`: an end record hidden
+// in the comment could be the file's last once the tail is gone, and the
+// cut would then leave another archive than the one the tail belongs to.
+bool ReadsSameWithout(const ArchiveLayout& a, std::uint64_t size, const ReadAt& read) {
+  ReadAt cut = [&read, size](std::uint64_t offset, std::size_t n) {
+    if (offset >= size) return Bytes{};
+    return read(offset, static_cast<std::size_t>(std::min<std::uint64_t>(n, size - offset)));
+  };
+  FoundArchive f = FindArchiveEnd(size, cut);
+  return f.archive && f.unfinished_tail == 0 && f.archive->end_record_at == a.end_record_at &&
+         f.archive->directory_start == a.directory_start;
+}
+
 Trailer WhatFollows(const ArchiveLayout& a, std::uint64_t file_size, const ReadAt& read) {
   if (a.end == file_size) return {};
   std::uint64_t pad = PaddingAt(a.end, file_size, read);
   if (pad > kLongestPadding) return {After::Foreign, 0};
   if (a.end + pad == file_size) return {After::Padding, pad};
-  if (IsUnfinishedTail(a, a.end + pad, file_size, read)) return {After::UnfinishedTail, pad};
+  if (IsUnfinishedTail(a, a.end + pad, file_size, read) && ReadsSameWithout(a, a.end + pad, read))
+    return {After::UnfinishedTail, pad};
   return {After::Foreign, 0};
 }
 
