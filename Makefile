@@ -2,12 +2,23 @@
 #   make run   installs what is missing, builds, and opens QUELT on an example files area
 #   make test  installs what is missing, builds, and runs every test
 # Plain `make` builds the two programs, quelt and pkzip, into build/bin.
+# For developers and CI:
+#   make sanitize  every test, end-to-end journeys included, built with
+#                  AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)
+#   make fuzz      each fuzzer of fuzz/ for FUZZ_SECONDS, FUZZ_JOBS at a time
+#                  (build-fuzz/, clang)
+# CMAKE_ARGS passes options to CMake, such as -DQUELT_WERROR=ON.
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+CMAKE_ARGS ?=
 
-CONFIGURE = cmake -S . -B $(BUILD) -G Ninja >/dev/null
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS) >/dev/null
 
-.PHONY: programs run test build deps deps-run configure bench clean
+.PHONY: programs run test build deps deps-run configure bench clean sanitize fuzz
 
 # Only what running needs: no tests, no benchmarks (and only their packages).
 programs: deps-run
@@ -36,8 +47,19 @@ run: programs
 bench: build
 	@scripts/run-benchmarks.sh $(BUILD)
 
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DQUELT_SANITIZE=ON -DQUELT_BENCH=OFF $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@scripts/run-sanitized-tests.sh $(SANITIZE_BUILD) $(JOBS)
+
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUELT_FUZZ=ON \
+	  -DQUELT_TESTS=OFF -DQUELT_BENCH=OFF $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
 
 # --- Installing, removing, packaging ---------------------------------------
 #   make install [PREFIX=/usr/local] [DESTDIR=]   quelt, its archiver, man pages, docs

@@ -39,7 +39,9 @@ void ExpectBackgroundAndBoxes(const console::VideoMemory& vm) {
     for (int col = 1; col <= 80; ++col) {
       bool header = col >= 17 && col <= 63 && row >= 3 && row <= 6;
       bool footer = col >= 26 && col <= 54 && row >= 22 && row <= 24;
-      if (!header && !footer) ASSERT_EQ(vm.at(col, row), (Cell{178, 15})) << col << "," << row;
+      if (!header && !footer) {
+        ASSERT_EQ(vm.at(col, row), (Cell{178, 15})) << col << "," << row;
+      }
     }
   EXPECT_EQ(vm.at(17, 3), (Cell{201, 2}));
   EXPECT_EQ(vm.at(40, 3), (Cell{205, 2}));

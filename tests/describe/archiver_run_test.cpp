@@ -191,7 +191,9 @@ TEST_P(RunArchiverChangedTest, SaysSoInOneLineAndMakesNoArchive) {
   EXPECT_TRUE(t.console.lines_shown()[0].while_suspended);
   EXPECT_EQ(t.console.pending(), 0u) << "the key was not waited for";
   EXPECT_FALSE(t.console.suspended());
-  if (GetParam().what == "removed") EXPECT_FALSE(std::filesystem::exists(t.drive.path() / "FILES/TEST.ZIP"));
+  if (GetParam().what == "removed") {
+    EXPECT_FALSE(std::filesystem::exists(t.drive.path() / "FILES/TEST.ZIP"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

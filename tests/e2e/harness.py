@@ -17,6 +17,11 @@ class Tmux:
         # TERM too: tmux gives a new pane its own whatever -e says.
         full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get("HOME", "/tmp"),
                     "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": term}
+        # A sanitizer build's settings reach the program, so its reports are
+        # written where the sanitizer run looks for them.
+        for k in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            if k in os.environ:
+                full_env[k] = os.environ[k]
         if env:
             full_env.update(env)
         # The shell records the exit code once the program ends, then waits so

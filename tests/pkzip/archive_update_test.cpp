@@ -135,6 +135,25 @@ TEST_F(ArchiveUpdateTest, AFullDiskAtAnyWriteOrFlushLeavesTheArchiveExactlyAsItW
   EXPECT_EQ(ReadBytes(archive), new_bytes);
 }
 
+TEST_F(ArchiveUpdateTest, ATailIsNotCutWhenTheArchiveWouldThenEndInAnotherEndRecord) {
+  // An empty archive whose 22-byte comment is an end record of a
+  // multi-disk archive, then one byte that looks like the start of an
+  // interrupted update. Without that byte the comment's record ends the file.
+  Bytes end{'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 22, 0};
+  Bytes inner{'P', 'K', 5, 6, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Bytes file = end;
+  file.insert(file.end(), inner.begin(), inner.end());
+  file.push_back('P');
+  const fs::path archive = dir.path() / "ODD.ZIP";
+  WriteBytes(archive, file);
+  ArchiveWriter w;
+  UpdateResult r = AddToArchive(Request(archive), w);
+  EXPECT_FALSE(r.ok);
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_EQ(r.lines[0], "pkzip: ODD.ZIP has 1 byte of other data after its end record (at byte 0); it was left unchanged.");
+  EXPECT_EQ(ReadBytes(archive), file);
+}
+
 TEST_F(ArchiveUpdateTest, AFullDiskWhileMakingANewArchiveLeavesNoFileBehind) {
   for (int fail_at = 1; fail_at <= 4; ++fail_at) {
     FullDiskWriter w(fail_at);

@@ -28,10 +28,12 @@ std::optional<std::pair<std::uint64_t, Zip64EndRecord>> FindZip64End(std::uint64
   std::array<std::uint64_t, 2> places{locator_at >= kZip64EndRecordSize ? locator_at - kZip64EndRecordSize : ~0ull,
                                       loc.end_record_offset};
   for (std::uint64_t at : places) {
-    if (at == ~0ull || at + kZip64EndRecordSize > locator_at) continue;
+    // Written as differences: an offset or size from the file near 2^64
+    // would wrap a sum round to a small number.
+    if (at > locator_at || locator_at - at < kZip64EndRecordSize) continue;
     Bytes b = read(at, kZip64EndRecordSize);
     auto r = ParseZip64EndRecord(b);
-    if (r && at + 12 + r->record_size <= locator_at) return std::make_pair(at, *r);
+    if (r && r->record_size <= locator_at - at - 12) return std::make_pair(at, *r);
   }
   return std::nullopt;
 }
@@ -55,6 +57,9 @@ bool ReadDirectory(ArchiveLayout& a, std::uint64_t directory_size, const ReadAt&
   if (HasSignature(a.directory, 0, kArchiveExtraDataSignature)) return have_up_to(directory_size);
   std::size_t pos = 0;
   while (pos < directory_size) {
+    // A record that would not fit in the directory is damage, not a record:
+    // what is read for it stops at the directory's end.
+    if (directory_size - pos < kCentralRecordSize) return false;
     if (!have_up_to(pos + kCentralRecordSize) || !HasSignature(a.directory, pos, kCentralRecordSignature)) return false;
     ByteView head = ByteView(a.directory).subspan(pos);
     std::uint64_t length = kCentralRecordSize + Get16(head, 28) + Get16(head, 30) + Get16(head, 32);
@@ -174,12 +179,26 @@ struct Trailer {
   std::uint64_t padding = 0;
 };
 
+// Whether the file cut at `size` reads as archive `a`: an end record hidden
+// in the comment could be the file's last once the tail is gone, and the
+// cut would then leave another archive than the one the tail belongs to.
+bool ReadsSameWithout(const ArchiveLayout& a, std::uint64_t size, const ReadAt& read) {
+  ReadAt cut = [&read, size](std::uint64_t offset, std::size_t n) {
+    if (offset >= size) return Bytes{};
+    return read(offset, static_cast<std::size_t>(std::min<std::uint64_t>(n, size - offset)));
+  };
+  FoundArchive f = FindArchiveEnd(size, cut);
+  return f.archive && f.unfinished_tail == 0 && f.archive->end_record_at == a.end_record_at &&
+         f.archive->directory_start == a.directory_start;
+}
+
 Trailer WhatFollows(const ArchiveLayout& a, std::uint64_t file_size, const ReadAt& read) {
   if (a.end == file_size) return {};
   std::uint64_t pad = PaddingAt(a.end, file_size, read);
   if (pad > kLongestPadding) return {After::Foreign, 0};
   if (a.end + pad == file_size) return {After::Padding, pad};
-  if (IsUnfinishedTail(a, a.end + pad, file_size, read)) return {After::UnfinishedTail, pad};
+  if (IsUnfinishedTail(a, a.end + pad, file_size, read) && ReadsSameWithout(a, a.end + pad, read))
+    return {After::UnfinishedTail, pad};
   return {After::Foreign, 0};
 }
 
@@ -235,7 +254,8 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
               "is truncated or damaged: its own end record is missing (the last one in it, at byte " +
                   std::to_string(a.end_record_at) + ", belongs to an archive stored inside it)"};
     return {std::nullopt, 0, 0, 0,
-            "has " + std::to_string(file_size - a.end) + " bytes of other data after its end record (at byte " +
+            "has " + std::to_string(file_size - a.end) + (file_size - a.end == 1 ? " byte" : " bytes") +
+                " of other data after its end record (at byte " +
                 std::to_string(a.end_record_at) + ")"};
   }
   if (damaged_end_seen) return {std::nullopt, 0, 0, 0, "is truncated or damaged: its central directory is incomplete"};
@@ -271,7 +291,8 @@ bool IsUnfinishedTail(const ArchiveLayout& a, std::uint64_t start, std::uint64_t
     NewEntry e;
     e.fields = v->fields;
     std::uint64_t data_at = pos + header_length;
-    if (data_at + e.fields.compressed_size > file_size) return true;  // cut inside the entry's data
+    // As a difference: a Zip64 size near 2^64 would wrap the sum round.
+    if (e.fields.compressed_size > file_size - data_at) return true;  // cut inside the entry's data
     e.data = read(data_at, static_cast<std::size_t>(e.fields.compressed_size));
     if (e.data.size() != e.fields.compressed_size) return false;
     pos = data_at + e.fields.compressed_size;

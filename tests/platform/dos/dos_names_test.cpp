@@ -25,7 +25,9 @@ TEST_P(ShortNamesTable, NamesEachHostName) {
   ASSERT_EQ(dos.size(), host.size());
   for (std::size_t i = 0; i < host.size(); ++i) {
     auto it = GetParam().expected.find(host[i]);
-    if (it != GetParam().expected.end()) EXPECT_EQ(dos[i], it->second) << host[i];
+    if (it != GetParam().expected.end()) {
+      EXPECT_EQ(dos[i], it->second) << host[i];
+    }
   }
 }
 

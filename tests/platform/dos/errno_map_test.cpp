@@ -31,6 +31,12 @@ TEST(DosErrorFromErrno, MapsEachHostErrorToItsDosNumber) {
 }
 
 TEST(DosErrorFromErrno, TooManyOpenFilesFromTheHostIs4) {
+#ifdef QUELT_SANITIZED
+  // The sanitizers' run time opens descriptors of its own while it checks a
+  // call (a pipe to probe memory, the symbolizer), so with no descriptor left
+  // it reports errors that are not the program's.
+  GTEST_SKIP() << "the open-file cap starves the sanitizer run time of descriptors";
+#endif
   testing::TestDrive t;
   t.drive.Write("IN.TXT", "a\r\n");
   // The soft limit just at the next free descriptor, so the open fails.

@@ -1,0 +1,57 @@
+#pragma once
+// The archiver's ZIP reading and appending, as the fuzzer drives them on a
+// file held in memory: find the archive's end, tell an interrupted update
+// of its own from somebody's data, and build the tail an update appends.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pkzip/archive_tail.h"
+#include "pkzip/end_record_finder.h"
+#include "pkzip/new_entry.h"
+
+namespace quelt::fuzz {
+
+using pkzip::ArchiveLayout;
+using pkzip::Bytes;
+
+// A read function over `file` that counts every read that starts beyond the
+// file's end and returns exact-sized copies, so a parser that reads past
+// what it was given is caught by the address sanitizer.
+inline pkzip::ReadAt MemoryReader(const Bytes& file, int& reads_outside) {
+  return [&file, &reads_outside](std::uint64_t offset, std::size_t n) {
+    if (offset > file.size()) {
+      ++reads_outside;
+      return Bytes{};
+    }
+    const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, file.size() - offset));
+    return Bytes(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                 file.begin() + static_cast<std::ptrdiff_t>(offset + take));
+  };
+}
+
+inline pkzip::FoundArchive FindArchive(const Bytes& file, int& reads_outside) {
+  return pkzip::FindArchiveEnd(file.size(), MemoryReader(file, reads_outside));
+}
+
+// Whether the bytes from `start` on are what a killed update left there.
+inline bool IsOwnUnfinishedTail(const ArchiveLayout& a, std::uint64_t start, const Bytes& file, int& reads_outside) {
+  return pkzip::IsUnfinishedTail(a, start, file.size(), MemoryReader(file, reads_outside));
+}
+
+struct Appended {
+  Bytes body;        // written first
+  Bytes end_record;  // written last, its signature last of all
+  std::vector<std::string> replaced;
+};
+
+// The tail an update appends at `append_at`.
+inline Appended AppendOne(const ArchiveLayout& a, std::uint64_t append_at, const std::string& name,
+                          const Bytes& contents) {
+  std::vector<pkzip::NewEntry> entries;
+  entries.push_back(pkzip::MakeEntry(name, contents, pkzip::DosStamp{0x5821, 0x6000}));
+  pkzip::ArchiveTail t = pkzip::BuildTail(a, append_at, std::move(entries));
+  return Appended{std::move(t.body), std::move(t.end_record), std::move(t.replaced)};
+}
+
+}  // namespace quelt::fuzz
