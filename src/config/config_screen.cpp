@@ -4,6 +4,7 @@
 
 #include "config/config_file.h"
 #include "toolkit/field_manager.h"
+#include "toolkit/glyphs.h"
 #include "toolkit/picture_field.h"
 #include "toolkit/screen_writer.h"
 #include "toolkit/text_field.h"
@@ -32,7 +33,7 @@ bool ConfigFileListed(Program& p) {
 
 void DrawConfigScreen(Program& p) {
   auto& vm = p.console.video();
-  toolkit::Fill(vm, 176, ui::kWhiteOnBlack);
+  toolkit::Fill(vm, toolkit::glyphs::kLightShade, ui::kWhiteOnBlack);
   toolkit::DrawTitledBox(vm, toolkit::Rect{15, 3, 65, 14}, ui::kDoubleLine,
                          toolkit::BoxColours{ui::kLightCyanOnBlue, ui::kWhiteOnBlue, ui::kYellowOnBlue},
                          " Configuration Screen ");

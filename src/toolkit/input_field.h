@@ -7,6 +7,7 @@
 
 #include "platform/console/console.h"
 #include "toolkit/field_editor.h"
+#include "toolkit/glyphs.h"
 #include "toolkit/screen_writer.h"
 
 namespace quelt::toolkit {
@@ -20,7 +21,7 @@ struct FieldColours {
 };
 
 // What an empty position of a field shows: a small centred dot.
-inline constexpr std::uint8_t kEmptyPosition = 250;
+inline constexpr std::uint8_t kEmptyPosition = glyphs::kMiddleDot;
 
 class InputField {
  public:
