@@ -48,11 +48,6 @@ void AddField(toolkit::FieldManager& form, std::unique_ptr<F> field, const char*
   form.Add(std::move(field));
 }
 
-toolkit::FieldColours ConfigFieldColours(bool colour) {
-  const ui::FieldColours& c = ui::FieldColoursFor(colour);
-  return toolkit::FieldColours{c.text_focused, c.text, c.frame_focused, c.frame};
-}
-
 }  // namespace
 
 void ShowConfigScreen(Program& p) {
@@ -63,7 +58,7 @@ void ShowConfigScreen(Program& p) {
 
   toolkit::FieldManager ConfigForm(p.toolkit);
   ConfigForm.SetControlKeys(toolkit::StandardControlKeys());
-  ConfigForm.SetColours(ConfigFieldColours(p.toolkit.colour()));
+  ConfigForm.SetColours(ui::FieldColoursFor(p.toolkit.colour()));
   config::Settings& s = p.Settings;
   AddField(ConfigForm,
            std::make_unique<toolkit::TextField>(kFieldColumn, 5, kPathWidth, kPathLongest, kAnyCharacter,

@@ -33,8 +33,7 @@ void BuildScreen(Program& p) {
 
 // The text area's look: the input-field colours, focused while editing.
 toolkit::TextAreaLook LookFor(bool colour) {
-  const ui::FieldColours& c = ui::FieldColoursFor(colour);
-  return toolkit::TextAreaLook{ui::kDoubleLine, c.frame_focused, c.text_focused, ui::kSingleLine, c.frame, c.text};
+  return toolkit::TextAreaLook{ui::kDoubleLine, ui::kSingleLine, ui::FieldColoursFor(colour)};
 }
 
 // One pass: the screen built, the text edited until F10 or ESC. Returns the

@@ -24,6 +24,7 @@ struct TwoFieldForm {
   TwoFieldForm() {
     FillRect(c.video(), Rect{1, 1, 80, 25}, ' ', 30);
     c.SetCursor(1, 25);
+    form.SetColours(FieldColours{31, 48, 79, 78});  // white on blue, black on cyan, white and yellow on red
     form.SetControlKeys(StandardControlKeys());
     auto name = std::make_unique<TextField>(30, 5, 10, 30, CharRange{32, 255}, "abc");
     name->SetLabel("Name");  // columns 25 to 28
