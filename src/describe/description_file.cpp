@@ -5,7 +5,7 @@
 
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/text_file.h"
-#include "ui/signals.h"
+#include "toolkit/two_tone_signal.h"
 
 namespace quelt::describe {
 
@@ -50,7 +50,7 @@ void SaveDescriptionFile(Program& p) {
   for (const auto& line : p.DescriptionLines) {
     // An empty line leaves no trace in the file; the signal tells the user.
     if (line.empty())
-      ui::TwoToneSignal(p.console);
+      toolkit::TwoToneSignal(p.console);
     else
       Check(file.WriteLine(line), kSaveWrite);
   }
