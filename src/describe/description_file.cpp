@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "describe/description_lines.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/text_file.h"
 #include "toolkit/two_tone_signal.h"
@@ -14,8 +15,6 @@ namespace {
 using dos::Check;
 using dos::CodeLocation;
 
-// Always this bare name: the file lies in the current directory.
-constexpr std::string_view kDescriptionFileName = "FILE_ID.DIZ";
 constexpr std::string_view kDefaultFirstLine = "Compose your FILE_ID.DIZ text here.";
 
 constexpr CodeLocation kLoadOpen{0x13F0, 0x0062};
