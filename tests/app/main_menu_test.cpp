@@ -83,6 +83,8 @@ struct KeyCase {
   const char* name;
   std::vector<int> keys;
   int highlighted;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MenuKeysTest : public ::testing::TestWithParam<KeyCase> {};

@@ -141,6 +141,8 @@ struct FocusCase {
   const char* name;
   std::vector<int> keys;
   int focused;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConfigFocus : public ::testing::TestWithParam<FocusCase> {};
@@ -207,6 +209,10 @@ struct PathLengthCase {
   int length;
   bool loaded;
   int field;  // 1 or 2
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const PathLengthCase& c, std::ostream* os) {
+    *os << "length " << c.length << (c.loaded ? ", loaded" : ", typed") << ", field " << c.field;
+  }
 };
 
 class ConfigPathFieldLength : public ::testing::TestWithParam<PathLengthCase> {};
@@ -271,6 +277,8 @@ struct YesNoCase {
   std::vector<int> keys;
   std::string stored;
   int beeps;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const YesNoCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConfigYesNoField : public ::testing::TestWithParam<YesNoCase> {};

@@ -153,6 +153,8 @@ struct ScrollCase {
   const char* name;
   std::vector<int> keys;
   int top;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InstructionsScrollTest : public ::testing::TestWithParam<ScrollCase> {};

@@ -41,6 +41,8 @@ struct KeyCase {
   Where cursor;
   int first_shown = 1;
   bool insert = false;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TextAreaKeysTest : public ::testing::TestWithParam<KeyCase> {};
