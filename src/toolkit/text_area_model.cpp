@@ -96,7 +96,7 @@ TextAreaModel::Outcome TextAreaModel::Key(int code, int end_key) {
     case keys::kCtrlPgUp: GoTo(0, 0); break;
     case keys::kCtrlPgDn: GoToLine(count_ - 1); break;
     default:
-      if (code >= 32 && code <= 255) Character(static_cast<char>(code));
+      if (code >= ' ' && code < keys::kExtendedBase) Character(static_cast<char>(code));
       break;
   }
   return Outcome::Continue;

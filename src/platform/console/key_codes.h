@@ -3,8 +3,11 @@
 // extended key is 256 + its scan code. Mouse events are numbered above 512.
 namespace quelt::keys {
 
-// An extended key's code is this plus its scan code.
+// An extended key's code is this plus its scan code; every plain key's code
+// is below it.
 inline constexpr int kExtendedBase = 256;
+// Every mouse event's code is above this.
+inline constexpr int kMouseBase = 512;
 
 inline constexpr int kBackspace = 8;
 inline constexpr int kTab = 9;
