@@ -14,9 +14,9 @@ namespace {
 
 using console::Cell;
 using testing::AttributeLegend;
+using testing::AttributeLetters;
 using testing::Rows;
 using testing::ScreenText;
-using testing::AttributeLetters;
 using testing::TestProgram;
 
 class MainMenuTest : public ::testing::Test {
@@ -53,7 +53,8 @@ TEST_F(MainMenuTest, FrameTitleCloseMarkAndRowsStandAtTheirCells) {
                   "▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓"}));
   // . 07 background, f 17 frame, m 1B close mark, y 1E title and hotkeys,
   // g 12 interior, W 1F hotkeys of the other rows, H 7F the highlight.
-  const AttributeLegend colours{{0x07, '.'}, {0x17, 'f'}, {0x1B, 'm'}, {0x1E, 'y'}, {0x12, 'g'}, {0x1F, 'W'}, {0x7F, 'H'}};
+  const AttributeLegend colours{{0x07, '.'}, {0x17, 'f'}, {0x1B, 'm'}, {0x1E, 'y'}, {0x12, 'g'}, {0x1F, 'W'},
+                                {0x7F, 'H'}};
   EXPECT_EQ(AttributeLetters(vm, {23, 9, 57, 16}, colours),
             Rows({"..fffmfffffyyyyyyyyyyyyfffffffff...",
                   "..fggHyHHHHHHHHHHHHHHHHHHHHHHggf...",

@@ -19,11 +19,11 @@ namespace quelt::config {
 namespace {
 
 using console::Cell;
+using console::CursorShape;
 using testing::AttributeLegend;
 using testing::AttributeLetters;
 using testing::Rows;
 using testing::ScreenText;
-using console::CursorShape;
 using testing::TestProgram;
 using namespace quelt::keys;
 
@@ -95,7 +95,8 @@ TEST(ConfigScreen, FirstVisitWithoutAFileShowsFourEmptyFieldsAndTheFirstFocused)
   // . 0F background, f 1B frame, b 1E interior, W 1F title, help text and
   // the focused field, L 4F its label, l 4E the other labels, c 30 the other
   // fields, g 12 the help box.
-  const AttributeLegend colours{{0x0F, '.'}, {0x1B, 'f'}, {0x1F, 'W'}, {0x1E, 'b'}, {0x4F, 'L'}, {0x4E, 'l'}, {0x30, 'c'}, {0x12, 'g'}};
+  const AttributeLegend colours{{0x0F, '.'}, {0x1B, 'f'}, {0x1F, 'W'}, {0x1E, 'b'}, {0x4F, 'L'}, {0x4E, 'l'},
+                                {0x30, 'c'}, {0x12, 'g'}};
   EXPECT_EQ(AttributeLetters(vm, {14, 2, 67, 15}, colours),
             Rows({"......................................................",
                   ".ffffffffffffffWWWWWWWWWWWWWWWWWWWWWWfffffffffffffff..",

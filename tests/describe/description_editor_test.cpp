@@ -14,12 +14,12 @@ namespace quelt::describe {
 namespace {
 
 using console::Cell;
+using console::CursorShape;
+using console::CursorState;
 using testing::AttributeLegend;
 using testing::AttributeLetters;
 using testing::Rows;
 using testing::ScreenText;
-using console::CursorShape;
-using console::CursorState;
 using testing::TestProgram;
 
 constexpr const char* kFirstLine = "Compose your FILE_ID.DIZ text here.";

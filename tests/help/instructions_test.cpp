@@ -17,12 +17,12 @@ namespace quelt::help {
 namespace {
 
 using console::Cell;
+using console::Event;
+using console::VideoMemory;
 using testing::AttributeLegend;
 using testing::AttributeLetters;
 using testing::Rows;
 using testing::ScreenText;
-using console::Event;
-using console::VideoMemory;
 using testing::TestProgram;
 
 constexpr Cell kPattern{176, 15};

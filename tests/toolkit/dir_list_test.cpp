@@ -13,12 +13,12 @@ namespace quelt::toolkit {
 namespace {
 
 using console::Cell;
+using console::Event;
 using testing::AttributeLegend;
 using testing::AttributeLetters;
+using testing::FakeDirectorySource;
 using testing::Rows;
 using testing::ScreenText;
-using console::Event;
-using testing::FakeDirectorySource;
 namespace attr = entry_attr;
 
 constexpr std::uint16_t kDate = (2024 - 1980) << 9 | 1 << 5 | 5;  // Jan 05,2024
@@ -99,7 +99,8 @@ TEST_F(DirListScreenTest, FirstListingStandsAtItsCellsInItsColours) {
                   "▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓"}));
   // . 0F background, s 07 shadow, f 0E frame, r 04 marks, b 1F body and
   // files, d 17 directories, H 4F highlight, t 74 title and detail.
-  const AttributeLegend colours{{0x0F, '.'}, {0x07, 's'}, {0x0E, 'f'}, {0x04, 'r'}, {0x1F, 'b'}, {0x17, 'd'}, {0x4F, 'H'}, {0x74, 't'}};
+  const AttributeLegend colours{{0x0F, '.'}, {0x07, 's'}, {0x0E, 'f'}, {0x04, 'r'}, {0x1F, 'b'}, {0x17, 'd'},
+                                {0x4F, 'H'}, {0x74, 't'}};
   EXPECT_EQ(AttributeLetters(console.shown(), {15, 9, 68, 20}, colours),
             Rows({"fffrffffffffffffffttttttttttttttfffffffffffffffrfff...",
                   "fHHHHHHHHHHHHHHHbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbfss.",

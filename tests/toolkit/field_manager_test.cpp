@@ -14,12 +14,12 @@ namespace quelt::toolkit {
 namespace {
 
 using console::Cell;
+using console::CursorShape;
+using console::Tone;
 using testing::AttributeLegend;
 using testing::AttributeLetters;
 using testing::Rows;
 using testing::ScreenText;
-using console::CursorShape;
-using console::Tone;
 using namespace quelt::keys;
 
 // A text field "abc" at (30, 5) ten columns wide with the label "Name" and a
