@@ -1,6 +1,6 @@
 #include "app/exit_screen.h"
 
-#include "ui/signals.h"
+#include "toolkit/two_tone_signal.h"
 
 namespace quelt::app {
 
@@ -9,9 +9,9 @@ void ShowExitScreen(Program& p) {
   p.console.SetCursorShape(p.startup_cursor.shape);
   p.console.ClearScreen();
   p.console.SetCursorShape(console::CursorShape::Hidden);
-  ui::TwoToneSignal(p.console);
+  toolkit::TwoToneSignal(p.console);
   p.console.SetCursor(1, 21);
-  ui::TwoToneSignal(p.console);
+  toolkit::TwoToneSignal(p.console);
   p.console.SetCursorShape(console::CursorShape::Underline);
 }
 

@@ -5,6 +5,7 @@
 #include "config/config_screen.h"
 #include "describe/start_command.h"
 #include "help/instructions.h"
+#include "toolkit/glyphs.h"
 #include "toolkit/screen_writer.h"
 #include "ui/attributes.h"
 
@@ -12,7 +13,7 @@ namespace quelt::app {
 
 int RunMainLoop(Program& p) {
   while (p.MenuChoice != kExitRow) {
-    toolkit::Fill(p.console.video(), 178, ui::kLightGreyOnBlack);
+    toolkit::Fill(p.console.video(), toolkit::glyphs::kDarkShade, ui::kLightGreyOnBlack);
     p.MenuChoice = static_cast<std::uint8_t>(ShowMainMenu(p));
     switch (p.MenuChoice) {
       case kStartRow: describe::StartCommand(p); break;

@@ -4,6 +4,7 @@
 
 #include "config/config_file.h"
 #include "toolkit/field_manager.h"
+#include "toolkit/glyphs.h"
 #include "toolkit/picture_field.h"
 #include "toolkit/screen_writer.h"
 #include "toolkit/text_field.h"
@@ -32,7 +33,7 @@ bool ConfigFileListed(Program& p) {
 
 void DrawConfigScreen(Program& p) {
   auto& vm = p.console.video();
-  toolkit::Fill(vm, 176, ui::kWhiteOnBlack);
+  toolkit::Fill(vm, toolkit::glyphs::kLightShade, ui::kWhiteOnBlack);
   toolkit::DrawTitledBox(vm, toolkit::Rect{15, 3, 65, 14}, ui::kDoubleLine,
                          toolkit::BoxColours{ui::kLightCyanOnBlue, ui::kWhiteOnBlue, ui::kYellowOnBlue},
                          " Configuration Screen ");
@@ -47,11 +48,6 @@ void AddField(toolkit::FieldManager& form, std::unique_ptr<F> field, const char*
   form.Add(std::move(field));
 }
 
-toolkit::FieldColours ConfigFieldColours(bool colour) {
-  const ui::FieldColours& c = ui::FieldColoursFor(colour);
-  return toolkit::FieldColours{c.text_focused, c.text, c.frame_focused, c.frame};
-}
-
 }  // namespace
 
 void ShowConfigScreen(Program& p) {
@@ -62,7 +58,7 @@ void ShowConfigScreen(Program& p) {
 
   toolkit::FieldManager ConfigForm(p.toolkit);
   ConfigForm.SetControlKeys(toolkit::StandardControlKeys());
-  ConfigForm.SetColours(ConfigFieldColours(p.toolkit.colour()));
+  ConfigForm.SetColours(ui::FieldColoursFor(p.toolkit.colour()));
   config::Settings& s = p.Settings;
   AddField(ConfigForm,
            std::make_unique<toolkit::TextField>(kFieldColumn, 5, kPathWidth, kPathLongest, kAnyCharacter,

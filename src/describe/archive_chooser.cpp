@@ -4,6 +4,7 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/console/key_codes.h"
 #include "toolkit/dir_list.h"
+#include "toolkit/glyphs.h"
 #include "toolkit/screen_writer.h"
 #include "ui/attributes.h"
 #include "ui/box_styles.h"
@@ -19,7 +20,7 @@ void DrawChooserScreen(Program& p) {
   auto& c = p.console;
   auto& vm = c.video();
   c.ClearScreen();
-  toolkit::Fill(vm, 178, ui::kWhiteOnBlack);
+  toolkit::Fill(vm, toolkit::glyphs::kDarkShade, ui::kWhiteOnBlack);
   c.SetCursorShape(console::CursorShape::Hidden);
   toolkit::DrawBox(vm, Rect{17, 3, 63, 6}, ui::kDoubleLine, ui::kGreenOnBlack);
   ui::SlideWrite(c, 19, 4, ui::kWhiteOnBlack, "Choose The ZIP File in Which To Insert Your");

@@ -1,5 +1,6 @@
 #include "describe/archiver_run.h"
 
+#include "describe/records/description_lines.h"
 #include "platform/base/message_break.h"
 
 namespace quelt::describe {
@@ -16,7 +17,8 @@ std::string VerificationSwitch(std::string_view authenticity_verification) {
 std::string ArchiverProgram(std::string_view archiver_path) { return std::string(archiver_path) + "\\PKZIP.EXE"; }
 
 std::string ArchiverParameters(std::string_view verification_switch, std::string_view chosen_archive) {
-  return "-a " + std::string(verification_switch) + std::string(chosen_archive) + " FILE_ID.DIZ";
+  return "-a " + std::string(verification_switch) + std::string(chosen_archive) + " " +
+         std::string(kDescriptionFileName);
 }
 
 std::optional<std::string> ArchiverFailureLine(std::string_view program, const dos::ChildResult& r) {

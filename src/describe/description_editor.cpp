@@ -2,6 +2,7 @@
 
 #include "describe/archive_display_name.h"
 #include "platform/console/key_codes.h"
+#include "toolkit/glyphs.h"
 #include "toolkit/line_store.h"
 #include "toolkit/screen_writer.h"
 #include "toolkit/text_area.h"
@@ -20,7 +21,7 @@ constexpr toolkit::Rect kTextAreaFrame{18, 8, 65, 18};
 void BuildScreen(Program& p) {
   auto& vm = p.console.video();
   p.console.SetPointerVisible(false);
-  toolkit::Fill(vm, 178, ui::kWhiteOnBlack);
+  toolkit::Fill(vm, toolkit::glyphs::kDarkShade, ui::kWhiteOnBlack);
   p.console.SetCursorShape(console::CursorShape::Underline);
   toolkit::DrawBox(vm, kHeaderBox, ui::kSingleLine, ui::kYellowOnBlue);
   toolkit::WriteCentred(vm, 3, ui::kWhiteOnBlue, "Enter the FILE_ID.DIZ Text for File");
@@ -32,8 +33,7 @@ void BuildScreen(Program& p) {
 
 // The text area's look: the input-field colours, focused while editing.
 toolkit::TextAreaLook LookFor(bool colour) {
-  const ui::FieldColours& c = ui::FieldColoursFor(colour);
-  return toolkit::TextAreaLook{ui::kDoubleLine, c.frame_focused, c.text_focused, ui::kSingleLine, c.frame, c.text};
+  return toolkit::TextAreaLook{ui::kDoubleLine, ui::kSingleLine, ui::FieldColoursFor(colour)};
 }
 
 // One pass: the screen built, the text edited until F10 or ESC. Returns the

@@ -3,9 +3,10 @@
 #include <array>
 #include <string>
 
+#include "describe/records/description_lines.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/text_file.h"
-#include "ui/signals.h"
+#include "toolkit/two_tone_signal.h"
 
 namespace quelt::describe {
 
@@ -14,8 +15,6 @@ namespace {
 using dos::Check;
 using dos::CodeLocation;
 
-// Always this bare name: the file lies in the current directory.
-constexpr std::string_view kDescriptionFileName = "FILE_ID.DIZ";
 constexpr std::string_view kDefaultFirstLine = "Compose your FILE_ID.DIZ text here.";
 
 constexpr CodeLocation kLoadOpen{0x13F0, 0x0062};
@@ -50,7 +49,7 @@ void SaveDescriptionFile(Program& p) {
   for (const auto& line : p.DescriptionLines) {
     // An empty line leaves no trace in the file; the signal tells the user.
     if (line.empty())
-      ui::TwoToneSignal(p.console);
+      toolkit::TwoToneSignal(p.console);
     else
       Check(file.WriteLine(line), kSaveWrite, file);
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "help/help_text.h"
+#include "toolkit/glyphs.h"
 #include "toolkit/screen_writer.h"
 #include "toolkit/text_viewer.h"
 #include "ui/attributes.h"
@@ -32,7 +33,7 @@ toolkit::TextViewerWindow InstructionsWindow() {
 }  // namespace
 
 void ShowInstructions(Program& p) {
-  toolkit::Fill(p.console.video(), 176, ui::kWhiteOnBlack);
+  toolkit::Fill(p.console.video(), toolkit::glyphs::kLightShade, ui::kWhiteOnBlack);
   // The keyboard's auto-repeat would be set to its fastest here; this host
   // has no typematic setting a program may change, so it stays as it is.
   // The click stays on for the rest of the run, on every screen.

@@ -88,7 +88,7 @@ KeyOutcome FieldEditor::HandleKey(int code) {
     case keys::kEnter: return KeyOutcome::Ignored;
     default: break;
   }
-  if (code >= 0 && code <= 255) return Type(static_cast<std::uint8_t>(code));
+  if (code >= 0 && code < keys::kExtendedBase) return Type(static_cast<std::uint8_t>(code));
   return KeyOutcome::Ignored;
 }
 

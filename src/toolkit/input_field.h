@@ -6,21 +6,15 @@
 #include <string>
 
 #include "platform/console/console.h"
+#include "toolkit/field_colours.h"
 #include "toolkit/field_editor.h"
+#include "toolkit/glyphs.h"
 #include "toolkit/screen_writer.h"
 
 namespace quelt::toolkit {
 
-// Attributes of a field's text and its label, with and without the focus.
-struct FieldColours {
-  std::uint8_t text_focused = 31;
-  std::uint8_t text = 48;
-  std::uint8_t label_focused = 79;
-  std::uint8_t label = 78;
-};
-
 // What an empty position of a field shows: a small centred dot.
-inline constexpr std::uint8_t kEmptyPosition = 250;
+inline constexpr std::uint8_t kEmptyPosition = glyphs::kMiddleDot;
 
 class InputField {
  public:

@@ -15,7 +15,7 @@ struct Input {
   int code = 0;
   int col = 0;  // the pointer's cell, for mouse codes
   int row = 0;
-  bool is_mouse() const { return code > 512; }
+  bool is_mouse() const { return code > keys::kMouseBase; }
 };
 
 class KeyReader {

@@ -161,7 +161,7 @@ int PopupMenu::Run() {
         tracking = false;
         break;
       default:
-        if (in.code < 256) {
+        if (in.code < keys::kExtendedBase) {
           int upper = std::toupper(in.code);
           for (int row = 1; row <= static_cast<int>(rows_.size()); ++row) {
             const Row& r = rows_[static_cast<std::size_t>(row - 1)];

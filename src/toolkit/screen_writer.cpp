@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "toolkit/glyphs.h"
+
 namespace quelt::toolkit {
 
 void Fill(VideoMemory& vm, std::uint8_t ch, std::uint8_t attr) {
@@ -131,11 +133,11 @@ void DrawFrameMark(VideoMemory& vm, int col, int row, std::uint8_t mark, std::ui
 }  // namespace
 
 void DrawCloseMark(VideoMemory& vm, const Rect& r, std::uint8_t bracket_attr, std::uint8_t mark_attr) {
-  DrawFrameMark(vm, r.c1 + 2, r.r1, 254, bracket_attr, mark_attr);
+  DrawFrameMark(vm, r.c1 + 2, r.r1, glyphs::kSquare, bracket_attr, mark_attr);
 }
 
 void DrawZoomMark(VideoMemory& vm, const Rect& r, std::uint8_t bracket_attr, std::uint8_t mark_attr) {
-  DrawFrameMark(vm, r.c2 - 4, r.r1, 24, bracket_attr, mark_attr);
+  DrawFrameMark(vm, r.c2 - 4, r.r1, glyphs::kArrowUp, bracket_attr, mark_attr);
 }
 
 void DropShadow(VideoMemory& vm, const Rect& r) {

@@ -65,10 +65,10 @@ void DrawTitledBox(VideoMemory& vm, const Rect& r, int style, const BoxColours& 
                    bool close_mark = false);
 // The title alone, centred and cut as DrawTitledBox does.
 void DrawTitle(VideoMemory& vm, const Rect& r, std::uint8_t attr, std::string_view title, bool close_mark);
-// "[ ]" on the frame's third to fifth columns of its top row, 254 inside.
+// "[ ]" on the frame's third to fifth columns of its top row, a small square inside.
 void DrawCloseMark(VideoMemory& vm, const Rect& r, std::uint8_t bracket_attr, std::uint8_t mark_attr);
 // "[ ]" on the frame's fifth to third columns from the right of its top row,
-// 24 (an up arrow) inside.
+// an up arrow inside.
 void DrawZoomMark(VideoMemory& vm, const Rect& r, std::uint8_t bracket_attr, std::uint8_t mark_attr);
 // Column of the mark inside the close mark.
 inline int CloseMarkColumn(const Rect& r) { return r.c1 + 3; }

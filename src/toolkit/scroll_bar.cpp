@@ -2,7 +2,18 @@
 
 #include <algorithm>
 
+#include "toolkit/glyphs.h"
+
 namespace quelt::toolkit {
+
+namespace {
+
+void PutGlyph(VideoMemory& vm, int col, int row, std::uint8_t attr, std::uint8_t glyph) {
+  const char ch = static_cast<char>(glyph);
+  WriteText(vm, col, row, attr, std::string_view(&ch, 1));
+}
+
+}  // namespace
 
 int SliderCell(int v, int n, int track) {
   if (track <= 0) return 0;
@@ -20,19 +31,19 @@ int PositionOnTrackCell(int cell, int n, int track) {
 }
 
 void DrawVerticalScrollBar(VideoMemory& vm, int col, int r1, int r2, int v, int n, std::uint8_t attr) {
-  WriteText(vm, col, r1, attr, "\x18");
-  WriteText(vm, col, r2, attr, "\x19");
+  PutGlyph(vm, col, r1, attr, glyphs::kArrowUp);
+  PutGlyph(vm, col, r2, attr, glyphs::kArrowDown);
   int track = r2 - r1 - 1;
-  for (int i = 0; i < track; ++i) WriteText(vm, col, r1 + 1 + i, attr, "\xB0");
-  if (track > 0) WriteText(vm, col, r1 + 1 + SliderCell(v, n, track), attr, "\x08");
+  for (int i = 0; i < track; ++i) PutGlyph(vm, col, r1 + 1 + i, attr, glyphs::kLightShade);
+  if (track > 0) PutGlyph(vm, col, r1 + 1 + SliderCell(v, n, track), attr, glyphs::kSlider);
 }
 
 void DrawHorizontalScrollBar(VideoMemory& vm, int row, int c1, int c2, int v, int n, std::uint8_t attr) {
-  WriteText(vm, c1, row, attr, "\x1B");
-  WriteText(vm, c2, row, attr, "\x1A");
+  PutGlyph(vm, c1, row, attr, glyphs::kArrowLeft);
+  PutGlyph(vm, c2, row, attr, glyphs::kArrowRight);
   int track = c2 - c1 - 1;
-  for (int i = 0; i < track; ++i) WriteText(vm, c1 + 1 + i, row, attr, "\xB0");
-  if (track > 0) WriteText(vm, c1 + 1 + SliderCell(v, n, track), row, attr, "\x08");
+  for (int i = 0; i < track; ++i) PutGlyph(vm, c1 + 1 + i, row, attr, glyphs::kLightShade);
+  if (track > 0) PutGlyph(vm, c1 + 1 + SliderCell(v, n, track), row, attr, glyphs::kSlider);
 }
 
 }  // namespace quelt::toolkit

@@ -1,6 +1,6 @@
 #pragma once
 // Vertical and horizontal scroll bars: an arrow at each end and a track of
-// 176 between them with one slider cell (8).
+// light shade between them with one slider cell.
 #include <cstdint>
 
 #include "toolkit/screen_writer.h"

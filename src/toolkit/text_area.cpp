@@ -22,9 +22,9 @@ TextArea::TextArea(Toolkit& tk, LineStore& lines, const Rect& outer, int width, 
 
 void TextArea::Draw(bool editing) {
   VideoMemory& vm = tk_.video();
-  std::uint8_t text_attr = editing ? look_.text_editing : look_.text_after;
+  std::uint8_t text_attr = editing ? look_.colours.text_focused : look_.colours.text;
   DrawFrame(vm, outer_, editing ? look_.frame_style_editing : look_.frame_style_after,
-            editing ? look_.frame_editing : look_.frame_after);
+            editing ? look_.colours.label_focused : look_.colours.label);
   FillRect(vm, inner_, ' ', text_attr);
   const std::size_t width = static_cast<std::size_t>(model_.width());
   for (int row = 0; row < model_.rows(); ++row) {

@@ -6,6 +6,7 @@
 // this class reads them through the key reader and draws.
 #include <cstdint>
 
+#include "toolkit/field_colours.h"
 #include "toolkit/heap.h"
 #include "toolkit/line_store.h"
 #include "toolkit/screen_writer.h"
@@ -14,13 +15,12 @@
 
 namespace quelt::toolkit {
 
+// The frame's box style while editing and after; the text and the frame in
+// the field colours, focused while editing.
 struct TextAreaLook {
-  int frame_style_editing = 2;
-  std::uint8_t frame_editing = 79;
-  std::uint8_t text_editing = 31;
-  int frame_style_after = 1;
-  std::uint8_t frame_after = 78;
-  std::uint8_t text_after = 48;
+  int frame_style_editing = 0;
+  int frame_style_after = 0;
+  FieldColours colours;
 };
 
 class TextArea {

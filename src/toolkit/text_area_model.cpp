@@ -96,7 +96,7 @@ TextAreaModel::Outcome TextAreaModel::Key(int code, int end_key) {
     case keys::kCtrlPgUp: GoTo(0, 0); break;
     case keys::kCtrlPgDn: GoToLine(count_ - 1); break;
     default:
-      if (code >= 32 && code <= 255) Character(static_cast<char>(code));
+      if (code >= ' ' && code < keys::kExtendedBase) Character(static_cast<char>(code));
       break;
   }
   return Outcome::Continue;
@@ -116,9 +116,12 @@ void TextAreaModel::Character(char ch) {
 }
 
 void TextAreaModel::Enter() {
-  if (cursor_.line + 2 >= count_) return;
   std::vector<std::string> all = AllLines();
-  cursor_ = BreakLine(all, cursor_, width_);
+  TextPos after = BreakLine(all, cursor_, width_);
+  // BreakLine refuses a break with fewer than two lines below, where the
+  // cut-off text would have nowhere to go, and hands the position back.
+  if (after == cursor_) return;
+  cursor_ = after;
   StoreAll(all);
   current_ = all[static_cast<std::size_t>(cursor_.line)];
   ScrollToCursor();

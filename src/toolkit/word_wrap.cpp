@@ -19,6 +19,14 @@ void PutInFront(std::string& line, std::string_view front) {
 
 namespace {
 
+// A new empty line after line i, the last line's text lost; a position below
+// moves down with its line.
+void InsertEmptyLineAfter(std::vector<std::string>& lines, int i, TextPos* cursor) {
+  lines.pop_back();
+  lines.insert(lines.begin() + i + 1, std::string());
+  if (cursor && cursor->line > i) ++cursor->line;
+}
+
 // One run of the rule over the lines, carrying the cursor along.
 //
 // A space put between two joined texts (a joint) exists only to keep two
@@ -109,7 +117,7 @@ class Wrapper {
       return Outcome::CutFits;
     }
     if (lines_[Index(i + 1)].empty()) {
-      InsertEmptyAfter(i);
+      InsertEmptyLineAfter(lines_, i, cursor_);
       lines_[Index(i + 1)] = std::move(cut);
     } else {
       std::string& next = lines_[Index(i + 1)];
@@ -163,13 +171,6 @@ class Wrapper {
     next.erase(0, n);
   }
 
-  // A new empty line after line i; the last line's text is lost.
-  void InsertEmptyAfter(int i) {
-    lines_.pop_back();
-    lines_.insert(lines_.begin() + i + 1, std::string());
-    if (cursor_ && cursor_->line > i) ++cursor_->line;
-  }
-
   // Line i goes; the lines below move up and the last becomes empty.
   void RemoveLine(int i) {
     lines_.erase(lines_.begin() + i);
@@ -220,15 +221,11 @@ TextPos BreakLine(std::vector<std::string>& lines, TextPos at, int width) {
   std::size_t col = std::min(static_cast<std::size_t>(std::max(at.col, 0)), line.size());
   std::string cut = line.substr(col);
   line.resize(col);
-  auto insert_empty = [&lines](int after) {
-    lines.pop_back();
-    lines.insert(lines.begin() + after + 1, std::string());
-  };
-  insert_empty(at.line);
+  InsertEmptyLineAfter(lines, at.line, nullptr);
   // An empty line there separates paragraphs: as when the rule cuts a line,
   // the text gets a line of its own and the empty line stays below it.
   if (!cut.empty() && lines[static_cast<std::size_t>(at.line + 2)].empty() && at.line + 3 < static_cast<int>(lines.size()))
-    insert_empty(at.line + 1);
+    InsertEmptyLineAfter(lines, at.line + 1, nullptr);
   std::string& target = lines[static_cast<std::size_t>(at.line + 2)];
   std::optional<std::size_t> joint;
   if (SeparatorBetween(cut, target)) joint = cut.size();

@@ -3,6 +3,8 @@
 // 4-6, blink in bit 7.
 #include <cstdint>
 
+#include "toolkit/field_colours.h"
+
 namespace quelt::ui {
 
 constexpr std::uint8_t Attribute(int foreground, int background) {
@@ -34,11 +36,11 @@ inline constexpr std::uint8_t kWhiteOnLightGrey = Attribute(kWhite, kLightGrey);
 
 // Input fields and their frames or labels, with and without the focus, on a
 // colour and on a monochrome display.
-struct FieldColours {
-  std::uint8_t text_focused, text, frame_focused, frame;
-};
-inline constexpr FieldColours kColourFields{kWhiteOnBlue, kBlackOnCyan, kWhiteOnRed, kYellowOnRed};
-inline constexpr FieldColours kMonoFields{kWhiteOnBlack, kLightGreyOnBlack, kWhiteOnBlack, kLightGreyOnBlack};
-inline constexpr const FieldColours& FieldColoursFor(bool colour) { return colour ? kColourFields : kMonoFields; }
+inline constexpr toolkit::FieldColours kColourFields{kWhiteOnBlue, kBlackOnCyan, kWhiteOnRed, kYellowOnRed};
+inline constexpr toolkit::FieldColours kMonoFields{kWhiteOnBlack, kLightGreyOnBlack, kWhiteOnBlack,
+                                                   kLightGreyOnBlack};
+inline constexpr const toolkit::FieldColours& FieldColoursFor(bool colour) {
+  return colour ? kColourFields : kMonoFields;
+}
 
 }  // namespace quelt::ui

@@ -5,6 +5,7 @@
 
 #include "app/main_loop.h"
 #include "platform/console/key_codes.h"
+#include "support/screen_text.h"
 #include "support/test_program.h"
 #include "toolkit/screen_writer.h"
 
@@ -12,6 +13,10 @@ namespace quelt::app {
 namespace {
 
 using console::Cell;
+using testing::AttributeLegend;
+using testing::AttributeLetters;
+using testing::Rows;
+using testing::ScreenText;
 using testing::TestProgram;
 
 class MainMenuTest : public ::testing::Test {
@@ -33,40 +38,35 @@ void RunUntilWaiting(TestProgram& t) {
 TEST_F(MainMenuTest, FrameTitleCloseMarkAndRowsStandAtTheirCells) {
   RunUntilWaiting(t);
   const auto& vm = t.console.shown();
-  EXPECT_EQ(vm.at(25, 9), (Cell{213, 23}));
-  EXPECT_EQ(vm.at(54, 9), (Cell{184, 23}));
-  EXPECT_EQ(vm.at(25, 15), (Cell{212, 23}));
-  EXPECT_EQ(vm.at(54, 15), (Cell{190, 23}));
-  EXPECT_EQ(vm.at(26, 9), (Cell{205, 23}));
-  EXPECT_EQ(vm.at(25, 10), (Cell{179, 23}));
-  EXPECT_EQ(vm.at(54, 12), (Cell{179, 23}));
-  EXPECT_EQ(t.console.ShownText(34, 45, 9), "  Main Menu ");
-  for (int c = 34; c <= 45; ++c) EXPECT_EQ(vm.at(c, 9).attr, 30) << c;
-  EXPECT_EQ(vm.at(27, 9), (Cell{'[', 23}));
-  EXPECT_EQ(vm.at(28, 9), (Cell{254, 27}));
-  EXPECT_EQ(vm.at(29, 9), (Cell{']', 23}));
-  // Rows at column 28, 24 columns; the first highlighted.
-  EXPECT_EQ(t.console.ShownText(28, 51, 10), " Start Program          ");
-  EXPECT_EQ(t.console.ShownText(28, 51, 11), " Instructions           ");
-  EXPECT_EQ(t.console.ShownText(28, 51, 12), " Exit Program           ");
-  EXPECT_EQ(t.console.ShownText(28, 51, 14), " Configure Program      ");
-  EXPECT_EQ(vm.at(29, 10), (Cell{'S', 30}));
-  EXPECT_EQ(vm.at(28, 10).attr, 127);
-  EXPECT_EQ(vm.at(51, 10).attr, 127);
-  EXPECT_EQ(vm.at(27, 10).attr, 18);  // margins keep the interior colour
-  EXPECT_EQ(vm.at(52, 10).attr, 18);
-  EXPECT_EQ(vm.at(29, 11), (Cell{'I', 31}));
-  EXPECT_EQ(vm.at(30, 11), (Cell{'n', 18}));
-  // The separator across the frame.
-  EXPECT_EQ(vm.at(25, 13), (Cell{195, 23}));
-  EXPECT_EQ(vm.at(40, 13), (Cell{196, 23}));
-  EXPECT_EQ(vm.at(54, 13), (Cell{180, 23}));
+  // The window from (25, 9) to (54, 15) over the background, the columns and
+  // the row of its shadow beside and below it: over a background already in
+  // 07 the shadow leaves it as it was. The rows at column 28, 24 columns
+  // wide, the first highlighted; the margins keep the interior colour.
+  EXPECT_EQ(ScreenText(vm, {23, 9, 57, 16}),
+            Rows({"▓▓╒═[■]════  Main Menu ════════╕▓▓▓",
+                  "▓▓│   Start Program            │▓▓▓",
+                  "▓▓│   Instructions             │▓▓▓",
+                  "▓▓│   Exit Program             │▓▓▓",
+                  "▓▓├────────────────────────────┤▓▓▓",
+                  "▓▓│   Configure Program        │▓▓▓",
+                  "▓▓╘════════════════════════════╛▓▓▓",
+                  "▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓"}));
+  // . 07 background, f 17 frame, m 1B close mark, y 1E title and hotkeys,
+  // g 12 interior, W 1F hotkeys of the other rows, H 7F the highlight.
+  const AttributeLegend colours{{0x07, '.'}, {0x17, 'f'}, {0x1B, 'm'}, {0x1E, 'y'}, {0x12, 'g'}, {0x1F, 'W'},
+                                {0x7F, 'H'}};
+  EXPECT_EQ(AttributeLetters(vm, {23, 9, 57, 16}, colours),
+            Rows({"..fffmfffffyyyyyyyyyyyyfffffffff...",
+                  "..fggHyHHHHHHHHHHHHHHHHHHHHHHggf...",
+                  "..fgggWggggggggggggggggggggggggf...",
+                  "..fgggWggggggggggggggggggggggggf...",
+                  "..ffffffffffffffffffffffffffffff...",
+                  "..fgggWggggggggggggggggggggggggf...",
+                  "..ffffffffffffffffffffffffffffff...",
+                  "..................................."}));
   // The message, characters only, over the background's attribute.
   EXPECT_EQ(t.console.ShownText(23, 56, 20), " Start QUELT Version 1.02 Program ");
   EXPECT_EQ(vm.at(23, 20).attr, 7);
-  // The shadow over a background already in 7 leaves it as it was.
-  EXPECT_EQ(vm.at(55, 10), (Cell{178, 7}));
-  EXPECT_EQ(vm.at(27, 16), (Cell{178, 7}));
   EXPECT_EQ(t.console.shown_cursor().shape, console::CursorShape::Hidden);
 }
 
@@ -84,6 +84,8 @@ struct KeyCase {
   const char* name;
   std::vector<int> keys;
   int highlighted;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MenuKeysTest : public ::testing::TestWithParam<KeyCase> {};

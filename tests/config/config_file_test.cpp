@@ -157,6 +157,8 @@ struct LoadCase {
   const char* what;
   std::string bytes;
   std::string program, archiver, av, comment;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class LoadSettingsTable : public ConfigFileTest, public ::testing::WithParamInterface<LoadCase> {};
@@ -228,6 +230,11 @@ struct SaveFault {
   int error;
   int countdown;
   const char* report;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const SaveFault& c, std::ostream* os) {
+    *os << "operation " << static_cast<int>(c.op) << ", error " << c.error << ", after " << c.countdown << ": "
+        << c.report;
+  }
 };
 
 class FailedSaveSettings : public ConfigFileTest, public ::testing::WithParamInterface<SaveFault> {};

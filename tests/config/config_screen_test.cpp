@@ -12,6 +12,7 @@
 #include "platform/console/key_codes.h"
 #include "platform/base/program_end.h"
 #include "support/program_end.h"
+#include "support/screen_text.h"
 #include "support/test_program.h"
 
 namespace quelt::config {
@@ -19,6 +20,10 @@ namespace {
 
 using console::Cell;
 using console::CursorShape;
+using testing::AttributeLegend;
+using testing::AttributeLetters;
+using testing::Rows;
+using testing::ScreenText;
 using testing::TestProgram;
 using namespace quelt::keys;
 
@@ -67,44 +72,59 @@ TEST(ConfigScreen, FirstVisitWithoutAFileShowsFourEmptyFieldsAndTheFirstFocused)
   TestProgram t;
   RunUntilWaiting(t);
   const auto& vm = t.console.shown();
-  // Background.
+  // Background, with no shadow beside the box.
   EXPECT_EQ(vm.at(1, 1), (Cell{176, 15}));
   EXPECT_EQ(vm.at(80, 25), (Cell{176, 15}));
-  EXPECT_EQ(vm.at(66, 4), (Cell{176, 15}));  // no shadow
-  // The framed box and its title.
-  EXPECT_EQ(vm.at(15, 3), (Cell{201, 27}));
-  EXPECT_EQ(vm.at(65, 3), (Cell{187, 27}));
-  EXPECT_EQ(vm.at(15, 14), (Cell{200, 27}));
-  EXPECT_EQ(vm.at(65, 14), (Cell{188, 27}));
-  EXPECT_EQ(vm.at(28, 3), (Cell{205, 27}));
-  EXPECT_EQ(vm.at(51, 3), (Cell{205, 27}));
-  EXPECT_EQ(vm.at(15, 8), (Cell{186, 27}));
-  EXPECT_EQ(vm.at(40, 14), (Cell{205, 27}));
-  EXPECT_EQ(t.console.ShownText(29, 50, 3), " Configuration Screen ");
-  for (int col = 29; col <= 50; ++col) EXPECT_EQ(vm.at(col, 3).attr, 31) << col;
-  EXPECT_EQ(vm.at(16, 4), (Cell{' ', 30}));
-  EXPECT_EQ(vm.at(64, 13), (Cell{' ', 30}));
+  // The framed box with its title, the fields of dots with their labels and
+  // nothing around them, and the first field's prompt.
+  EXPECT_EQ(ScreenText(vm, {14, 2, 67, 15}),
+            Rows({"░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
+                  "░╔═════════════ Configuration Screen ══════════════╗░░",
+                  "░║                                                 ║░░",
+                  "░║   QUELT Path Name ····················          ║░░",
+                  "░║                                                 ║░░",
+                  "░║   PKZip Path Name ····················          ║░░",
+                  "░║                                                 ║░░",
+                  "░║            Y or N ·                             ║░░",
+                  "░║                                                 ║░░",
+                  "░║            Y or N ·                             ║░░",
+                  "░║                                                 ║░░",
+                  "░║        Enter QUELT.EXE Path, 40 chars Max       ║░░",
+                  "░╚═════════════════════════════════════════════════╝░░",
+                  "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░"}));
+  // . 0F background, f 1B frame, b 1E interior, W 1F title, help text and
+  // the focused field, L 4F its label, l 4E the other labels, c 30 the other
+  // fields, g 12 the help box.
+  const AttributeLegend colours{{0x0F, '.'}, {0x1B, 'f'}, {0x1F, 'W'}, {0x1E, 'b'}, {0x4F, 'L'}, {0x4E, 'l'},
+                                {0x30, 'c'}, {0x12, 'g'}};
+  EXPECT_EQ(AttributeLetters(vm, {14, 2, 67, 15}, colours),
+            Rows({"......................................................",
+                  ".ffffffffffffffWWWWWWWWWWWWWWWWWWWWWWfffffffffffffff..",
+                  ".fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbf..",
+                  ".fbbbLLLLLLLLLLLLLLLbWWWWWWWWWWWWWWWWWWWWbbbbbbbbbbf..",
+                  ".fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbf..",
+                  ".fbbblllllllllllllllbccccccccccccccccccccbbbbbbbbbbf..",
+                  ".fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbf..",
+                  ".fbbbbbbbbbbbbllllllbcbbbbbbbbbbbbbbbbbbbbbbbbbbbbbf..",
+                  ".fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbf..",
+                  ".fbbbbbbbbbbbbllllllbcbbbbbbbbbbbbbbbbbbbbbbbbbbbbbf..",
+                  ".fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbf..",
+                  ".fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbf..",
+                  ".fffffffffffffffffffffffffffffffffffffffffffffffffff..",
+                  "......................................................"}));
   // The help box.
-  EXPECT_EQ(vm.at(10, 19), (Cell{218, 18}));
-  EXPECT_EQ(vm.at(70, 19), (Cell{191, 18}));
-  EXPECT_EQ(vm.at(10, 21), (Cell{192, 18}));
-  EXPECT_EQ(vm.at(70, 21), (Cell{217, 18}));
-  EXPECT_EQ(vm.at(40, 21), (Cell{196, 18}));
-  EXPECT_EQ(vm.at(10, 20), (Cell{179, 18}));
-  EXPECT_EQ(vm.at(12, 20), (Cell{' ', 18}));
-  EXPECT_EQ(vm.at(68, 20), (Cell{' ', 18}));
-  EXPECT_EQ(t.console.ShownText(13, 67, 20), "Press TAB to switch fields, F10 to save and ESC to quit");
-  for (int col = 13; col <= 67; ++col) EXPECT_EQ(vm.at(col, 20).attr, 31) << col;
-  // Fields of dots, nothing around them.
-  EXPECT_EQ(t.console.ShownText(35, 54, 5), kDots20);
-  EXPECT_EQ(t.console.ShownText(35, 54, 7), kDots20);
-  EXPECT_EQ(vm.at(35, 9).ch, 250);
-  EXPECT_EQ(vm.at(35, 11).ch, 250);
-  EXPECT_EQ(vm.at(55, 5), (Cell{' ', 30}));
-  EXPECT_EQ(vm.at(36, 9), (Cell{' ', 30}));
-  EXPECT_EQ(vm.at(34, 5), (Cell{' ', 30}));
-  EXPECT_EQ(vm.at(18, 5), (Cell{' ', 30}));
-  EXPECT_EQ(vm.at(27, 9), (Cell{' ', 30}));
+  EXPECT_EQ(ScreenText(vm, {9, 18, 71, 22}),
+            Rows({"░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
+                  "░┌───────────────────────────────────────────────────────────┐░",
+                  "░│  Press TAB to switch fields, F10 to save and ESC to quit  │░",
+                  "░└───────────────────────────────────────────────────────────┘░",
+                  "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░"}));
+  EXPECT_EQ(AttributeLetters(vm, {9, 18, 71, 22}, colours),
+            Rows({"...............................................................",
+                  ".ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg.",
+                  ".gggWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWggg.",
+                  ".ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg.",
+                  "..............................................................."}));
   ExpectFocusOn(t, 1);
   EXPECT_EQ(t.console.shown_cursor(), (console::CursorState{35, 5, CursorShape::Underline}));
   EXPECT_TRUE(t.console.pointer_visible());
@@ -122,6 +142,8 @@ struct FocusCase {
   const char* name;
   std::vector<int> keys;
   int focused;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConfigFocus : public ::testing::TestWithParam<FocusCase> {};
@@ -188,6 +210,10 @@ struct PathLengthCase {
   int length;
   bool loaded;
   int field;  // 1 or 2
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const PathLengthCase& c, std::ostream* os) {
+    *os << "length " << c.length << (c.loaded ? ", loaded" : ", typed") << ", field " << c.field;
+  }
 };
 
 class ConfigPathFieldLength : public ::testing::TestWithParam<PathLengthCase> {};
@@ -252,6 +278,8 @@ struct YesNoCase {
   std::vector<int> keys;
   std::string stored;
   int beeps;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const YesNoCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConfigYesNoField : public ::testing::TestWithParam<YesNoCase> {};

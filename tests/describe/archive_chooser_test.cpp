@@ -10,12 +10,17 @@
 #include <filesystem>
 
 #include "platform/console/key_codes.h"
+#include "support/screen_text.h"
 #include "support/test_program.h"
 
 namespace quelt::describe {
 namespace {
 
 using console::Cell;
+using testing::AttributeLegend;
+using testing::AttributeLetters;
+using testing::Rows;
+using testing::ScreenText;
 using testing::TestProgram;
 
 constexpr const char* kHeader1 = "Choose The ZIP File in Which To Insert Your";
@@ -43,28 +48,28 @@ void ExpectBackgroundAndBoxes(const console::VideoMemory& vm) {
         ASSERT_EQ(vm.at(col, row), (Cell{178, 15})) << col << "," << row;
       }
     }
-  EXPECT_EQ(vm.at(17, 3), (Cell{201, 2}));
-  EXPECT_EQ(vm.at(40, 3), (Cell{205, 2}));
-  EXPECT_EQ(vm.at(63, 3), (Cell{187, 2}));
-  EXPECT_EQ(vm.at(17, 4), (Cell{186, 2}));
-  EXPECT_EQ(vm.at(17, 6), (Cell{200, 2}));
-  EXPECT_EQ(vm.at(63, 6), (Cell{188, 2}));
-  EXPECT_EQ(vm.at(18, 4), (Cell{' ', 2}));
-  EXPECT_EQ(vm.at(62, 5), (Cell{' ', 2}));
-  std::string line1 = kHeader1, line2 = kHeader2;
-  for (std::size_t i = 0; i < line1.size(); ++i)
-    EXPECT_EQ(vm.at(19 + static_cast<int>(i), 4), (Cell{static_cast<std::uint8_t>(line1[i]), 15})) << i;
-  for (std::size_t i = 0; i < line2.size(); ++i)
-    EXPECT_EQ(vm.at(26 + static_cast<int>(i), 5), (Cell{static_cast<std::uint8_t>(line2[i]), 15})) << i;
-  EXPECT_EQ(vm.at(19 + static_cast<int>(line1.size()), 4), (Cell{' ', 2}));
-  EXPECT_EQ(vm.at(26, 22), (Cell{201, 10}));
-  EXPECT_EQ(vm.at(54, 24), (Cell{188, 10}));
-  EXPECT_EQ(vm.at(26, 23), (Cell{186, 10}));
-  EXPECT_EQ(vm.at(31, 23), (Cell{' ', 10}));
-  std::string footer = "Press ESC to Quit";
-  for (std::size_t i = 0; i < footer.size(); ++i)
-    EXPECT_EQ(vm.at(32 + static_cast<int>(i), 23), (Cell{static_cast<std::uint8_t>(footer[i]), 15})) << i;
-  EXPECT_EQ(vm.at(49, 23), (Cell{' ', 10}));
+  // The header box in green on black with its two lines in white; the
+  // footer box in light green with its line in white.
+  EXPECT_EQ(ScreenText(vm, {17, 3, 63, 6}),
+            Rows({"╔═════════════════════════════════════════════╗",
+                  "║ Choose The ZIP File in Which To Insert Your ║",
+                  "║        FILE_ID.DIZ Description File         ║",
+                  "╚═════════════════════════════════════════════╝"}));
+  // g 02 header frame, G 0A footer frame, W 0F the lines.
+  const AttributeLegend colours{{0x02, 'g'}, {0x0F, 'W'}, {0x0A, 'G'}};
+  EXPECT_EQ(AttributeLetters(vm, {17, 3, 63, 6}, colours),
+            Rows({"ggggggggggggggggggggggggggggggggggggggggggggggg",
+                  "ggWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWgg",
+                  "gggggggggWWWWWWWWWWWWWWWWWWWWWWWWWWWWgggggggggg",
+                  "ggggggggggggggggggggggggggggggggggggggggggggggg"}));
+  EXPECT_EQ(ScreenText(vm, {26, 22, 54, 24}),
+            Rows({"╔═══════════════════════════╗",
+                  "║     Press ESC to Quit     ║",
+                  "╚═══════════════════════════╝"}));
+  EXPECT_EQ(AttributeLetters(vm, {26, 22, 54, 24}, colours),
+            Rows({"GGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
+                  "GGGGGGWWWWWWWWWWWWWWWWWGGGGGG",
+                  "GGGGGGGGGGGGGGGGGGGGGGGGGGGGG"}));
 }
 
 TEST_F(ArchiveChooserTest, AfterTheChooserTheBackgroundAndBothBoxesShowWithoutTheList) {

@@ -22,6 +22,10 @@ struct CommandCase {
   std::string verification;
   std::string program;
   std::string parameters;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << "path \"" << c.archiver_path << "\", verification \"" << c.verification << "\"";
+  }
 };
 
 class ArchiverCommandTest : public ::testing::TestWithParam<CommandCase> {};
@@ -169,6 +173,8 @@ struct ChangedArchive {
   std::string what;
   void (*change)(TestProgram&);
   std::string line;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const ChangedArchive& c, std::ostream* os) { *os << c.what; }
 };
 
 class RunArchiverChangedTest : public ::testing::TestWithParam<ChangedArchive> {};
@@ -289,6 +295,8 @@ struct FailedRun {
   bool installed;
   std::string line;
   std::string archiver_path = "";
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const FailedRun& c, std::ostream* os) { *os << c.what; }
 };
 
 class RunArchiverFailureTest : public RunArchiverTest, public ::testing::WithParamInterface<FailedRun> {};

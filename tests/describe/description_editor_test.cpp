@@ -6,6 +6,7 @@
 
 #include "describe/archive_display_name.h"
 #include "platform/console/key_codes.h"
+#include "support/screen_text.h"
 #include "support/test_program.h"
 #include "toolkit/screen_writer.h"
 
@@ -15,6 +16,10 @@ namespace {
 using console::Cell;
 using console::CursorShape;
 using console::CursorState;
+using testing::AttributeLegend;
+using testing::AttributeLetters;
+using testing::Rows;
+using testing::ScreenText;
 using testing::TestProgram;
 
 constexpr const char* kFirstLine = "Compose your FILE_ID.DIZ text here.";
@@ -63,35 +68,57 @@ TEST_F(DescriptionEditorTest, FirstStartShowsTheScreenWhileEditing) {
   EXPECT_FALSE(t.console.pointer_visible());
   EXPECT_EQ(shown(1, 1), (Cell{178, 15}));
   EXPECT_EQ(shown(80, 25), (Cell{178, 15}));
-  // Header: single frame in 30, the two lines in 31.
-  EXPECT_EQ(shown(20, 2), (Cell{218, 30}));
-  EXPECT_EQ(shown(60, 5), (Cell{217, 30}));
-  EXPECT_EQ(shown(21, 3), (Cell{' ', 30}));
-  EXPECT_EQ(t.console.ShownText(23, 57, 3), "Enter the FILE_ID.DIZ Text for File");
-  EXPECT_EQ(shown(23, 3).attr, 31);
-  EXPECT_EQ(shown(22, 3).attr, 30);
-  EXPECT_EQ(t.console.ShownText(36, 45, 4), " TEST.ZIP ");
-  EXPECT_EQ(shown(37, 4), (Cell{'T', 31}));
-  // Footer.
-  EXPECT_EQ(shown(26, 21), (Cell{218, 18}));
-  EXPECT_EQ(shown(54, 23), (Cell{217, 18}));
-  EXPECT_EQ(t.console.ShownText(31, 50, 22), "Press F10 to Process");
-  EXPECT_EQ(shown(31, 22).attr, 30);
-  // Editor box around the text area.
-  EXPECT_EQ(shown(15, 7), (Cell{218, 18}));
-  EXPECT_EQ(shown(68, 19), (Cell{217, 18}));
-  EXPECT_EQ(shown(16, 12), (Cell{' ', 18}));
-  EXPECT_EQ(shown(17, 12), (Cell{' ', 18}));
-  // The text area while editing: double frame in 79, text in 31.
-  EXPECT_EQ(shown(18, 8), (Cell{201, 79}));
-  EXPECT_EQ(shown(65, 18), (Cell{188, 79}));
-  EXPECT_EQ(t.console.ShownText(19, 63, 9), std::string(kFirstLine) + std::string(10, ' '));
-  EXPECT_EQ(shown(19, 9), (Cell{'C', 31}));
-  for (int row = 10; row <= 17; ++row) EXPECT_EQ(t.console.ShownText(19, 63, row), std::string(45, ' ')) << row;
-  EXPECT_EQ(shown(64, 9), (Cell{24, 31}));
-  EXPECT_EQ(shown(64, 10), (Cell{8, 31}));
-  EXPECT_EQ(shown(64, 16), (Cell{176, 31}));
-  EXPECT_EQ(shown(64, 17), (Cell{25, 31}));
+  // The header and footer boxes, single frames in 1E with their lines in 1F
+  // (the footer's in 1E); the editor box in 12 round the text area, which
+  // while editing has a double frame in 4F, its text and scroll bar in 1F.
+  EXPECT_EQ(ScreenText(t.console.shown(), {15, 2, 68, 23}),
+            Rows({"▓▓▓▓▓┌───────────────────────────────────────┐▓▓▓▓▓▓▓▓",
+                  "▓▓▓▓▓│  Enter the FILE_ID.DIZ Text for File  │▓▓▓▓▓▓▓▓",
+                  "▓▓▓▓▓│                TEST.ZIP               │▓▓▓▓▓▓▓▓",
+                  "▓▓▓▓▓└───────────────────────────────────────┘▓▓▓▓▓▓▓▓",
+                  "▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓",
+                  "┌────────────────────────────────────────────────────┐",
+                  "│  ╔══════════════════════════════════════════════╗  │",
+                  "│  ║Compose your FILE_ID.DIZ text here.          ↑║  │",
+                  "│  ║                                             ◘║  │",
+                  "│  ║                                             ░║  │",
+                  "│  ║                                             ░║  │",
+                  "│  ║                                             ░║  │",
+                  "│  ║                                             ░║  │",
+                  "│  ║                                             ░║  │",
+                  "│  ║                                             ░║  │",
+                  "│  ║                                             ↓║  │",
+                  "│  ╚══════════════════════════════════════════════╝  │",
+                  "└────────────────────────────────────────────────────┘",
+                  "▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓",
+                  "▓▓▓▓▓▓▓▓▓▓▓┌───────────────────────────┐▓▓▓▓▓▓▓▓▓▓▓▓▓▓",
+                  "▓▓▓▓▓▓▓▓▓▓▓│    Press F10 to Process   │▓▓▓▓▓▓▓▓▓▓▓▓▓▓",
+                  "▓▓▓▓▓▓▓▓▓▓▓└───────────────────────────┘▓▓▓▓▓▓▓▓▓▓▓▓▓▓"}));
+  // . 0F background, y 1E, W 1F, g 12, r 4F.
+  const AttributeLegend colours{{0x0F, '.'}, {0x1E, 'y'}, {0x1F, 'W'}, {0x12, 'g'}, {0x4F, 'r'}};
+  EXPECT_EQ(AttributeLetters(t.console.shown(), {15, 2, 68, 23}, colours),
+            Rows({".....yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy........",
+                  ".....yyyWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWyyy........",
+                  ".....yyyyyyyyyyyyyyyyyWWWWWWWWyyyyyyyyyyyyyyyy........",
+                  ".....yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy........",
+                  "......................................................",
+                  "gggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+                  "gggrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrggg",
+                  "gggrWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWrggg",
+                  "gggrWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWrggg",
+                  "gggrWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWrggg",
+                  "gggrWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWrggg",
+                  "gggrWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWrggg",
+                  "gggrWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWrggg",
+                  "gggrWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWrggg",
+                  "gggrWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWrggg",
+                  "gggrWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWrggg",
+                  "gggrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrggg",
+                  "gggggggggggggggggggggggggggggggggggggggggggggggggggggg",
+                  "......................................................",
+                  "...........ggggggggggggggggggggggggggggg..............",
+                  "...........gggggyyyyyyyyyyyyyyyyyyyygggg..............",
+                  "...........ggggggggggggggggggggggggggggg.............."}));
   EXPECT_EQ(t.console.shown_cursor(), (CursorState{19, 9, CursorShape::Underline}));
 }
 
@@ -107,12 +134,33 @@ TEST_F(DescriptionEditorTest, F10AtOnceLeavesTheLinesAndShowsTheAfterLook) {
   EXPECT_EQ(Line(1), kFirstLine);
   for (int i = 2; i <= 10; ++i) EXPECT_EQ(Line(i), "") << i;
   const auto& vm = t.console.video();
-  EXPECT_EQ(vm.at(18, 8), (Cell{218, 78}));
-  EXPECT_EQ(vm.at(65, 18), (Cell{217, 78}));
-  EXPECT_EQ(vm.at(40, 18), (Cell{196, 78}));
-  EXPECT_EQ(vm.at(19, 9), (Cell{'C', 48}));
-  EXPECT_EQ(vm.at(63, 17), (Cell{' ', 48}));
-  EXPECT_EQ(vm.at(64, 10), (Cell{8, 48}));
+  // After editing: a single frame in 4E, the text and scroll bar in 30.
+  EXPECT_EQ(ScreenText(vm, {18, 8, 65, 18}),
+            Rows({"┌──────────────────────────────────────────────┐",
+                  "│Compose your FILE_ID.DIZ text here.          ↑│",
+                  "│                                             ◘│",
+                  "│                                             ░│",
+                  "│                                             ░│",
+                  "│                                             ░│",
+                  "│                                             ░│",
+                  "│                                             ░│",
+                  "│                                             ░│",
+                  "│                                             ↓│",
+                  "└──────────────────────────────────────────────┘"}));
+  // y 4E frame, c 30 text.
+  const AttributeLegend after{{0x4E, 'y'}, {0x30, 'c'}};
+  EXPECT_EQ(AttributeLetters(vm, {18, 8, 65, 18}, after),
+            Rows({"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
+                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
+                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
+                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
+                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
+                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
+                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
+                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
+                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
+                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
+                  "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"}));
   EXPECT_EQ(t.console.cursor().col, 1);
   EXPECT_EQ(t.console.cursor().row, 20);
   EXPECT_EQ(t.p().toolkit.heap.used(), 0u);  // the area is released

@@ -67,6 +67,8 @@ struct LoadCase {
   const char* what;
   std::string bytes;
   std::vector<std::string> lines;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class LoadDescription : public DescriptionFileTest, public ::testing::WithParamInterface<LoadCase> {};
@@ -181,6 +183,10 @@ struct SaveFault {
   dos::FileOp op;
   int error;
   const char* report;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const SaveFault& c, std::ostream* os) {
+    *os << "operation " << static_cast<int>(c.op) << ", error " << c.error << ": " << c.report;
+  }
 };
 
 class FailedDescriptionSave : public DescriptionFileTest, public ::testing::WithParamInterface<SaveFault> {};

@@ -122,6 +122,8 @@ struct ArchiveChange {
   std::string what;
   void (*change)(const fs::path& area);
   std::string line;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const ArchiveChange& c, std::ostream* os) { *os << c.what; }
 };
 
 class ChosenArchiveChanges : public StartWhileFilesChange, public ::testing::WithParamInterface<ArchiveChange> {};

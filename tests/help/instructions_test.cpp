@@ -10,6 +10,7 @@
 #include "help/help_text.h"
 #include "platform/console/key_codes.h"
 #include "platform/base/program_end.h"
+#include "support/screen_text.h"
 #include "support/test_program.h"
 
 namespace quelt::help {
@@ -18,6 +19,10 @@ namespace {
 using console::Cell;
 using console::Event;
 using console::VideoMemory;
+using testing::AttributeLegend;
+using testing::AttributeLetters;
+using testing::Rows;
+using testing::ScreenText;
 using testing::TestProgram;
 
 constexpr Cell kPattern{176, 15};
@@ -70,35 +75,77 @@ TEST(Instructions, OpensOnLines1To20InItsFrameWithTitleCloseMarkAndShadow) {
   RunUntilWaiting(t);
   const VideoMemory& vm = t.console.shown();
   ExpectView(vm, 1);
-  // Frame, double line in 23.
-  EXPECT_EQ(vm.at(6, 2), (Cell{201, 23}));
-  EXPECT_EQ(vm.at(74, 2), (Cell{187, 23}));
-  EXPECT_EQ(vm.at(6, 23), (Cell{200, 23}));
-  EXPECT_EQ(vm.at(74, 23), (Cell{188, 23}));
+  // The frame, a double line in 17, with the close mark and the title on its
+  // top row; the shadow recolours the pattern to 07 and keeps its
+  // characters, and the pattern around it stays as it was.
+  EXPECT_EQ(ScreenText(vm, {1, 1, 80, 2}),
+            Rows({"░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
+                  "░░░░░╔═[■]══════════════QUELT Version 1.02 Instructions══════════════════╗░░░░░░"}));
+  // . 0F pattern, s 07 shadow, f 17 frame and scroll bar, y 1E close mark,
+  // W 1F title, t 1B text.
+  const AttributeLegend colours{{0x0F, '.'}, {0x07, 's'}, {0x17, 'f'}, {0x1E, 'y'}, {0x1B, 't'}, {0x1F, 'W'}};
+  EXPECT_EQ(AttributeLetters(vm, {1, 1, 80, 2}, colours),
+            Rows({"................................................................................",
+                  ".....fffyfffffffffffffffWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWfffffffffffffffffff......"}));
   EXPECT_EQ(vm.at(6, 12), (Cell{186, 23}));
-  EXPECT_EQ(vm.at(40, 23), (Cell{205, 23}));
-  EXPECT_EQ(vm.at(11, 2), (Cell{205, 23}));
-  // Close mark and title.
-  EXPECT_EQ(vm.at(8, 2), (Cell{'[', 23}));
-  EXPECT_EQ(vm.at(9, 2), (Cell{254, 30}));
-  EXPECT_EQ(vm.at(10, 2), (Cell{']', 23}));
-  EXPECT_EQ(vm.at(24, 2), (Cell{205, 23}));
-  EXPECT_EQ(CellsText(vm, 25, 55, 2), "QUELT Version 1.02 Instructions");
-  for (int c = 25; c <= 55; ++c) EXPECT_EQ(vm.at(c, 2).attr, 31) << c;
-  EXPECT_EQ(vm.at(56, 2), (Cell{205, 23}));
-  // The shadow recolours the pattern and keeps its characters; the pattern
-  // around it stays as it was.
-  for (int row = 3; row <= 23; ++row) {
-    EXPECT_EQ(vm.at(75, row), (Cell{176, 7})) << row;
-    EXPECT_EQ(vm.at(76, row), (Cell{176, 7})) << row;
-    EXPECT_EQ(vm.at(77, row), kPattern) << row;
-  }
-  for (int c = 8; c <= 76; ++c) EXPECT_EQ(vm.at(c, 24), (Cell{176, 7})) << c;
-  EXPECT_EQ(vm.at(7, 24), kPattern);
-  EXPECT_EQ(vm.at(75, 2), kPattern);
-  EXPECT_EQ(vm.at(1, 1), kPattern);
-  EXPECT_EQ(vm.at(80, 25), kPattern);
-  for (int c = 1; c <= 80; ++c) EXPECT_EQ(vm.at(c, 25), kPattern) << c;
+  // The right edge with the scroll bar, and the shadow beside the window.
+  EXPECT_EQ(ScreenText(vm, {73, 2, 78, 24}),
+            Rows({"═╗░░░░",
+                  " ↑░░░░",
+                  " ◘░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ░░░░░",
+                  " ↓░░░░",
+                  "═╝░░░░",
+                  "░░░░░░"}));
+  EXPECT_EQ(AttributeLetters(vm, {73, 2, 78, 24}, colours),
+            Rows({"ff....",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "tfss..",
+                  "ffss..",
+                  "ssss.."}));
+  // The bottom edge, the shadow below it, and the pattern's last row.
+  EXPECT_EQ(ScreenText(vm, {1, 23, 80, 25}),
+            Rows({"░░░░░╚═══════════════════════════════════════════════════════════════════╝░░░░░░",
+                  "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
+                  "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░"}));
+  EXPECT_EQ(AttributeLetters(vm, {1, 23, 80, 25}, colours),
+            Rows({".....fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffss....",
+                  ".......sssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss....",
+                  "................................................................................"}));
   EXPECT_EQ(t.console.shown_cursor().shape, console::CursorShape::Hidden);
 }
 
@@ -106,6 +153,8 @@ struct ScrollCase {
   const char* name;
   std::vector<int> keys;
   int top;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InstructionsScrollTest : public ::testing::TestWithParam<ScrollCase> {};

@@ -18,6 +18,8 @@ struct DetailCase {
   const char* name;
   DirectoryEntry entry;
   std::string expected;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const DetailCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DirListDetailTest : public ::testing::TestWithParam<DetailCase> {};

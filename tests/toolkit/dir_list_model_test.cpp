@@ -94,6 +94,8 @@ struct SortCase {
   std::vector<std::string> entries;
   bool ascending;
   std::vector<std::string> expected;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DirListSortTest : public ::testing::TestWithParam<SortCase> {};
@@ -147,6 +149,8 @@ struct MoveCase {
   std::vector<int> keys;
   int highlighted;
   int top;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DirListMoveTest : public DirListKeysTest, public ::testing::WithParamInterface<MoveCase> {};

@@ -6,6 +6,7 @@
 
 #include "platform/console/headless_console.h"
 #include "platform/console/key_codes.h"
+#include "support/screen_text.h"
 #include "toolkit/dir_list_fake_source.h"
 
 namespace quelt::toolkit {
@@ -13,7 +14,11 @@ namespace {
 
 using console::Cell;
 using console::Event;
+using testing::AttributeLegend;
+using testing::AttributeLetters;
 using testing::FakeDirectorySource;
+using testing::Rows;
+using testing::ScreenText;
 namespace attr = entry_attr;
 
 constexpr std::uint16_t kDate = (2024 - 1980) << 9 | 1 << 5 | 5;  // Jan 05,2024
@@ -73,60 +78,42 @@ class DirListScreenTest : public ::testing::Test {
 
 TEST_F(DirListScreenTest, FirstListingStandsAtItsCellsInItsColours) {
   RunUntilWaiting();
-  // Frame in style 3 and the frame colour, marks at both ends of the top.
-  EXPECT_EQ(shown(15, 9), (Cell{214, 14}));
-  EXPECT_EQ(shown(65, 9), (Cell{183, 14}));
-  EXPECT_EQ(shown(15, 19), (Cell{211, 14}));
-  EXPECT_EQ(shown(65, 19), (Cell{189, 14}));
-  EXPECT_EQ(shown(16, 9), (Cell{196, 14}));
-  EXPECT_EQ(shown(15, 12), (Cell{186, 14}));
-  EXPECT_EQ(shown(17, 9), (Cell{'[', 14}));
-  EXPECT_EQ(shown(18, 9), (Cell{254, 4}));
-  EXPECT_EQ(shown(19, 9), (Cell{']', 14}));
-  EXPECT_EQ(shown(61, 9), (Cell{'[', 14}));
-  EXPECT_EQ(shown(62, 9), (Cell{24, 4}));
-  EXPECT_EQ(shown(63, 9), (Cell{']', 14}));
-  // "C:\FILES\*.ZIP" (14) centred between the marks, columns 20 to 60.
-  EXPECT_EQ(ShownTitle(), std::string(13, '\xC4') + "C:\\FILES\\*.ZIP" + std::string(14, '\xC4'));
-  EXPECT_EQ(shown(33, 9).attr, 116);
-  EXPECT_EQ(shown(46, 9).attr, 116);
-  EXPECT_EQ(shown(32, 9).attr, 14);
-  // Entries down the first column, 15 cells each.
-  const std::vector<std::pair<std::string, std::uint8_t>> rows{
-      {"Z.ZIP", 79}, {"M.ZIP", 31}, {"A.ZIP", 31}, {"..", 23}, {"SRC", 23}, {"DOCS", 23}, {"", 31}};
-  for (int r = 0; r < 7; ++r) {
-    std::string padded = rows[static_cast<std::size_t>(r)].first;
-    padded.resize(15, ' ');
-    EXPECT_EQ(ShownEntry(0, r), padded) << r;
-    for (int c = 16; c <= 30; ++c) EXPECT_EQ(shown(c, 10 + r).attr, rows[static_cast<std::size_t>(r)].second) << c;
-  }
-  EXPECT_EQ(console.ShownText(31, 64, 10), std::string(34, ' '));
-  EXPECT_EQ(shown(64, 16), (Cell{' ', 31}));
-  // The separator and the detail line of Z.ZIP, 44 characters from column 18.
-  for (int c = 16; c <= 64; ++c) EXPECT_EQ(shown(c, 17), (Cell{196, 14})) << c;
-  EXPECT_EQ(shown(15, 17), (Cell{186, 14}));
-  EXPECT_EQ(console.ShownText(16, 64, 18), "  Z.ZIP          98765 Jan 05,2024  9:07p R  A   ");
-  EXPECT_EQ(shown(17, 18).attr, 31);
-  for (int c = 18; c <= 61; ++c) EXPECT_EQ(shown(c, 18).attr, 116) << c;
-  EXPECT_EQ(shown(62, 18).attr, 31);
-  // Scroll bars in the right and the bottom border, slider at the first place.
-  EXPECT_EQ(shown(65, 10), (Cell{24, 14}));
-  EXPECT_EQ(shown(65, 11), (Cell{8, 14}));
-  for (int r = 12; r <= 17; ++r) EXPECT_EQ(shown(65, r), (Cell{176, 14})) << r;
-  EXPECT_EQ(shown(65, 18), (Cell{25, 14}));
-  EXPECT_EQ(shown(16, 19), (Cell{27, 14}));
-  EXPECT_EQ(shown(17, 19), (Cell{8, 14}));
-  EXPECT_EQ(shown(18, 19), (Cell{176, 14}));
-  EXPECT_EQ(shown(64, 19), (Cell{26, 14}));
-  // The shadow recolours, keeping the background's characters.
-  for (int r = 10; r <= 19; ++r) {
-    EXPECT_EQ(shown(66, r), (Cell{178, 7})) << r;
-    EXPECT_EQ(shown(67, r), (Cell{178, 7})) << r;
-  }
-  for (int c = 17; c <= 67; ++c) EXPECT_EQ(shown(c, 20), (Cell{178, 7})) << c;
-  EXPECT_EQ(shown(16, 20), (Cell{178, 15}));
-  EXPECT_EQ(shown(66, 9), (Cell{178, 15}));
-  EXPECT_EQ(shown(68, 15), (Cell{178, 15}));
+  // The frame in style 3 with the close and zoom marks at both ends of its
+  // top and "C:\FILES\*.ZIP" centred between them; the entries down the
+  // first column, 15 cells each, the first highlighted; the separator and
+  // the detail line of Z.ZIP, 44 characters from column 18; the scroll bars
+  // in the right and the bottom border with the slider at the first place;
+  // the shadow, which recolours and keeps the background's characters.
+  EXPECT_EQ(ScreenText(console.shown(), {15, 9, 68, 20}),
+            Rows({"╓─[■]─────────────C:\\FILES\\*.ZIP──────────────[↑]─╖▓▓▓",
+                  "║Z.ZIP                                            ↑▓▓▓",
+                  "║M.ZIP                                            ◘▓▓▓",
+                  "║A.ZIP                                            ░▓▓▓",
+                  "║..                                               ░▓▓▓",
+                  "║SRC                                              ░▓▓▓",
+                  "║DOCS                                             ░▓▓▓",
+                  "║                                                 ░▓▓▓",
+                  "║─────────────────────────────────────────────────░▓▓▓",
+                  "║  Z.ZIP          98765 Jan 05,2024  9:07p R  A   ↓▓▓▓",
+                  "╙←◘░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░→╜▓▓▓",
+                  "▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓"}));
+  // . 0F background, s 07 shadow, f 0E frame, r 04 marks, b 1F body and
+  // files, d 17 directories, H 4F highlight, t 74 title and detail.
+  const AttributeLegend colours{{0x0F, '.'}, {0x07, 's'}, {0x0E, 'f'}, {0x04, 'r'}, {0x1F, 'b'}, {0x17, 'd'},
+                                {0x4F, 'H'}, {0x74, 't'}};
+  EXPECT_EQ(AttributeLetters(console.shown(), {15, 9, 68, 20}, colours),
+            Rows({"fffrffffffffffffffttttttttttttttfffffffffffffffrfff...",
+                  "fHHHHHHHHHHHHHHHbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbfss.",
+                  "fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbfss.",
+                  "fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbfss.",
+                  "fdddddddddddddddbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbfss.",
+                  "fdddddddddddddddbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbfss.",
+                  "fdddddddddddddddbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbfss.",
+                  "fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbfss.",
+                  "fffffffffffffffffffffffffffffffffffffffffffffffffffss.",
+                  "fbbttttttttttttttttttttttttttttttttttttttttttttbbbfss.",
+                  "fffffffffffffffffffffffffffffffffffffffffffffffffffss.",
+                  "..sssssssssssssssssssssssssssssssssssssssssssssssssss."}));
   EXPECT_EQ(console.shown_cursor().shape, console::CursorShape::Hidden);
 }
 

@@ -30,6 +30,8 @@ struct EditCase {
   std::string text;
   int cursor;
   int refused;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FieldEditing : public ::testing::TestWithParam<EditCase> {};
@@ -108,6 +110,8 @@ struct ScrollCase {
   std::vector<int> keys;
   int first_shown;
   int cursor_offset;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FieldScrolling : public ::testing::TestWithParam<ScrollCase> {};

@@ -6,6 +6,7 @@
 
 #include "platform/console/headless_console.h"
 #include "platform/console/key_codes.h"
+#include "support/screen_text.h"
 #include "toolkit/picture_field.h"
 #include "toolkit/text_field.h"
 
@@ -15,6 +16,10 @@ namespace {
 using console::Cell;
 using console::CursorShape;
 using console::Tone;
+using testing::AttributeLegend;
+using testing::AttributeLetters;
+using testing::Rows;
+using testing::ScreenText;
 using namespace quelt::keys;
 
 // A text field "abc" at (30, 5) ten columns wide with the label "Name" and a
@@ -24,6 +29,7 @@ struct TwoFieldForm {
   TwoFieldForm() {
     FillRect(c.video(), Rect{1, 1, 80, 25}, ' ', 30);
     c.SetCursor(1, 25);
+    form.SetColours(FieldColours{31, 48, 79, 78});  // white on blue, black on cyan, white and yellow on red
     form.SetControlKeys(StandardControlKeys());
     auto name = std::make_unique<TextField>(30, 5, 10, 30, CharRange{32, 255}, "abc");
     name->SetLabel("Name");  // columns 25 to 28
@@ -56,17 +62,32 @@ TEST(FieldManager, FocusedFieldLabelAndPromptDrawnOthersUnfocused) {
   TwoFieldForm f;
   f.RunUntilWaiting();
   const auto& vm = f.c.shown();
-  EXPECT_EQ(f.c.ShownText(30, 39, 5), "abc\xFA\xFA\xFA\xFA\xFA\xFA\xFA");
-  for (int col = 30; col <= 39; ++col) EXPECT_EQ(vm.at(col, 5).attr, 31) << col;
-  EXPECT_EQ(vm.at(40, 5), (Cell{' ', 30}));
-  EXPECT_EQ(f.c.ShownText(25, 28, 5), "Name");
-  EXPECT_EQ(vm.at(25, 5).attr, 79);
-  EXPECT_EQ(vm.at(28, 5).attr, 79);
-  EXPECT_EQ(vm.at(29, 5), (Cell{' ', 30}));  // the blank column between label and field
-  EXPECT_EQ(vm.at(30, 8), (Cell{250, 48}));
-  EXPECT_EQ(vm.at(23, 8), (Cell{'Y', 78}));
-  EXPECT_EQ(f.c.ShownText(20, 30, 13), "Type a name");
-  EXPECT_EQ(vm.at(20, 13).attr, 30);
+  // The focused field and its label in the focused colours, one blank
+  // column between them; the other field and label unfocused; the focused
+  // field's prompt on row 13 over the screen's colours.
+  EXPECT_EQ(ScreenText(vm, {20, 5, 41, 13}),
+            Rows({"     Name abc·······  ",
+                  "                      ",
+                  "                      ",
+                  "   Y or N ·           ",
+                  "                      ",
+                  "                      ",
+                  "                      ",
+                  "                      ",
+                  "Type a name           "}));
+  // . 1E the screen, W 1F focused field, L 4F its label, c 30 the other
+  // field, l 4E its label.
+  const AttributeLegend colours{{0x1E, '.'}, {0x1F, 'W'}, {0x4F, 'L'}, {0x4E, 'l'}, {0x30, 'c'}};
+  EXPECT_EQ(AttributeLetters(vm, {20, 5, 41, 13}, colours),
+            Rows({".....LLLL.WWWWWWWWWW..",
+                  "......................",
+                  "......................",
+                  "...llllll.c...........",
+                  "......................",
+                  "......................",
+                  "......................",
+                  "......................",
+                  "......................"}));
   EXPECT_EQ(f.c.shown_cursor(), (console::CursorState{33, 5, CursorShape::Underline}));
 }
 

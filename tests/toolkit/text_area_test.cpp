@@ -14,6 +14,11 @@ namespace {
 
 using Store = std::array<std::string, 10>;
 
+// A double frame while editing and a single one after, in the colour look:
+// white on blue text and a white on red frame while editing, black on cyan
+// and yellow on red after.
+constexpr TextAreaLook kLook{2, 1, FieldColours{31, 48, 79, 78}};
+
 Store Ten(std::initializer_list<std::string> given) {
   Store s{};
   std::size_t i = 0;
@@ -36,6 +41,8 @@ struct KeyCase {
   Where cursor;
   int first_shown = 1;
   bool insert = false;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TextAreaKeysTest : public ::testing::TestWithParam<KeyCase> {};
@@ -204,7 +211,7 @@ class TextAreaScreenTest : public ::testing::Test {
 
   // Runs the area over the scripted keys; the screen as last shown.
   void RunUntilWaiting() {
-    TextArea area(tk, lines, kFrame, 45, TextAreaLook{}, keys::kF10);
+    TextArea area(tk, lines, kFrame, 45, kLook, keys::kF10);
     EXPECT_THROW(area.Run(), console::ScriptExhausted);
   }
   const console::Cell& shown(int col, int row) { return console.shown().at(col, row); }
@@ -246,7 +253,7 @@ TEST_F(TextAreaScreenTest, SliderFollowsTheCursorLine) {
     Store s{};
     BoundLines<Store> l{s};
     for (int i = 0; i < downs; ++i) c.PushKey(keys::kDown);
-    TextArea area(t, l, kFrame, 45, TextAreaLook{}, keys::kF10);
+    TextArea area(t, l, kFrame, 45, kLook, keys::kF10);
     EXPECT_THROW(area.Run(), console::ScriptExhausted);
     EXPECT_EQ(c.shown().at(64, row).ch, 8) << "line " << downs + 1;
   }
@@ -254,7 +261,7 @@ TEST_F(TextAreaScreenTest, SliderFollowsTheCursorLine) {
 
 TEST_F(TextAreaScreenTest, AfterEditingSingleFrameAndAfterColours) {
   console.PushKey(keys::kF10);
-  TextArea area(tk, lines, kFrame, 45, TextAreaLook{}, keys::kF10);
+  TextArea area(tk, lines, kFrame, 45, kLook, keys::kF10);
   EXPECT_EQ(area.Run(), keys::kF10);
   const auto& vm = console.video();
   EXPECT_EQ(vm.at(18, 8), (console::Cell{218, 78}));
@@ -319,7 +326,7 @@ TEST_F(TextAreaScreenTest, KeysAreReadThroughTheKeyReaderSoTheClickSounds) {
 
 TEST_F(TextAreaScreenTest, TheWorkingLineIsCountedAgainstTheHeapUntilReleased) {
   {
-    TextArea area(tk, lines, kFrame, 45, TextAreaLook{}, keys::kF10);
+    TextArea area(tk, lines, kFrame, 45, kLook, keys::kF10);
     EXPECT_GT(tk.heap.used(), 0u);
   }
   EXPECT_EQ(tk.heap.used(), 0u);

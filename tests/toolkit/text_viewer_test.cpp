@@ -25,6 +25,8 @@ struct StateCase {
   bool sideways;
   std::vector<int> keys;
   int top, left;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TextViewerStateTest : public ::testing::TestWithParam<StateCase> {};

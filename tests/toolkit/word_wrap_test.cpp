@@ -43,6 +43,8 @@ struct WrapCase {
   std::function<void(Lines&, TextPos&)> act;
   Lines after;
   TextPos cursor_after;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 };
 
 void Open(Lines& l, TextPos& c) { ReflowOnOpening(l, kWidth, &c); }
@@ -254,6 +256,8 @@ struct JointCase {
   Lines after;
   TextPos cursor_after;
   bool drops = false;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const JointCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class JoinedTextTest : public ::testing::TestWithParam<JointCase> {};

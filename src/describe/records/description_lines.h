@@ -1,6 +1,7 @@
 #pragma once
 // The description being composed: ten lines of at most 45 characters.
 #include <array>
+#include <string_view>
 
 #include "platform/base/fixed_text.h"
 
@@ -11,5 +12,9 @@ inline constexpr int kDescriptionWidth = 45;
 
 using DescriptionLine = FixedText<kDescriptionWidth>;
 using DescriptionLines = std::array<DescriptionLine, kDescriptionLineCount>;
+
+// The file the description is written to and the archiver adds: always this
+// bare name, in the current directory.
+inline constexpr std::string_view kDescriptionFileName = "FILE_ID.DIZ";
 
 }  // namespace quelt::describe

@@ -17,22 +17,50 @@ struct ModifiedCodes {
   int plain, shift, ctrl, alt;
 };
 
+// F1 to F10 by number: each modifier has a run of ten.
+constexpr ModifiedCodes FunctionKey(int n) {
+  return {keys::kF1 + n - 1, keys::kShiftF1 + n - 1, keys::kCtrlF1 + n - 1, keys::kAltF1 + n - 1};
+}
+
+// Indexed by NamedKey. A shifted cursor key is the plain key, as on a PC
+// keyboard.
 constexpr std::array<ModifiedCodes, 22> kNamedKeyCodes = {{
-    {keys::kUp, keys::kUp, 397, 408},
-    {keys::kDown, keys::kDown, 401, 416},
-    {keys::kLeft, keys::kLeft, 371, 411},
-    {keys::kRight, keys::kRight, 372, 413},
-    {keys::kHome, keys::kHome, 375, 407},
-    {keys::kEnd, keys::kEnd, 373, 415},
-    {keys::kPgUp, keys::kPgUp, keys::kCtrlPgUp, 409},
-    {keys::kPgDn, keys::kPgDn, keys::kCtrlPgDn, 417},
-    {keys::kIns, keys::kIns, 402, 418},
-    {keys::kDel, keys::kDel, 403, 419},
-    {315, 340, 350, 360}, {316, 341, 351, 361}, {317, 342, 352, 362}, {318, 343, 353, 363},
-    {319, 344, 354, 364}, {320, 345, 355, 365}, {321, 346, 356, 366}, {322, 347, 357, 367},
-    {323, 348, 358, 368}, {324, 349, 359, 369},
-    {389, 391, 393, 395}, {390, 392, 394, 396},
+    {keys::kUp, keys::kUp, keys::kCtrlUp, keys::kAltUp},
+    {keys::kDown, keys::kDown, keys::kCtrlDown, keys::kAltDown},
+    {keys::kLeft, keys::kLeft, keys::kCtrlLeft, keys::kAltLeft},
+    {keys::kRight, keys::kRight, keys::kCtrlRight, keys::kAltRight},
+    {keys::kHome, keys::kHome, keys::kCtrlHome, keys::kAltHome},
+    {keys::kEnd, keys::kEnd, keys::kCtrlEnd, keys::kAltEnd},
+    {keys::kPgUp, keys::kPgUp, keys::kCtrlPgUp, keys::kAltPgUp},
+    {keys::kPgDn, keys::kPgDn, keys::kCtrlPgDn, keys::kAltPgDn},
+    {keys::kIns, keys::kIns, keys::kCtrlIns, keys::kAltIns},
+    {keys::kDel, keys::kDel, keys::kCtrlDel, keys::kAltDel},
+    FunctionKey(1), FunctionKey(2), FunctionKey(3), FunctionKey(4), FunctionKey(5),
+    FunctionKey(6), FunctionKey(7), FunctionKey(8), FunctionKey(9), FunctionKey(10),
+    {keys::kF11, keys::kShiftF11, keys::kCtrlF11, keys::kAltF11},
+    {keys::kF12, keys::kShiftF12, keys::kCtrlF12, keys::kAltF12},
 }};
+
+// The table's rows follow NamedKey: one row per key, each where its key's
+// value says, so DosKeyCode can index it.
+constexpr std::size_t RowOf(NamedKey key) { return static_cast<std::size_t>(key); }
+static_assert(kNamedKeyCodes.size() == RowOf(NamedKey::F12) + 1);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::Up)].plain == keys::kUp);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::Down)].plain == keys::kDown);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::Left)].plain == keys::kLeft);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::Right)].plain == keys::kRight);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::Home)].plain == keys::kHome);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::End)].plain == keys::kEnd);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::PgUp)].plain == keys::kPgUp);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::PgDn)].plain == keys::kPgDn);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::Ins)].plain == keys::kIns);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::Del)].plain == keys::kDel);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::F1)].plain == keys::kF1);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::F5)].plain == keys::kF5);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::F10)].plain == keys::kF10);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::F11)].plain == keys::kF11);
+static_assert(kNamedKeyCodes[RowOf(NamedKey::F12)].plain == keys::kF12);
+static_assert(FunctionKey(5).ctrl == keys::kCtrlF5 && FunctionKey(5).alt == keys::kAltF5);
 
 // Alt with a letter gives 256 + the letter key's scan code.
 int AltLetterCode(char c) {
@@ -41,12 +69,12 @@ int AltLetterCode(char c) {
   if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   for (int r = 0; r < 3; ++r) {
     auto at = kRows[r].find(c);
-    if (at != std::string_view::npos) return 256 + kFirstScan[r] + static_cast<int>(at);
+    if (at != std::string_view::npos) return keys::kExtendedBase + kFirstScan[r] + static_cast<int>(at);
   }
-  if (c >= '1' && c <= '9') return 376 + (c - '1');
-  if (c == '0') return 385;
-  if (c == '-') return 386;
-  if (c == '=') return 387;
+  if (c >= '1' && c <= '9') return keys::kAlt1 + (c - '1');
+  if (c == '0') return keys::kAlt0;
+  if (c == '-') return keys::kAltMinus;
+  if (c == '=') return keys::kAltEquals;
   return 0;
 }
 
@@ -118,7 +146,7 @@ Event Key(int code) { return Event::KeyCode(code); }
 }  // namespace
 
 int DosKeyCode(NamedKey key, int modifier) {
-  const ModifiedCodes& c = kNamedKeyCodes[static_cast<std::size_t>(key)];
+  const ModifiedCodes& c = kNamedKeyCodes[RowOf(key)];
   const int bits = modifier > 1 ? modifier - 1 : 0;
   if (bits & 4) return c.ctrl;
   if (bits & 2) return c.alt;

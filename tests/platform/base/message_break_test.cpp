@@ -39,6 +39,8 @@ struct BreakCase {
   const char* name;
   std::string text;
   std::vector<std::string> lines;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MessageBreak : public ::testing::TestWithParam<BreakCase> {};

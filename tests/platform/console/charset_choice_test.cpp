@@ -10,6 +10,10 @@ struct DecideCase {
   const char* codeset;
   const char* term;
   Charset expected;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const DecideCase& c, std::ostream* os) {
+    *os << "codeset " << c.codeset << ", TERM " << c.term << (c.chosen ? ", chosen" : "");
+  }
 };
 
 class DecideCharsetTest : public ::testing::TestWithParam<DecideCase> {};

@@ -242,6 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct TypedCase {
   std::string utf8;
   std::vector<Event> expected;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const TypedCase& c, std::ostream* os) { *os << "typed \"" << c.utf8 << "\""; }
 };
 
 class KeyDecoderTyped : public ::testing::TestWithParam<TypedCase> {};

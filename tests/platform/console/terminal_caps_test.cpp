@@ -16,6 +16,8 @@ struct CapsCase {
   int colours;
   bool linux_console, mouse;
   Codes cursor;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const CapsCase& c, std::ostream* os) { *os << c.term; }
 };
 
 class DecideCapsTest : public ::testing::TestWithParam<CapsCase> {};

@@ -14,6 +14,8 @@ struct NamesCase {
   const char* what;
   std::vector<std::string> host;      // any order; sorted before naming
   std::map<std::string, std::string> expected;  // host name -> DOS name
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const NamesCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class ShortNamesTable : public ::testing::TestWithParam<NamesCase> {};

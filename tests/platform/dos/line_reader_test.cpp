@@ -14,6 +14,8 @@ struct LinesCase {
   std::size_t width;
   std::size_t count;
   std::vector<std::string> lines;
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.what; }
 };
 
 std::vector<std::string> ReadLines(std::string bytes, std::size_t width, std::size_t count, std::size_t chunk) {
