@@ -61,7 +61,14 @@ void BM_FindAllCold(benchmark::State& state) {
   if (found != static_cast<std::size_t>(files) + 2) state.SkipWithError("wrong number of entries");
   state.SetComplexityN(files);
 }
-BENCHMARK(BM_FindAllCold)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN)->UseRealTime();
+BENCHMARK(BM_FindAllCold)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN)
+    ->UseRealTime();
 
 // Only the ZIP names of the same directory, named from scratch.
 void BM_FindZipCold(benchmark::State& state) {

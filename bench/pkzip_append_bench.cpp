@@ -244,14 +244,17 @@ int main(int argc, char** argv) {
   std::printf("\nmedian: stand-in %.2f ms, zip %.0f ms, ratio %.0fx (needed: 100x)\n", ours * 1e3, theirs * 1e3,
               ours > 0 ? theirs / ours : 0);
   double first = Median(first_rewrite.seconds), many = Median(many_rewrite.seconds);
-  std::printf("median rewrite, FILE_ID.DIZ first: %.0f ms (%.2fx zip's time)\n", first * 1e3, theirs > 0 ? first / theirs : 0);
-  std::printf("median rewrite, 4,096 entries: %.0f ms (%.2fx zip's time)\n", many * 1e3, theirs > 0 ? many / theirs : 0);
+  std::printf("median rewrite, FILE_ID.DIZ first: %.0f ms (%.2fx zip's time)\n", first * 1e3,
+              theirs > 0 ? first / theirs : 0);
+  std::printf("median rewrite, 4,096 entries: %.0f ms (%.2fx zip's time)\n", many * 1e3,
+              theirs > 0 ? many / theirs : 0);
   Written w = LastTail();
-  std::printf("stand-in wrote %llu bytes per run: marker %llu + entry %llu + central directory %llu + end record %llu%s\n",
-              static_cast<unsigned long long>(stand_in.bytes_written), static_cast<unsigned long long>(w.marker),
-              static_cast<unsigned long long>(w.entry),
-              static_cast<unsigned long long>(w.directory), static_cast<unsigned long long>(w.end),
-              w.marker + w.entry + w.directory + w.end == stand_in.bytes_written ? "" : " (MISMATCH)");
+  std::printf(
+      "stand-in wrote %llu bytes per run: marker %llu + entry %llu + central directory %llu + end record %llu%s\n",
+      static_cast<unsigned long long>(stand_in.bytes_written), static_cast<unsigned long long>(w.marker),
+      static_cast<unsigned long long>(w.entry), static_cast<unsigned long long>(w.directory),
+      static_cast<unsigned long long>(w.end),
+      w.marker + w.entry + w.directory + w.end == stand_in.bytes_written ? "" : " (MISMATCH)");
   std::printf("peak memory: stand-in %ld KiB, zip %ld KiB\n", stand_in.peak_kib, zip.peak_kib);
   std::error_code ec;
   fs::remove_all(WorkDir(), ec);

@@ -20,10 +20,9 @@ using quelt::describe::kDescriptionLineCount;
 using quelt::describe::kDescriptionWidth;
 namespace keys = quelt::keys;
 
-constexpr std::array<int, 16> kKeys{keys::kEnter, keys::kBackspace, keys::kDel,  keys::kIns,
-                                    keys::kLeft,  keys::kRight,     keys::kUp,   keys::kDown,
-                                    keys::kHome,  keys::kEnd,       keys::kPgUp, keys::kPgDn,
-                                    keys::kCtrlPgUp, keys::kCtrlPgDn, keys::kEsc, keys::kF10};
+constexpr std::array<int, 16> kKeys{
+    keys::kEnter, keys::kBackspace, keys::kDel,  keys::kIns,  keys::kLeft,     keys::kRight,    keys::kUp,  keys::kDown,
+    keys::kHome,  keys::kEnd,       keys::kPgUp, keys::kPgDn, keys::kCtrlPgUp, keys::kCtrlPgDn, keys::kEsc, keys::kF10};
 
 void CheckShown(const quelt::fuzz::DescriptionArea& area) {
   FUZZ_CHECK(area.count() == kDescriptionLineCount);
@@ -62,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (b == 16 || b == 17) {
       const int row = i + 1 < keys_in.size() ? static_cast<unsigned char>(keys_in[++i]) % 12 - 1 : 0;
       const int col = i + 1 < keys_in.size() ? static_cast<unsigned char>(keys_in[++i]) % 50 - 1 : 0;
-      if (b == 16) area.ClickText(row, col);
-      else area.ClickTrack(row);
+      if (b == 16)
+        area.ClickText(row, col);
+      else
+        area.ClickTrack(row);
     } else if (b < 32) {
       area.Key(b % 3 == 0 ? ' ' : 'a' + b % 26);  // more blanks than the bytes give
     } else {
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> shown;
   for (int i = 0; i < area.count(); ++i) shown.push_back(area.Line(i));
   area.End();
-  for (int i = 0; i < kDescriptionLineCount; ++i) FUZZ_CHECK(lines[static_cast<std::size_t>(i)] == shown[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < kDescriptionLineCount; ++i)
+    FUZZ_CHECK(lines[static_cast<std::size_t>(i)] == shown[static_cast<std::size_t>(i)]);
 
   const quelt::describe::DescriptionLines reloaded = quelt::fuzz::SaveAndReload();
   std::size_t next = 0;

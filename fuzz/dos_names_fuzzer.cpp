@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (c == '/') {
       if (names.size() == 64) break;  // enough for every collision of aliases
       names.emplace_back();
-    }
-    else if (c != '\0') names.back().push_back(c);
+    } else if (c != '\0')
+      names.back().push_back(c);
   }
 
   for (const std::string& n : names) {

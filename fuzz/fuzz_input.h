@@ -51,7 +51,7 @@ class FuzzInput {
 
 }  // namespace quelt::fuzz
 
-#define FUZZ_CHECK(cond) \
-  do {                   \
+#define FUZZ_CHECK(cond)                                         \
+  do {                                                           \
     if (!(cond)) ::quelt::fuzz::Fail(__FILE__, __LINE__, #cond); \
   } while (0)

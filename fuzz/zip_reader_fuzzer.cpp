@@ -51,8 +51,10 @@ Bytes RecordBytes(const ArchiveLayout& a, std::size_t i) {
 // Case flipped, so the name matches as DOS compares names.
 std::string FlipCase(std::string s) {
   for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 32);
+    else if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 32);
   }
   return s;
 }

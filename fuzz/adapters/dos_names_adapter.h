@@ -15,7 +15,9 @@ inline bool ShortNameChar(unsigned char c) { return dos::IsShortNameChar(c); }
 inline bool Matches(std::string_view name, std::string_view mask) { return dos::MatchesMask(name, mask); }
 inline bool Wildcards(std::string_view mask) { return dos::HasWildcards(mask); }
 // Host names in bytewise order, without duplicates.
-inline std::vector<std::string> DirectoryShortNames(const std::vector<std::string>& sorted) { return dos::ShortNames(sorted); }
+inline std::vector<std::string> DirectoryShortNames(const std::vector<std::string>& sorted) {
+  return dos::ShortNames(sorted);
+}
 inline std::string LoneShortName(std::string_view host) { return dos::ShortNameAlone(host); }
 inline std::string Upper(std::string_view s) { return dos::UpperAscii(s); }
 

@@ -16,8 +16,7 @@ inline constexpr std::uint64_t kStartMs = 1000;
 
 // The events of `pieces`, each fed at kStartMs and drained at once.
 inline std::vector<console::Event> DecodePieces(const console::KeyTable& table,
-                                                const std::vector<std::string_view>& pieces,
-                                                bool& settled) {
+                                                const std::vector<std::string_view>& pieces, bool& settled) {
   console::KeyDecoder decoder(table);
   std::vector<console::Event> events;
   std::size_t bytes = 0;

@@ -35,7 +35,9 @@ inline testing::TestProgram& SharedProgram() {
 // The drive's root current while it lives, as the program expects it.
 class DriveCurrent {
  public:
-  DriveCurrent() : back_(std::filesystem::current_path()) { std::filesystem::current_path(SharedProgram().drive.path()); }
+  DriveCurrent() : back_(std::filesystem::current_path()) {
+    std::filesystem::current_path(SharedProgram().drive.path());
+  }
   ~DriveCurrent() { std::filesystem::current_path(back_); }
   DriveCurrent(const DriveCurrent&) = delete;
   DriveCurrent& operator=(const DriveCurrent&) = delete;

@@ -22,7 +22,8 @@ int ShowMainMenu(Program& p) {
   MainMenu.SetMessage(kExitRow, " Exit QUELT Version 1.02 Program ");
   MainMenu.SetMessage(kConfigureRow, " Configure QUELT for your System ");
   MainMenu.SetMessagePosition(23, 20);
-  MainMenu.SetColours(ui::kYellowOnBlue, ui::kWhiteOnLightGrey, ui::kWhiteOnBlue, ui::kGreenOnBlue, ui::kLightRedOnBlue);
+  MainMenu.SetColours(ui::kYellowOnBlue, ui::kWhiteOnLightGrey, ui::kWhiteOnBlue, ui::kGreenOnBlue,
+                      ui::kLightRedOnBlue);
   MainMenu.SetFrame(ui::kSingleSidesDoubleTop, "  Main Menu ");
   MainMenu.SetInitialRow(kStartRow);
   MainMenu.SetEscEnds(false);

@@ -18,10 +18,12 @@ using dos::CodeLocation;
 // Each file operation is checked where it returns, with its own location in
 // the report.
 constexpr CodeLocation kLoadOpen{0x12A4, 0x0041};
-constexpr std::array<CodeLocation, 4> kLoadRead{{{0x12A4, 0x0077}, {0x12A4, 0x0093}, {0x12A4, 0x00AF}, {0x12A4, 0x00CB}}};
+constexpr std::array<CodeLocation, 4> kLoadRead{
+    {{0x12A4, 0x0077}, {0x12A4, 0x0093}, {0x12A4, 0x00AF}, {0x12A4, 0x00CB}}};
 constexpr CodeLocation kLoadClose{0x12A4, 0x00E6};
 constexpr CodeLocation kSaveCreate{0x12A4, 0x0152};
-constexpr std::array<CodeLocation, 4> kSaveWrite{{{0x12A4, 0x0189}, {0x12A4, 0x01B0}, {0x12A4, 0x01D7}, {0x12A4, 0x01FE}}};
+constexpr std::array<CodeLocation, 4> kSaveWrite{
+    {{0x12A4, 0x0189}, {0x12A4, 0x01B0}, {0x12A4, 0x01D7}, {0x12A4, 0x01FE}}};
 constexpr CodeLocation kSaveClose{0x12A4, 0x021D};
 
 // Each line is read into a text of this width; the entry keeps what fits.

@@ -9,8 +9,8 @@ std::vector<toolkit::DirectoryEntry> DosDirectorySource::ReadEntries(std::string
   // A failed search (no match, a vanished directory) lists nothing.
   for (int err = dos_.finder.FindFirst(mask, attrs, search, e); err == 0; err = dos_.finder.FindNext(search, e)) {
     listed_[e.name] = e.identity;
-    out.push_back(toolkit::DirectoryEntry{std::move(e.name), e.attr, e.date, e.time, e.size,
-                                          (e.attr & dos::kDirectory) != 0});
+    out.push_back(
+        toolkit::DirectoryEntry{std::move(e.name), e.attr, e.date, e.time, e.size, (e.attr & dos::kDirectory) != 0});
   }
   return out;
 }

@@ -26,7 +26,10 @@ constexpr std::uint8_t kMonoHighlight = 15;
 class RunState {
  public:
   explicit RunState(Toolkit& tk)
-      : tk_(tk), cursor_(tk.console.cursor()), pointer_(tk.console.pointer_visible()), wait_(tk.keys, KeyReader::kDefaultDoubleClickMs) {}
+      : tk_(tk),
+        cursor_(tk.console.cursor()),
+        pointer_(tk.console.pointer_visible()),
+        wait_(tk.keys, KeyReader::kDefaultDoubleClickMs) {}
   ~RunState() {
     tk_.console.SetCursorState(cursor_);
     tk_.console.SetPointerVisible(pointer_);
@@ -201,8 +204,8 @@ void DirList::DrawEntries() {
 
 void DirList::DrawDetail() {
   const Rect inside = frame_.Interior();
-  std::string line = model_.placeholder() ? std::string(DirListModel::kPlaceholderDetail)
-                                          : DetailLine(model_.highlighted_entry());
+  std::string line =
+      model_.placeholder() ? std::string(DirListModel::kPlaceholderDetail) : DetailLine(model_.highlighted_entry());
   WriteCentredBetween(tk_.video(), inside.c1, inside.c2, inside.r2, colours_.title, line);
 }
 

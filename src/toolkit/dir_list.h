@@ -42,11 +42,20 @@ class DirList {
 
   // The mask holds no directory part: the list starts in the source's
   // current directory.
-  void SetMask(std::string mask) { mask_ = std::move(mask); loaded_ = false; }
+  void SetMask(std::string mask) {
+    mask_ = std::move(mask);
+    loaded_ = false;
+  }
   // The directory search's attribute set; with the directory bit the list
   // shows subdirectories too.
-  void SetAttributes(std::uint8_t attrs) { attrs_ = attrs; loaded_ = false; }
-  void SetWindow(const Rect& frame, int style) { frame_ = frame; style_ = style; }
+  void SetAttributes(std::uint8_t attrs) {
+    attrs_ = attrs;
+    loaded_ = false;
+  }
+  void SetWindow(const Rect& frame, int style) {
+    frame_ = frame;
+    style_ = style;
+  }
   // On a monochrome display the interior and the entries keep the toolkit's
   // own attributes.
   void SetColours(std::uint8_t frame, std::uint8_t body, std::uint8_t title, std::uint8_t icons);

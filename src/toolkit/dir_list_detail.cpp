@@ -23,8 +23,8 @@ std::string DateText(std::uint16_t date) {
                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   int month = (date >> 5) & 0x0F;
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%s %02d,%04d", month >= 1 && month <= 12 ? kMonths[month - 1] : "   ",
-                date & 0x1F, 1980 + (date >> 9));
+  std::snprintf(buf, sizeof buf, "%s %02d,%04d", month >= 1 && month <= 12 ? kMonths[month - 1] : "   ", date & 0x1F,
+                1980 + (date >> 9));
   return buf;
 }
 

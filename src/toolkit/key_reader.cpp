@@ -8,8 +8,7 @@ using console::Event;
 
 std::optional<Input> KeyReader::Translate(const Event& e) {
   switch (e.kind) {
-    case Event::Kind::Key:
-      return Input{e.key, 0, 0};
+    case Event::Kind::Key: return Input{e.key, 0, 0};
     case Event::Kind::MousePress:
       if (e.button == Event::Button::Left) return Input{keys::kLeftClick, e.col, e.row};
       if (e.button == Event::Button::Right) return Input{keys::kRightClick, e.col, e.row};

@@ -31,10 +31,17 @@ class PopupMenu {
   // Row numbers count from 1.
   void SetHotkey(int row, int key_code);
   void SetMessage(int row, std::string message);
-  void SetMessagePosition(int col, int row) { message_col_ = col; message_row_ = row; }
+  void SetMessagePosition(int col, int row) {
+    message_col_ = col;
+    message_row_ = row;
+  }
   // In the order highlighted hotkey, highlighted text, hotkey, text, disabled.
-  void SetColours(std::uint8_t hot_hi, std::uint8_t text_hi, std::uint8_t hot, std::uint8_t text, std::uint8_t disabled);
-  void SetFrame(int style, std::string title) { frame_style_ = style; title_ = std::move(title); }
+  void SetColours(std::uint8_t hot_hi, std::uint8_t text_hi, std::uint8_t hot, std::uint8_t text,
+                  std::uint8_t disabled);
+  void SetFrame(int style, std::string title) {
+    frame_style_ = style;
+    title_ = std::move(title);
+  }
   void SetInitialRow(int row) { initial_row_ = row; }
   // When ESC ends the menu, Run() returns 0 for it.
   void SetEscEnds(bool on) { esc_ends_ = on; }

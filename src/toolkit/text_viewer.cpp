@@ -55,7 +55,8 @@ void TextViewer::DrawScrollBars() {
   auto& vm = tk_.video();
   const Rect& f = frame_;
   if (settings_.vertical_scroll_bar)
-    DrawVerticalScrollBar(vm, f.c2, f.r1 + 1, f.r2 - 1, state_.top(), state_.line_count(), settings_.colours.scroll_bar);
+    DrawVerticalScrollBar(vm, f.c2, f.r1 + 1, f.r2 - 1, state_.top(), state_.line_count(),
+                          settings_.colours.scroll_bar);
   if (settings_.horizontal_scroll_bar)
     DrawHorizontalScrollBar(vm, f.r2, f.c1 + 1, f.c2 - 1, state_.left(), state_.last_left(),
                             settings_.colours.scroll_bar);

@@ -34,7 +34,7 @@ struct TextViewerWindow {
   bool horizontal_scroll_bar = false;
   // Off: the first column shown is always the lines' first column.
   bool horizontal_scrolling = false;
-  bool moving = true;    // Ctrl+F5 and dragging the top edge
+  bool moving = true;     // Ctrl+F5 and dragging the top edge
   bool resizing = false;  // Alt+F5, then the arrows move the bottom-right corner
   bool zooming = false;   // F5 switches between the whole screen and the frame
 };
@@ -67,8 +67,8 @@ class TextViewer {
   std::vector<std::string_view> lines_;
   int line_width_;
   TextViewerWindow settings_;
-  Rect frame_;          // where the window stands now
-  Rect normal_frame_;   // its frame before zooming
+  Rect frame_;         // where the window stands now
+  Rect normal_frame_;  // its frame before zooming
   bool zoomed_ = false;
   TextViewerState state_;
 };

@@ -15,9 +15,7 @@ int PositionOfTrackCell(int k, int track, int n) {
 TextViewerState::TextViewerState(int line_count, int line_width, int rows, int columns)
     : line_count_(std::max(line_count, 1)), line_width_(line_width), rows_(rows), columns_(columns) {}
 
-int TextViewerState::last_left() const {
-  return horizontal_scrolling_ ? std::max(1, line_width_ - columns_ + 1) : 1;
-}
+int TextViewerState::last_left() const { return horizontal_scrolling_ ? std::max(1, line_width_ - columns_ + 1) : 1; }
 
 void TextViewerState::SetHorizontalScrolling(bool on) {
   horizontal_scrolling_ = on;

@@ -25,9 +25,9 @@ class TextViewerState {
 
   // Each returns whether the view changed, so the caller redraws only then.
   bool LineUp();
-  bool LineDown();    // until the last line is alone on the top row
+  bool LineDown();  // until the last line is alone on the top row
   bool PageUp();
-  bool PageDown();    // only while the last line is not yet in view
+  bool PageDown();  // only while the last line is not yet in view
   bool ToFirstLine();
   bool ToLastPage();  // the last `rows` lines fill the view
   // A click on cell k (from 1) of a vertical track of `track` cells.

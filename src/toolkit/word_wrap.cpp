@@ -224,7 +224,8 @@ TextPos BreakLine(std::vector<std::string>& lines, TextPos at, int width) {
   InsertEmptyLineAfter(lines, at.line, nullptr);
   // An empty line there separates paragraphs: as when the rule cuts a line,
   // the text gets a line of its own and the empty line stays below it.
-  if (!cut.empty() && lines[static_cast<std::size_t>(at.line + 2)].empty() && at.line + 3 < static_cast<int>(lines.size()))
+  if (!cut.empty() && lines[static_cast<std::size_t>(at.line + 2)].empty() &&
+      at.line + 3 < static_cast<int>(lines.size()))
     InsertEmptyLineAfter(lines, at.line + 1, nullptr);
   std::string& target = lines[static_cast<std::size_t>(at.line + 2)];
   std::optional<std::size_t> joint;

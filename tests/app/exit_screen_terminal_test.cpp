@@ -34,7 +34,8 @@ TEST(ExitScreenOnTheTerminal, LeavesAClearedScreenWithTheCursorOnRow21) {
   ASSERT_EQ(pty.RowText(1).substr(0, 23), U"$ previous shell output");
   {
     std::string error;
-    auto console = console::OpenTerminalConsole(console::TerminalOptions{pty.slave(), pty.slave(), "xterm-256color"}, error);
+    auto console =
+        console::OpenTerminalConsole(console::TerminalOptions{pty.slave(), pty.slave(), "xterm-256color"}, error);
     ASSERT_TRUE(console) << error;
     dos::Dos dos("/");
     Program program(*console, dos);

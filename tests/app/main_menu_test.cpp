@@ -31,9 +31,7 @@ class MainMenuTest : public ::testing::Test {
 
 // Keys up to the last scripted one act, then the script runs out while the
 // menu still waits: the screen is what the user sees at that moment.
-void RunUntilWaiting(TestProgram& t) {
-  EXPECT_THROW(ShowMainMenu(t.p()), console::ScriptExhausted);
-}
+void RunUntilWaiting(TestProgram& t) { EXPECT_THROW(ShowMainMenu(t.p()), console::ScriptExhausted); }
 
 TEST_F(MainMenuTest, FrameTitleCloseMarkAndRowsStandAtTheirCells) {
   RunUntilWaiting(t);
@@ -43,27 +41,19 @@ TEST_F(MainMenuTest, FrameTitleCloseMarkAndRowsStandAtTheirCells) {
   // 07 the shadow leaves it as it was. The rows at column 28, 24 columns
   // wide, the first highlighted; the margins keep the interior colour.
   EXPECT_EQ(ScreenText(vm, {23, 9, 57, 16}),
-            Rows({"▓▓╒═[■]════  Main Menu ════════╕▓▓▓",
-                  "▓▓│   Start Program            │▓▓▓",
-                  "▓▓│   Instructions             │▓▓▓",
-                  "▓▓│   Exit Program             │▓▓▓",
-                  "▓▓├────────────────────────────┤▓▓▓",
-                  "▓▓│   Configure Program        │▓▓▓",
-                  "▓▓╘════════════════════════════╛▓▓▓",
-                  "▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓"}));
+            Rows({"▓▓╒═[■]════  Main Menu ════════╕▓▓▓", "▓▓│   Start Program            │▓▓▓",
+                  "▓▓│   Instructions             │▓▓▓", "▓▓│   Exit Program             │▓▓▓",
+                  "▓▓├────────────────────────────┤▓▓▓", "▓▓│   Configure Program        │▓▓▓",
+                  "▓▓╘════════════════════════════╛▓▓▓", "▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓"}));
   // . 07 background, f 17 frame, m 1B close mark, y 1E title and hotkeys,
   // g 12 interior, W 1F hotkeys of the other rows, H 7F the highlight.
-  const AttributeLegend colours{{0x07, '.'}, {0x17, 'f'}, {0x1B, 'm'}, {0x1E, 'y'}, {0x12, 'g'}, {0x1F, 'W'},
-                                {0x7F, 'H'}};
+  const AttributeLegend colours{{0x07, '.'}, {0x17, 'f'}, {0x1B, 'm'}, {0x1E, 'y'},
+                                {0x12, 'g'}, {0x1F, 'W'}, {0x7F, 'H'}};
   EXPECT_EQ(AttributeLetters(vm, {23, 9, 57, 16}, colours),
-            Rows({"..fffmfffffyyyyyyyyyyyyfffffffff...",
-                  "..fggHyHHHHHHHHHHHHHHHHHHHHHHggf...",
-                  "..fgggWggggggggggggggggggggggggf...",
-                  "..fgggWggggggggggggggggggggggggf...",
-                  "..ffffffffffffffffffffffffffffff...",
-                  "..fgggWggggggggggggggggggggggggf...",
-                  "..ffffffffffffffffffffffffffffff...",
-                  "..................................."}));
+            Rows({"..fffmfffffyyyyyyyyyyyyfffffffff...", "..fggHyHHHHHHHHHHHHHHHHHHHHHHggf...",
+                  "..fgggWggggggggggggggggggggggggf...", "..fgggWggggggggggggggggggggggggf...",
+                  "..ffffffffffffffffffffffffffffff...", "..fgggWggggggggggggggggggggggggf...",
+                  "..ffffffffffffffffffffffffffffff...", "..................................."}));
   // The message, characters only, over the background's attribute.
   EXPECT_EQ(t.console.ShownText(23, 56, 20), " Start QUELT Version 1.02 Program ");
   EXPECT_EQ(vm.at(23, 20).attr, 7);
@@ -105,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"DownFromRow5WrapsToRow1", {keys::kEnd, keys::kDown}, 1},
                       KeyCase{"UpFromRow5SkipsTheSeparator", {keys::kEnd, keys::kUp}, 3},
                       KeyCase{"HomeGoesToRow1", {keys::kEnd, keys::kHome}, 1},
-                      KeyCase{"EndGoesToRow5", {keys::kEnd}, 5},
-                      KeyCase{"EscIsIgnored", {keys::kDown, keys::kEsc}, 2},
+                      KeyCase{"EndGoesToRow5", {keys::kEnd}, 5}, KeyCase{"EscIsIgnored", {keys::kDown, keys::kEsc}, 2},
                       KeyCase{"OtherKeysAreIgnored", {'x', keys::kF10, keys::kLeft}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -73,9 +73,12 @@ TEST_F(ConfigFileTest, AFullPathLongerThan79CharactersIsReadAsFound) {
   // name is used whole rather than cut into the name of another file.
   const std::string deep = "archives/by-year/2024/uploads/incoming/checked/ready/for/the/board/sysop";
   t.drive.Write(deep + "/QUELT.CFG", "C:\\UTIL\r\n");
-  ASSERT_EQ(t.dos->current_dir.Change("C:\\ARCHIVES\\BY-YEAR\\2024\\UPLOADS\\INCOMING\\CHECKED\\READY\\FOR\\THE\\BOARD\\SYSOP"), 0);
+  ASSERT_EQ(t.dos->current_dir.Change(
+                "C:\\ARCHIVES\\BY-YEAR\\2024\\UPLOADS\\INCOMING\\CHECKED\\READY\\FOR\\THE\\BOARD\\SYSOP"),
+            0);
   LocateConfig(t.p());
-  const std::string expected = "C:\\ARCHIVES\\BY-YEAR\\2024\\UPLOADS\\INCOMING\\CHECKED\\READY\\FOR\\THE\\BOARD\\SYSOP\\QUELT.CFG";
+  const std::string expected =
+      "C:\\ARCHIVES\\BY-YEAR\\2024\\UPLOADS\\INCOMING\\CHECKED\\READY\\FOR\\THE\\BOARD\\SYSOP\\QUELT.CFG";
   ASSERT_GT(expected.size(), 79u);
   EXPECT_EQ(t.p().ConfigPath, expected);
   LoadSettings(t.p());
@@ -263,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConfigFileTest, AReadOnlyConfigFileIsRefusedWith5AndKept) {
   auto p = t.drive.Write("util/QUELT.CFG", "old\r\n");
-  fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+  fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
   SetSettings("C:\\UTIL", "C:\\PKZIP", "Y", "N");
   ProgramEnd end = EndOf([&] { SaveSettings(t.p()); });
   EXPECT_EQ(end.exit_code, 5);

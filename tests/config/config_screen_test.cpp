@@ -77,26 +77,25 @@ TEST(ConfigScreen, FirstVisitWithoutAFileShowsFourEmptyFieldsAndTheFirstFocused)
   EXPECT_EQ(vm.at(80, 25), (Cell{176, 15}));
   // The framed box with its title, the fields of dots with their labels and
   // nothing around them, and the first field's prompt.
-  EXPECT_EQ(ScreenText(vm, {14, 2, 67, 15}),
-            Rows({"░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
-                  "░╔═════════════ Configuration Screen ══════════════╗░░",
-                  "░║                                                 ║░░",
-                  "░║   QUELT Path Name ····················          ║░░",
-                  "░║                                                 ║░░",
-                  "░║   PKZip Path Name ····················          ║░░",
-                  "░║                                                 ║░░",
-                  "░║            Y or N ·                             ║░░",
-                  "░║                                                 ║░░",
-                  "░║            Y or N ·                             ║░░",
-                  "░║                                                 ║░░",
-                  "░║        Enter QUELT.EXE Path, 40 chars Max       ║░░",
-                  "░╚═════════════════════════════════════════════════╝░░",
-                  "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░"}));
+  EXPECT_EQ(ScreenText(vm, {14, 2, 67, 15}), Rows({"░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
+                                                   "░╔═════════════ Configuration Screen ══════════════╗░░",
+                                                   "░║                                                 ║░░",
+                                                   "░║   QUELT Path Name ····················          ║░░",
+                                                   "░║                                                 ║░░",
+                                                   "░║   PKZip Path Name ····················          ║░░",
+                                                   "░║                                                 ║░░",
+                                                   "░║            Y or N ·                             ║░░",
+                                                   "░║                                                 ║░░",
+                                                   "░║            Y or N ·                             ║░░",
+                                                   "░║                                                 ║░░",
+                                                   "░║        Enter QUELT.EXE Path, 40 chars Max       ║░░",
+                                                   "░╚═════════════════════════════════════════════════╝░░",
+                                                   "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░"}));
   // . 0F background, f 1B frame, b 1E interior, W 1F title, help text and
   // the focused field, L 4F its label, l 4E the other labels, c 30 the other
   // fields, g 12 the help box.
-  const AttributeLegend colours{{0x0F, '.'}, {0x1B, 'f'}, {0x1F, 'W'}, {0x1E, 'b'}, {0x4F, 'L'}, {0x4E, 'l'},
-                                {0x30, 'c'}, {0x12, 'g'}};
+  const AttributeLegend colours{{0x0F, '.'}, {0x1B, 'f'}, {0x1F, 'W'}, {0x1E, 'b'},
+                                {0x4F, 'L'}, {0x4E, 'l'}, {0x30, 'c'}, {0x12, 'g'}};
   EXPECT_EQ(AttributeLetters(vm, {14, 2, 67, 15}, colours),
             Rows({"......................................................",
                   ".ffffffffffffffWWWWWWWWWWWWWWWWWWWWWWfffffffffffffff..",
@@ -113,12 +112,11 @@ TEST(ConfigScreen, FirstVisitWithoutAFileShowsFourEmptyFieldsAndTheFirstFocused)
                   ".fffffffffffffffffffffffffffffffffffffffffffffffffff..",
                   "......................................................"}));
   // The help box.
-  EXPECT_EQ(ScreenText(vm, {9, 18, 71, 22}),
-            Rows({"░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
-                  "░┌───────────────────────────────────────────────────────────┐░",
-                  "░│  Press TAB to switch fields, F10 to save and ESC to quit  │░",
-                  "░└───────────────────────────────────────────────────────────┘░",
-                  "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░"}));
+  EXPECT_EQ(ScreenText(vm, {9, 18, 71, 22}), Rows({"░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░",
+                                                   "░┌───────────────────────────────────────────────────────────┐░",
+                                                   "░│  Press TAB to switch fields, F10 to save and ESC to quit  │░",
+                                                   "░└───────────────────────────────────────────────────────────┘░",
+                                                   "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░"}));
   EXPECT_EQ(AttributeLetters(vm, {9, 18, 71, 22}, colours),
             Rows({"...............................................................",
                   ".ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg.",

@@ -52,9 +52,15 @@ TEST(FirstConfigCandidate, TakesTheFirstFileAndPassesOverDirectoriesAndLabels) {
     std::optional<std::string> found;
   };
   const Case cases[] = {
-      {"current directory first", "C:\\UTIL", {{"QUELT.CFG", kArchive}, {"C:\\UTIL\\QUELT.CFG", kArchive}}, "QUELT.CFG"},
+      {"current directory first",
+       "C:\\UTIL",
+       {{"QUELT.CFG", kArchive}, {"C:\\UTIL\\QUELT.CFG", kArchive}},
+       "QUELT.CFG"},
       {"then PATH in order", "C:\\A;C:\\B", {{"C:\\B\\QUELT.CFG", 0}, {"C:\\A\\QUELT.CFG", 0}}, "C:\\A\\QUELT.CFG"},
-      {"a directory is passed over", "C:\\UTIL", {{"QUELT.CFG", kDirectory}, {"C:\\UTIL\\QUELT.CFG", 0}}, "C:\\UTIL\\QUELT.CFG"},
+      {"a directory is passed over",
+       "C:\\UTIL",
+       {{"QUELT.CFG", kDirectory}, {"C:\\UTIL\\QUELT.CFG", 0}},
+       "C:\\UTIL\\QUELT.CFG"},
       {"a volume label is passed over", "C:", {{"QUELT.CFG", kVolumeLabel}, {"C:QUELT.CFG", kArchive}}, "C:QUELT.CFG"},
       {"read-only, hidden, system are files", "", {{"QUELT.CFG", kReadOnly | kHidden | kSystem}}, "QUELT.CFG"},
       {"empty item gives the root", "C:\\X;;", {{"\\QUELT.CFG", kArchive}}, "\\QUELT.CFG"},

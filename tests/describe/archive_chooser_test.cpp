@@ -50,26 +50,20 @@ void ExpectBackgroundAndBoxes(const console::VideoMemory& vm) {
     }
   // The header box in green on black with its two lines in white; the
   // footer box in light green with its line in white.
-  EXPECT_EQ(ScreenText(vm, {17, 3, 63, 6}),
-            Rows({"╔═════════════════════════════════════════════╗",
-                  "║ Choose The ZIP File in Which To Insert Your ║",
-                  "║        FILE_ID.DIZ Description File         ║",
-                  "╚═════════════════════════════════════════════╝"}));
+  EXPECT_EQ(
+      ScreenText(vm, {17, 3, 63, 6}),
+      Rows({"╔═════════════════════════════════════════════╗", "║ Choose The ZIP File in Which To Insert Your ║",
+            "║        FILE_ID.DIZ Description File         ║", "╚═════════════════════════════════════════════╝"}));
   // g 02 header frame, G 0A footer frame, W 0F the lines.
   const AttributeLegend colours{{0x02, 'g'}, {0x0F, 'W'}, {0x0A, 'G'}};
-  EXPECT_EQ(AttributeLetters(vm, {17, 3, 63, 6}, colours),
-            Rows({"ggggggggggggggggggggggggggggggggggggggggggggggg",
-                  "ggWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWgg",
-                  "gggggggggWWWWWWWWWWWWWWWWWWWWWWWWWWWWgggggggggg",
-                  "ggggggggggggggggggggggggggggggggggggggggggggggg"}));
+  EXPECT_EQ(
+      AttributeLetters(vm, {17, 3, 63, 6}, colours),
+      Rows({"ggggggggggggggggggggggggggggggggggggggggggggggg", "ggWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWgg",
+            "gggggggggWWWWWWWWWWWWWWWWWWWWWWWWWWWWgggggggggg", "ggggggggggggggggggggggggggggggggggggggggggggggg"}));
   EXPECT_EQ(ScreenText(vm, {26, 22, 54, 24}),
-            Rows({"╔═══════════════════════════╗",
-                  "║     Press ESC to Quit     ║",
-                  "╚═══════════════════════════╝"}));
+            Rows({"╔═══════════════════════════╗", "║     Press ESC to Quit     ║", "╚═══════════════════════════╝"}));
   EXPECT_EQ(AttributeLetters(vm, {26, 22, 54, 24}, colours),
-            Rows({"GGGGGGGGGGGGGGGGGGGGGGGGGGGGG",
-                  "GGGGGGWWWWWWWWWWWWWWWWWGGGGGG",
-                  "GGGGGGGGGGGGGGGGGGGGGGGGGGGGG"}));
+            Rows({"GGGGGGGGGGGGGGGGGGGGGGGGGGGGG", "GGGGGGWWWWWWWWWWWWWWWWWGGGGGG", "GGGGGGGGGGGGGGGGGGGGGGGGGGGGG"}));
 }
 
 TEST_F(ArchiveChooserTest, AfterTheChooserTheBackgroundAndBothBoxesShowWithoutTheList) {
@@ -115,7 +109,6 @@ TEST_F(ArchiveChooserTest, WhileTheListRunsItsWindowStandsOverTheScreenAndTheCur
   EXPECT_EQ(t.console.ShownText(32, 48, 23), "Press ESC to Quit");
 }
 
-
 // Sets a file's modification time to a local date and time.
 void SetLocalTime(const std::filesystem::path& p, int year, int month, int day, int hour, int minute) {
   std::tm tm{};
@@ -141,16 +134,14 @@ class ArchiveChooserFilesTest : public ArchiveChooserTest {
     ASSERT_EQ(t.p().dos.current_dir.Change("C:\\FILES"), 0);
   }
   // The host's current directory as the DOS layer names it.
-  std::string HostCurrent() const {
-    return t.dos->DosPathOf(std::filesystem::current_path().string()).value_or("?");
-  }
+  std::string HostCurrent() const { return t.dos->DosPathOf(std::filesystem::current_path().string()).value_or("?"); }
 };
 
 TEST_F(ArchiveChooserFilesTest, FirstListingShowsZipsDescendingThenParentAndSubdirectories) {
   RunUntilWaiting();
   EXPECT_EQ(t.console.ShownText(20, 60, 9), std::string(13, '\xC4') + "C:\\FILES\\*.ZIP" + std::string(14, '\xC4'));
-  const std::vector<std::pair<std::string, std::uint8_t>> rows{
-      {"Z.ZIP", 79}, {"M.ZIP", 31}, {"A.ZIP", 31}, {"..", 23}, {"SRC", 23}, {"DOCS", 23}, {"", 31}};
+  const std::vector<std::pair<std::string, std::uint8_t>> rows{{"Z.ZIP", 79}, {"M.ZIP", 31}, {"A.ZIP", 31}, {"..", 23},
+                                                               {"SRC", 23},   {"DOCS", 23},  {"", 31}};
   for (int r = 0; r < 7; ++r) {
     std::string padded = rows[static_cast<std::size_t>(r)].first;
     padded.resize(15, ' ');

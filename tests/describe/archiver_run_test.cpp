@@ -39,18 +39,17 @@ TEST_P(ArchiverCommandTest, BuildsProgramAndParameters) {
 const std::string kWithSwitch = "-a -! C:\\FILES\\TEST.ZIP FILE_ID.DIZ";
 const std::string kWithout = "-a C:\\FILES\\TEST.ZIP FILE_ID.DIZ";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ArchiverCommandTest,
-    ::testing::Values(CommandCase{"C:\\UTIL", "Y", "C:\\UTIL\\PKZIP.EXE", kWithSwitch},
-                      CommandCase{"C:\\UTIL", "y", "C:\\UTIL\\PKZIP.EXE", kWithSwitch},
-                      CommandCase{"C:\\UTIL", "N", "C:\\UTIL\\PKZIP.EXE", kWithout},
-                      CommandCase{"C:\\UTIL", "n", "C:\\UTIL\\PKZIP.EXE", kWithout},
-                      CommandCase{"C:\\UTIL", "Yes", "C:\\UTIL\\PKZIP.EXE", kWithout},
-                      CommandCase{"C:\\UTIL", " Y", "C:\\UTIL\\PKZIP.EXE", kWithout},
-                      CommandCase{"C:\\UTIL", "", "C:\\UTIL\\PKZIP.EXE", kWithout},
-                      CommandCase{"", "N", "\\PKZIP.EXE", kWithout},
-                      CommandCase{"C:\\UTIL\\", "N", "C:\\UTIL\\\\PKZIP.EXE", kWithout},
-                      CommandCase{"C:\\", "N", "C:\\\\PKZIP.EXE", kWithout}));
+INSTANTIATE_TEST_SUITE_P(Cases, ArchiverCommandTest,
+                         ::testing::Values(CommandCase{"C:\\UTIL", "Y", "C:\\UTIL\\PKZIP.EXE", kWithSwitch},
+                                           CommandCase{"C:\\UTIL", "y", "C:\\UTIL\\PKZIP.EXE", kWithSwitch},
+                                           CommandCase{"C:\\UTIL", "N", "C:\\UTIL\\PKZIP.EXE", kWithout},
+                                           CommandCase{"C:\\UTIL", "n", "C:\\UTIL\\PKZIP.EXE", kWithout},
+                                           CommandCase{"C:\\UTIL", "Yes", "C:\\UTIL\\PKZIP.EXE", kWithout},
+                                           CommandCase{"C:\\UTIL", " Y", "C:\\UTIL\\PKZIP.EXE", kWithout},
+                                           CommandCase{"C:\\UTIL", "", "C:\\UTIL\\PKZIP.EXE", kWithout},
+                                           CommandCase{"", "N", "\\PKZIP.EXE", kWithout},
+                                           CommandCase{"C:\\UTIL\\", "N", "C:\\UTIL\\\\PKZIP.EXE", kWithout},
+                                           CommandCase{"C:\\", "N", "C:\\\\PKZIP.EXE", kWithout}));
 
 TEST(ArchiverParametersTest, PassesALongArchivePathWhole) {
   std::string archive = "C:\\" + std::string(200, 'D') + "\\" + std::string(40, 'E') + "\\TEST.ZIP";
@@ -92,14 +91,16 @@ class RunArchiverTest : public ::testing::Test {
     toolkit::Fill(t.console.video(), 178, 7);
     t.console.SetCursor(40, 12);
   }
-  void InstallArchiver(const std::string& ending = "exit 0", mode_t mode = 0755, const std::string& name = "UTIL/PKZIP.EXE") {
+  void InstallArchiver(const std::string& ending = "exit 0", mode_t mode = 0755,
+                       const std::string& name = "UTIL/PKZIP.EXE") {
     auto script = t.drive.Write(name, "#!/bin/sh\nprintf '%s\\n' \"$@\" \"$(pwd)\" > " +
                                           (t.drive.path() / "ARGS.TXT").string() + "\n" + ending + "\n");
     ::chmod(script.c_str(), mode);
   }
   std::string Args() { return t.drive.Read("ARGS.TXT"); }
   std::string ExpectedArgs(bool with_switch = true) {
-    return std::string("-a\n") + (with_switch ? "-!\n" : "") + "C:\\FILES\\TEST.ZIP\nFILE_ID.DIZ\n" + t.drive.path().string() + "\n";
+    return std::string("-a\n") + (with_switch ? "-!\n" : "") + "C:\\FILES\\TEST.ZIP\nFILE_ID.DIZ\n" +
+           t.drive.path().string() + "\n";
   }
   void ExpectClearedScreen() {
     for (int r = 1; r <= 25; ++r)
@@ -207,14 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChangedArchive{"removed", [](TestProgram& t) { std::filesystem::remove(t.drive.path() / "FILES/TEST.ZIP"); },
                        "The chosen archive C:\\FILES\\TEST.ZIP no longer exists; nothing was added. Press any key."},
-        ChangedArchive{"replaced",
-                       [](TestProgram& t) {
-                         t.drive.Write("FILES/OTHER.ZIP", "another");
-                         std::filesystem::rename(t.drive.path() / "FILES/OTHER.ZIP", t.drive.path() / "FILES/TEST.ZIP");
-                       },
-                       "C:\\FILES\\TEST.ZIP no longer names the archive that was chosen; nothing was added. Press any key."},
-        ChangedArchive{"none chosen",
-                       [](TestProgram& t) { t.p().ChosenArchiveFile.reset(); },
+        ChangedArchive{
+            "replaced",
+            [](TestProgram& t) {
+              t.drive.Write("FILES/OTHER.ZIP", "another");
+              std::filesystem::rename(t.drive.path() / "FILES/OTHER.ZIP", t.drive.path() / "FILES/TEST.ZIP");
+            },
+            "C:\\FILES\\TEST.ZIP no longer names the archive that was chosen; nothing was added. Press any key."},
+        ChangedArchive{"none chosen", [](TestProgram& t) { t.p().ChosenArchiveFile.reset(); },
                        "C:\\FILES\\TEST.ZIP named no archive when it was chosen; nothing was added. Press any key."}),
     [](const auto& info) {
       std::string n = info.param.what;
@@ -260,7 +261,8 @@ TEST_F(RunArchiverTest, ATrailingBackslashIsPassedAsItIsAndStillFindsTheArchiver
 TEST(RunArchiverWithStandInTest, AddsTheDescriptionToTheChosenArchive) {
   pkzip::testing::ShortNamedDir area;
   std::filesystem::create_directories(area.path() / "FILES");
-  pkzip::testing::WriteBytes(area.path() / "FILE_ID.DIZ", pkzip::testing::ToBytes("A description\r\nfor the archive\r\n"));
+  pkzip::testing::WriteBytes(area.path() / "FILE_ID.DIZ",
+                             pkzip::testing::ToBytes("A description\r\nfor the archive\r\n"));
   std::filesystem::create_directories(area.path() / "UTIL");
   std::filesystem::create_symlink(std::string(QUELT_BIN_DIR) + "/pkzip", area.path() / "UTIL" / "pkzip");
   auto old_cwd = std::filesystem::current_path();
@@ -324,11 +326,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press\nany key.",
                   "C:\\NOWHERE"},
         FailedRun{"missing at a forty-character path", "", 0755, false,
-                  "The archiver C:\\" + std::string(37, 'D') + "\\PKZIP.EXE could not be\nstarted: file not found. "
-                  "Press any key.",
+                  "The archiver C:\\" + std::string(37, 'D') +
+                      "\\PKZIP.EXE could not be\nstarted: file not found. "
+                      "Press any key.",
                   "C:\\" + std::string(37, 'D')},
-        FailedRun{"exit code", "exit 3", 0755, true, "The archiver C:\\UTIL\\PKZIP.EXE ended with exit code 3. Press any key."},
-        FailedRun{"killed", "kill -9 $$", 0755, true, "The archiver C:\\UTIL\\PKZIP.EXE was ended by signal 9. Press any key."},
+        FailedRun{"exit code", "exit 3", 0755, true,
+                  "The archiver C:\\UTIL\\PKZIP.EXE ended with exit code 3. Press any key."},
+        FailedRun{"killed", "kill -9 $$", 0755, true,
+                  "The archiver C:\\UTIL\\PKZIP.EXE was ended by signal 9. Press any key."},
         FailedRun{"not executable", "exit 0", 0644, true,
                   "The archiver C:\\UTIL\\PKZIP.EXE could not be started: Permission denied. Press\nany key."}));
 
@@ -355,7 +360,8 @@ TEST(ShowLineAndWaitForKeyDefaultTest, ShowsABrokenMessageOnTheLastRows) {
   HeadlessConsole c;
   c.Suspend();
   c.PushKey(13);
-  c.Console::ShowLineAndWaitForKey("The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press\nany key.");
+  c.Console::ShowLineAndWaitForKey(
+      "The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press\nany key.");
   EXPECT_EQ(c.ShownText(1, 80, 23), std::string(80, ' '));
   const std::string first = "The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press";
   EXPECT_EQ(c.ShownText(1, 80, 24), first + std::string(80 - first.size(), ' '));

@@ -20,9 +20,9 @@ struct TypeAheadCase {
 };
 
 TEST(ArchiverTypeAhead, DiscardedWhileHandedBackOnlyWhenTheArchiverRuns) {
-  for (const TypeAheadCase& c : {TypeAheadCase{"archiver runs", false, false, {true}},
-                                 TypeAheadCase{"chooser left", true, false, {}},
-                                 TypeAheadCase{"archive changed", false, true, {}}}) {
+  for (const TypeAheadCase& c :
+       {TypeAheadCase{"archiver runs", false, false, {true}}, TypeAheadCase{"chooser left", true, false, {}},
+        TypeAheadCase{"archive changed", false, true, {}}}) {
     TestProgram t;
     t.p().Settings.ArchiverPath = "C:\\UTIL";
     auto script = t.drive.Write("UTIL/PKZIP.EXE", "#!/bin/sh\nexit 0\n");

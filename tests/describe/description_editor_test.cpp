@@ -135,32 +135,24 @@ TEST_F(DescriptionEditorTest, F10AtOnceLeavesTheLinesAndShowsTheAfterLook) {
   for (int i = 2; i <= 10; ++i) EXPECT_EQ(Line(i), "") << i;
   const auto& vm = t.console.video();
   // After editing: a single frame in 4E, the text and scroll bar in 30.
-  EXPECT_EQ(ScreenText(vm, {18, 8, 65, 18}),
-            Rows({"┌──────────────────────────────────────────────┐",
-                  "│Compose your FILE_ID.DIZ text here.          ↑│",
-                  "│                                             ◘│",
-                  "│                                             ░│",
-                  "│                                             ░│",
-                  "│                                             ░│",
-                  "│                                             ░│",
-                  "│                                             ░│",
-                  "│                                             ░│",
-                  "│                                             ↓│",
-                  "└──────────────────────────────────────────────┘"}));
+  EXPECT_EQ(
+      ScreenText(vm, {18, 8, 65, 18}),
+      Rows({"┌──────────────────────────────────────────────┐", "│Compose your FILE_ID.DIZ text here.          ↑│",
+            "│                                             ◘│", "│                                             ░│",
+            "│                                             ░│", "│                                             ░│",
+            "│                                             ░│", "│                                             ░│",
+            "│                                             ░│", "│                                             ↓│",
+            "└──────────────────────────────────────────────┘"}));
   // y 4E frame, c 30 text.
   const AttributeLegend after{{0x4E, 'y'}, {0x30, 'c'}};
-  EXPECT_EQ(AttributeLetters(vm, {18, 8, 65, 18}, after),
-            Rows({"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
-                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
-                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
-                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
-                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
-                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
-                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
-                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
-                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
-                  "yccccccccccccccccccccccccccccccccccccccccccccccy",
-                  "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"}));
+  EXPECT_EQ(
+      AttributeLetters(vm, {18, 8, 65, 18}, after),
+      Rows({"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy", "yccccccccccccccccccccccccccccccccccccccccccccccy",
+            "yccccccccccccccccccccccccccccccccccccccccccccccy", "yccccccccccccccccccccccccccccccccccccccccccccccy",
+            "yccccccccccccccccccccccccccccccccccccccccccccccy", "yccccccccccccccccccccccccccccccccccccccccccccccy",
+            "yccccccccccccccccccccccccccccccccccccccccccccccy", "yccccccccccccccccccccccccccccccccccccccccccccccy",
+            "yccccccccccccccccccccccccccccccccccccccccccccccy", "yccccccccccccccccccccccccccccccccccccccccccccccy",
+            "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"}));
   EXPECT_EQ(t.console.cursor().col, 1);
   EXPECT_EQ(t.console.cursor().row, 20);
   EXPECT_EQ(t.p().toolkit.heap.used(), 0u);  // the area is released
@@ -190,9 +182,9 @@ TEST_F(DescriptionEditorTest, OnlyF10ReturnsAndTheLinesHoldWhatWasTyped) {
   t.console.PushKey(keys::kEsc);
   t.console.PushKeys({keys::kDown, keys::kDown});
   t.console.Type("for DOS");
-  t.console.PushKey(keys::kEsc);  // reopening keeps the empty line 2 between
+  t.console.PushKey(keys::kEsc);                  // reopening keeps the empty line 2 between
   t.console.PushKeys({keys::kDown, keys::kDel});  // removes it, back to the end of line 1
-  t.console.PushKey(keys::kEsc);  // reopening joins the two
+  t.console.PushKey(keys::kEsc);                  // reopening joins the two
   t.console.PushKey(keys::kF10);
   EditDescription(t.p());
   EXPECT_EQ(t.console.pending(), 0u);

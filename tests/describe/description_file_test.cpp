@@ -90,16 +90,18 @@ const std::string k45 = "123456789012345678901234567890123456789012345";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadDescription,
-    ::testing::Values(
-        LoadCase{"three lines", "one\r\ntwo\r\nthree\r\n", {"one", "two", "three"}},
-        LoadCase{"length 0 empties every line", "", {}},
-        LoadCase{"a 60-character line", k45 + "abcdefghijklmno\r\nnext\r\n", {k45, "next"}},
-        LoadCase{"twelve lines: the last two never read", Twelve(),
-                 {"line 1", "line 2", "line 3", "line 4", "line 5", "line 6", "line 7", "line 8", "line 9", "line 10"}},
-        LoadCase{"LF-only lines land in line 1", "first\nsecond\nthird line, long enough to be cut\nfourth\n",
-                 {"first\nsecond\nthird line, long enough to be cu"}},
-        LoadCase{"ending in Ctrl-Z", "one\r\ntwo\r\n\x1a", {"one", "two"}},
-        LoadCase{"Ctrl-Z mid-line", "one\r\ntw\x1ao\r\nthree\r\n", {"one", "tw"}}),
+    ::testing::Values(LoadCase{"three lines", "one\r\ntwo\r\nthree\r\n", {"one", "two", "three"}},
+                      LoadCase{"length 0 empties every line", "", {}},
+                      LoadCase{"a 60-character line", k45 + "abcdefghijklmno\r\nnext\r\n", {k45, "next"}},
+                      LoadCase{"twelve lines: the last two never read",
+                               Twelve(),
+                               {"line 1", "line 2", "line 3", "line 4", "line 5", "line 6", "line 7", "line 8",
+                                "line 9", "line 10"}},
+                      LoadCase{"LF-only lines land in line 1",
+                               "first\nsecond\nthird line, long enough to be cut\nfourth\n",
+                               {"first\nsecond\nthird line, long enough to be cu"}},
+                      LoadCase{"ending in Ctrl-Z", "one\r\ntwo\r\n\x1a", {"one", "two"}},
+                      LoadCase{"Ctrl-Z mid-line", "one\r\ntw\x1ao\r\nthree\r\n", {"one", "tw"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(DescriptionFileTest, NoFileLeavesTheBufferAlone) {

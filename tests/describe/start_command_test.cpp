@@ -96,7 +96,8 @@ TEST_F(StartCommandTest, AReadOnlyDescriptionIsReadThenStopsTheSaveWith5) {
   t.console.PushKey(keys::kEsc);  // no QUELT.CFG: the configuration screen, left with ESC
   const std::string old = "read only\r\n";
   auto p = t.drive.Write("FILE_ID.DIZ", old);
-  fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+  fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
   t.console.SetPointerVisible(true);
   ProgramEnd end = testing::EndOf([&] { Start(); });
   EXPECT_EQ(end.exit_code, 5);

@@ -33,7 +33,8 @@ class ArchiveDamageTest : public ::testing::Test {
     auto path = dir.path() / name;
     WriteBytes(path, bytes);
     ArchiveWriter w;
-    UpdateResult r = AddToArchive(UpdateRequest{name, path.string(), {{"NEW.DIZ", (dir.path() / "NEW.DIZ").string()}}}, w);
+    UpdateResult r =
+        AddToArchive(UpdateRequest{name, path.string(), {{"NEW.DIZ", (dir.path() / "NEW.DIZ").string()}}}, w);
     Outcome o{r.ok, ReadBytes(path), r.lines.empty() ? "" : r.lines.back()};
     return o;
   }
@@ -47,22 +48,24 @@ class ArchiveDamageTest : public ::testing::Test {
   // give a new one it reads whole, with every old entry's bytes and the new
   // description. Prints one line per fault.
   std::string JudgeKept() {
-    return Capture("python3 -c \"\nimport sys, zipfile, glob\n"
-                   "def read(p):\n"
-                   "    try:\n"
-                   "        with zipfile.ZipFile(p) as z:\n"
-                   "            if z.testzip() is not None: return None\n"
-                   "            return {n: z.read(n) for n in z.namelist()}\n"
-                   "    except Exception: return None\n"
-                   "for old in sorted(glob.glob(sys.argv[1] + '/*.old')):\n"
-                   "    o = read(old)\n"
-                   "    if o is None: continue\n"
-                   "    n = read(old[:-4] + '.new')\n"
-                   "    if n is None: print(old, 'new unreadable'); continue\n"
-                   "    if any(n.get(k) != v for k, v in o.items()): print(old, 'an old entry changed')\n"
-                   "    if n.get('NEW.DIZ') != b'The description\\\\r\\\\n': print(old, 'no new description')\n"
-                   "\" " + Quote((dir.path() / "judge").string()),
-                   nullptr, true);
+    return Capture(
+        "python3 -c \"\nimport sys, zipfile, glob\n"
+        "def read(p):\n"
+        "    try:\n"
+        "        with zipfile.ZipFile(p) as z:\n"
+        "            if z.testzip() is not None: return None\n"
+        "            return {n: z.read(n) for n in z.namelist()}\n"
+        "    except Exception: return None\n"
+        "for old in sorted(glob.glob(sys.argv[1] + '/*.old')):\n"
+        "    o = read(old)\n"
+        "    if o is None: continue\n"
+        "    n = read(old[:-4] + '.new')\n"
+        "    if n is None: print(old, 'new unreadable'); continue\n"
+        "    if any(n.get(k) != v for k, v in o.items()): print(old, 'an old entry changed')\n"
+        "    if n.get('NEW.DIZ') != b'The description\\\\r\\\\n': print(old, 'no new description')\n"
+        "\" " +
+            Quote((dir.path() / "judge").string()),
+        nullptr, true);
   }
   void Expect(const Bytes& before, const Outcome& o, const std::string& what) {
     if (!o.ok) {
@@ -88,7 +91,9 @@ TEST_F(ArchiveDamageTest, ATruncatedUploadThatStoresAnArchiveIsRefusedAtEveryLen
   for (int i = 0; i < 100000; ++i) noise.push_back(static_cast<char>((x = x * 1103515245 + 12345) >> 16));
   dir.Write("src/payload.bin", noise);
   std::string src = Quote((dir.path() / "src").string());
-  ASSERT_EQ(std::system(("cd " + src + " && zip -q inner.zip readme.txt && zip -q outer.zip inner.zip payload.bin").c_str()), 0);
+  ASSERT_EQ(
+      std::system(("cd " + src + " && zip -q inner.zip readme.txt && zip -q outer.zip inner.zip payload.bin").c_str()),
+      0);
   Bytes outer = ReadBytes(dir.path() / "src" / "outer.zip");
   Bytes inner = ReadBytes(dir.path() / "src" / "inner.zip");
   auto inner_at = std::search(outer.begin(), outer.end(), inner.begin(), inner.end());
@@ -121,7 +126,9 @@ TEST_F(ArchiveDamageTest, EverySingleByteDamageIsRefusedUntouchedOrUpdatedKeepin
   fs::copy_file(plain, updated);
   dir.Write("FILE_ID.DIZ", "An earlier description\r\n");
   ArchiveWriter w;
-  ASSERT_TRUE(AddToArchive(UpdateRequest{"U", updated.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}}, w).ok);
+  ASSERT_TRUE(
+      AddToArchive(UpdateRequest{"U", updated.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}}, w)
+          .ok);
 
   int refused = 0, accepted = 0;
   for (const fs::path& p : {plain, updated}) {

@@ -88,14 +88,16 @@ class ArchiveKillTest : public ::testing::TestWithParam<Shape> {
     archive = dir.path() / "TEST.ZIP";
     int status = 0;
     // An old description in the middle, so the update replaces it.
-    Capture("python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-            "    n = int(sys.argv[2])\n"
-            "    for i in range(n):\n"
-            "        z.writestr('a/long/directory/name/file%05d.txt' % i, b'x' * (i % 7))\n"
-            "        if i == n // 2: z.writestr('FILE_ID.DIZ', b'old description')\n"
-            "    z.comment = bytes(i % 251 for i in range(int(sys.argv[3])))\" " +
-                Quote(archive.string()) + " " + std::to_string(GetParam().entries) + " " + std::to_string(GetParam().comment),
-            &status);
+    Capture(
+        "python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    n = int(sys.argv[2])\n"
+        "    for i in range(n):\n"
+        "        z.writestr('a/long/directory/name/file%05d.txt' % i, b'x' * (i % 7))\n"
+        "        if i == n // 2: z.writestr('FILE_ID.DIZ', b'old description')\n"
+        "    z.comment = bytes(i % 251 for i in range(int(sys.argv[3])))\" " +
+            Quote(archive.string()) + " " + std::to_string(GetParam().entries) + " " +
+            std::to_string(GetParam().comment),
+        &status);
     ASSERT_EQ(status, 0);
     old_bytes = ReadBytes(archive);
     auto reference = dir.path() / "REF.ZIP";

@@ -75,7 +75,8 @@ class ArchiveUpdateTest : public ::testing::Test {
     std::system(("touch -d '2025-01-02 03:04:06' " + Quote((dir.path() / "FILE_ID.DIZ").string())).c_str());
   }
   UpdateRequest Request(const fs::path& archive) {
-    return UpdateRequest{archive.filename().string(), archive.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}};
+    return UpdateRequest{
+        archive.filename().string(), archive.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}};
   }
   // An archive with an old description and a comment, and what an
   // uninterrupted update makes of it.
@@ -83,7 +84,8 @@ class ArchiveUpdateTest : public ::testing::Test {
     auto archive = MakeZipArchive(dir, "TEST.ZIP", text_lines);
     dir.Write("old/FILE_ID.DIZ", "old description\r\n");
     std::system(("cd " + Quote((dir.path() / "old").string()) + " && zip -q " + Quote(archive.string()) +
-                 " FILE_ID.DIZ && echo 'The comment' | zip -q -z " + Quote(archive.string())).c_str());
+                 " FILE_ID.DIZ && echo 'The comment' | zip -q -z " + Quote(archive.string()))
+                    .c_str());
     old_bytes = ReadBytes(archive);
     auto reference = dir.path() / "REF.ZIP";
     fs::copy_file(archive, reference);
@@ -127,7 +129,8 @@ TEST_F(ArchiveUpdateTest, AFullDiskAtAnyWriteOrFlushLeavesTheArchiveExactlyAsItW
     EXPECT_FALSE(r.ok) << fail_at;
     ASSERT_FALSE(r.lines.empty());
     EXPECT_NE(r.lines.back().find("TEST.ZIP could not be written: No space left on device; it was left as it was."),
-              std::string::npos) << r.lines.back();
+              std::string::npos)
+        << r.lines.back();
     EXPECT_EQ(ReadBytes(archive), old_bytes) << "failing call " << fail_at;
   }
   ArchiveWriter w;
@@ -150,7 +153,8 @@ TEST_F(ArchiveUpdateTest, ATailIsNotCutWhenTheArchiveWouldThenEndInAnotherEndRec
   UpdateResult r = AddToArchive(Request(archive), w);
   EXPECT_FALSE(r.ok);
   ASSERT_EQ(r.lines.size(), 1u);
-  EXPECT_EQ(r.lines[0], "pkzip: ODD.ZIP has 1 byte of other data after its end record (at byte 0); it was left unchanged.");
+  EXPECT_EQ(r.lines[0],
+            "pkzip: ODD.ZIP has 1 byte of other data after its end record (at byte 0); it was left unchanged.");
   EXPECT_EQ(ReadBytes(archive), file);
 }
 
@@ -172,8 +176,8 @@ TEST_F(ArchiveUpdateTest, AKillAtAnyByteLeavesTheOldOrTheNewArchiveAndTheNextRun
   std::vector<std::uint64_t> budgets;
   for (std::uint64_t b = 0; b < tail; b += 23) budgets.push_back(b);
   // Around the end of the directory, the end record and its signature.
-  for (std::uint64_t b : {tail - end_record - 1, tail - end_record, tail - end_record + 1, tail - 5, tail - 4,
-                          tail - 3, tail - 1, tail})
+  for (std::uint64_t b :
+       {tail - end_record - 1, tail - end_record, tail - end_record + 1, tail - 5, tail - 4, tail - 3, tail - 1, tail})
     budgets.push_back(b);
   struct KillPoint {
     std::uint64_t budget;
@@ -228,7 +232,8 @@ TEST_F(ArchiveUpdateTest, TheBuiltArchiverKilledAtAnyMomentLeavesAReadableArchiv
     ASSERT_TRUE(std::equal(old_bytes.begin(), old_bytes.end(), now.begin())) << step;
     for (std::size_t i : {0u, 2u}) {
       std::string view = ReaderView(kReaders[i], archive);
-      EXPECT_TRUE(view == old_views[i] || view == new_views[i]) << ReaderName(kReaders[i]) << " after " << step * 60 << " us: " << view;
+      EXPECT_TRUE(view == old_views[i] || view == new_views[i])
+          << ReaderName(kReaders[i]) << " after " << step * 60 << " us: " << view;
     }
     if (now != new_bytes) {
       ArchiveWriter w;
@@ -256,8 +261,8 @@ TEST_F(ArchiveUpdateTest, RunsAtTheSameTimeOnOneArchiveEachAddTheirFile) {
   std::string command;
   for (int i = 0; i < kRuns; ++i) {
     dir.Write("F" + std::to_string(i) + ".DIZ", "file " + std::to_string(i) + "\r\n");
-    command += Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a " + Quote(archive.string()) + " F" + std::to_string(i) +
-               ".DIZ >/dev/null & ";
+    command += Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a " + Quote(archive.string()) + " F" +
+               std::to_string(i) + ".DIZ >/dev/null & ";
   }
   int status = 0;
   Capture("cd " + Quote(dir.path().string()) + " || exit 1; " + command + "wait", &status);
@@ -274,9 +279,11 @@ TEST_F(ArchiveUpdateTest, AKilledUpdateOfALargeDirectoryIsCleanedUpByTheNextRun)
   // appended to, and a kill inside the one write call can leave a part.
   auto archive = dir.path() / "LARGE.ZIP";
   int status = 0;
-  Capture("python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-          "    for i in range(3000): z.writestr('a/long/directory/name/file%05d.txt' % i, b'x')\" " + Quote(archive.string()),
-          &status);
+  Capture(
+      "python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+      "    for i in range(3000): z.writestr('a/long/directory/name/file%05d.txt' % i, b'x')\" " +
+          Quote(archive.string()),
+      &status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(::link(archive.c_str(), (dir.path() / "LINK.ZIP").c_str()), 0);
   old_bytes = ReadBytes(archive);

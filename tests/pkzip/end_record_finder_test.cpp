@@ -28,7 +28,8 @@ class EndRecordFinderTest : public ::testing::Test {
   Bytes TailOf(const Bytes& archive) {
     auto found = Find(archive);
     EXPECT_TRUE(found.archive.has_value());
-    ArchiveTail t = BuildTail(*found.archive, found.archive->end, {MakeEntry("FILE_ID.DIZ", ToBytes("a description\r\n"), DosStamp{})});
+    ArchiveTail t = BuildTail(*found.archive, found.archive->end,
+                              {MakeEntry("FILE_ID.DIZ", ToBytes("a description\r\n"), DosStamp{})});
     Bytes all = t.body;
     all.insert(all.end(), t.end_record.begin(), t.end_record.end());
     return all;
@@ -59,11 +60,14 @@ TEST_F(EndRecordFinderTest, EveryCutOfAnUpdatesTailIsTheOldArchiveWithAnInterrup
   const std::size_t end_at = tail.size() - 22;
   std::vector<Bytes> states;
   Bytes holed = tail;
-  std::fill(holed.begin() + static_cast<std::ptrdiff_t>(end_at), holed.begin() + static_cast<std::ptrdiff_t>(end_at + 4), 0);
-  for (std::size_t cut = 1; cut <= tail.size(); ++cut) states.emplace_back(holed.begin(), holed.begin() + static_cast<std::ptrdiff_t>(cut));
+  std::fill(holed.begin() + static_cast<std::ptrdiff_t>(end_at),
+            holed.begin() + static_cast<std::ptrdiff_t>(end_at + 4), 0);
+  for (std::size_t cut = 1; cut <= tail.size(); ++cut)
+    states.emplace_back(holed.begin(), holed.begin() + static_cast<std::ptrdiff_t>(cut));
   for (std::size_t part = 1; part < 4; ++part) {
     states.push_back(holed);
-    std::copy_n(tail.begin() + static_cast<std::ptrdiff_t>(end_at), part, states.back().begin() + static_cast<std::ptrdiff_t>(end_at));
+    std::copy_n(tail.begin() + static_cast<std::ptrdiff_t>(end_at), part,
+                states.back().begin() + static_cast<std::ptrdiff_t>(end_at));
   }
   for (const Bytes& state : states) {
     Bytes file = zip;

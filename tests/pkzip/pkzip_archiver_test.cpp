@@ -50,9 +50,11 @@ TEST_F(PkzipArchiverTest, MakesANewArchiveHoldingTheDescriptionWithItsTime) {
   ExpectEveryReaderReads(archive);
   EXPECT_EQ(Names(archive), std::vector<std::string>{"FILE_ID.DIZ"});
   EXPECT_EQ(EntryBytes(archive, "FILE_ID.DIZ"), kDescription);
-  EXPECT_EQ(Capture("python3 -c \"import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).getinfo('FILE_ID.DIZ').date_time)\" " +
-                    Quote(archive.string())),
-            "(2024, 3, 5, 14, 27, 40)\n");
+  EXPECT_EQ(
+      Capture(
+          "python3 -c \"import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).getinfo('FILE_ID.DIZ').date_time)\" " +
+          Quote(archive.string())),
+      "(2024, 3, 5, 14, 27, 40)\n");
   // Nothing but the archive was left in the directory.
   int files = 0;
   for (auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file();
@@ -71,7 +73,8 @@ TEST_F(PkzipArchiverTest, AddsToAnExistingArchiveKeepingEveryOldByteAndRecord) {
   // The old central directory's records, byte for byte, in the new one.
   std::uint32_t cd_size = Get32(old, old.size() - 22 + 12), cd_offset = Get32(old, old.size() - 22 + 16);
   std::string old_records(old.begin() + cd_offset, old.begin() + cd_offset + cd_size);
-  EXPECT_NE(ToString(Bytes(now.begin() + static_cast<std::ptrdiff_t>(old.size()), now.end())).find(old_records), std::string::npos);
+  EXPECT_NE(ToString(Bytes(now.begin() + static_cast<std::ptrdiff_t>(old.size()), now.end())).find(old_records),
+            std::string::npos);
   ExpectEveryReaderReads(archive);
   EXPECT_EQ(Names(archive), (std::vector<std::string>{"README.TXT", "DATA.BIN", "FILE_ID.DIZ"}));
   EXPECT_EQ(EntryBytes(archive, "README.TXT"), readme);
@@ -127,7 +130,8 @@ TEST_P(PkzipReplaceTest, LeavesOneDescriptionWithTheNewBytes) {
   auto archive = MakeZipArchive(dir, "R.ZIP");
   for (const std::string& n : GetParam().old_names) {
     dir.Write("old/" + n, "an old description of " + n + "\r\n");
-    std::system(("cd " + Quote((dir.path() / "old").string()) + " && zip -q " + Quote(archive.string()) + " " + n).c_str());
+    std::system(
+        ("cd " + Quote((dir.path() / "old").string()) + " && zip -q " + Quote(archive.string()) + " " + n).c_str());
   }
   ASSERT_EQ(Names(archive).size(), 2 + GetParam().old_names.size());
   PkzipRun run = Add(archive);
@@ -165,7 +169,8 @@ TEST_P(PkzipSelfExtractorTest, KeepsThePrefixAndTheCommentAndWritesOffsetsInTheA
   auto archive = dir.Write("SFX.EXE", stub + dir.Read("PLAIN.ZIP"));
   if (GetParam() == Prefix::AdjustedByZipA) std::system(("zip -q -A " + Quote(archive.string())).c_str());
   Bytes old = ReadBytes(archive);
-  std::string comment_query = "python3 -c \"import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).comment)\" " + Quote(archive.string());
+  std::string comment_query =
+      "python3 -c \"import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).comment)\" " + Quote(archive.string());
   std::string comment = Capture(comment_query);
   ASSERT_NE(comment.find("kept as it is"), std::string::npos);
 
@@ -181,13 +186,17 @@ TEST_P(PkzipSelfExtractorTest, KeepsThePrefixAndTheCommentAndWritesOffsetsInTheA
   EXPECT_EQ(ToString(Bytes(now.begin(), now.begin() + 5000)), stub);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, PkzipSelfExtractorTest, ::testing::Values(Prefix::AdjustedByZipA, Prefix::Concatenated));
+INSTANTIATE_TEST_SUITE_P(Frames, PkzipSelfExtractorTest,
+                         ::testing::Values(Prefix::AdjustedByZipA, Prefix::Concatenated));
 
 TEST_F(PkzipArchiverTest, UpdatesAZip64ArchiveOfMoreThan65535Entries) {
   auto archive = dir.path() / "BIG.ZIP";
   int status = 0;
-  Capture("python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-          "    for i in range(70000): z.writestr('f%05d.txt' % i, b'')\" " + Quote(archive.string()), &status);
+  Capture(
+      "python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+      "    for i in range(70000): z.writestr('f%05d.txt' % i, b'')\" " +
+          Quote(archive.string()),
+      &status);
   ASSERT_EQ(status, 0);
   Bytes old = ReadBytes(archive);
   for (int round = 0; round < 2; ++round) {
@@ -198,14 +207,16 @@ TEST_F(PkzipArchiverTest, UpdatesAZip64ArchiveOfMoreThan65535Entries) {
   // Its directory is far more than readers' 64 KiB of sight, so it was
   // rewritten: every old entry is still there, byte for byte, first.
   ASSERT_GT(now.size(), old.size());
-  EXPECT_TRUE(std::equal(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(Get64(old, old.size() - 22 - 20 - 56 + 48)),
-                         now.begin()))
+  EXPECT_TRUE(std::equal(
+      old.begin(), old.begin() + static_cast<std::ptrdiff_t>(Get64(old, old.size() - 22 - 20 - 56 + 48)), now.begin()))
       << "an old entry's bytes moved or changed";
   // Zip64 end records: the 16-bit count says "see the Zip64 record".
   EXPECT_EQ(Get16(now, now.size() - 22 + 10), 0xFFFF);
   EXPECT_EQ(Get32(now, now.size() - 22 - 20), kZip64LocatorSignature);
-  EXPECT_EQ(Capture("cd " + Quote(dir.path().string()) + " && python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                    "assert z.testzip() is None; print(len(z.namelist()), z.read('FILE_ID.DIZ') == open('FILE_ID.DIZ', 'rb').read())\" " +
+  EXPECT_EQ(Capture("cd " + Quote(dir.path().string()) +
+                    " && python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                    "assert z.testzip() is None; print(len(z.namelist()), z.read('FILE_ID.DIZ') == open('FILE_ID.DIZ', "
+                    "'rb').read())\" " +
                     Quote(archive.string())),
             "70001 True\n");
   Capture("unzip -tqq " + Quote(archive.string()), &status);
@@ -260,15 +271,19 @@ void MakeSparseZip64Archive(const fs::path& path) {
 TEST_F(PkzipArchiverTest, AddsBeyondFourGibibytesWithZip64Offsets) {
   auto archive = dir.path() / "HUGE.ZIP";
   MakeSparseZip64Archive(archive);
-  std::string listing = "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                        "print([(i.filename, i.file_size) for i in z.infolist()])\" " + Quote(archive.string());
+  std::string listing =
+      "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+      "print([(i.filename, i.file_size) for i in z.infolist()])\" " +
+      Quote(archive.string());
   ASSERT_EQ(Capture(listing), "[('HUGE.BIN', 4831838208)]\n");
   PkzipRun run = Add(archive);
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(Capture(listing), "[('HUGE.BIN', 4831838208), ('FILE_ID.DIZ', " + std::to_string(kDescription.size()) + ")]\n");
+  EXPECT_EQ(Capture(listing),
+            "[('HUGE.BIN', 4831838208), ('FILE_ID.DIZ', " + std::to_string(kDescription.size()) + ")]\n");
   EXPECT_EQ(EntryBytes(archive, "FILE_ID.DIZ"), kDescription);
   EXPECT_EQ(Capture("bsdtar -xOf " + Quote(archive.string()) + " FILE_ID.DIZ"), kDescription);
-  EXPECT_EQ(Capture("python3 -c \"import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('FILE_ID.DIZ').decode())\" " +
+  EXPECT_EQ(Capture("python3 -c \"import sys, zipfile; "
+                    "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('FILE_ID.DIZ').decode())\" " +
                     Quote(archive.string())),
             kDescription);
 }
@@ -287,7 +302,8 @@ class PkzipRefusalTest : public PkzipArchiverTest, public ::testing::WithParamIn
     auto target = dir.path() / "TEST.ZIP";
     if (name == "text file") dir.Write("TEST.ZIP", "This is a text file, not an archive.\r\n");
     if (name == "empty file") dir.Write("TEST.ZIP", "");
-    if (name == "truncated in the middle") WriteBytes(target, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)));
+    if (name == "truncated in the middle")
+      WriteBytes(target, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)));
     if (name == "truncated end record") WriteBytes(target, Bytes(good.begin(), good.end() - 7));
     if (name == "truncated directory") {
       // The end record kept, a piece of the directory before it cut out.
@@ -358,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"read-only", "is read-only"}),
     [](const ::testing::TestParamInfo<Refusal>& i) {
       std::string n = i.param.name;
-      std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+      std::replace_if(
+          n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
       return n;
     });
 
@@ -395,8 +412,11 @@ TEST_F(PkzipArchiverTest, VerificationSwitchSaysItIsUnavailableAndAddsAnyway) {
 TEST_F(PkzipArchiverTest, WrongCommandLinesGetTheUsageAndChangeNothing) {
   auto archive = MakeZipArchive(dir, "U.ZIP");
   Bytes before = ReadBytes(archive);
-  for (std::vector<std::string> args : {std::vector<std::string>{}, {"-a"}, {"-a", archive.string()},
-                                        {"-d", archive.string(), "FILE_ID.DIZ"}, {archive.string(), "FILE_ID.DIZ"}}) {
+  for (std::vector<std::string> args : {std::vector<std::string>{},
+                                        {"-a"},
+                                        {"-a", archive.string()},
+                                        {"-d", archive.string(), "FILE_ID.DIZ"},
+                                        {archive.string(), "FILE_ID.DIZ"}}) {
     PkzipRun run = RunPkzip(dir.path(), args);
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("Usage: pkzip -a [-!] ARCHIVE FILE..."), std::string::npos) << run.output;
@@ -419,8 +439,8 @@ TEST_F(PkzipArchiverTest, ANamedPipeToAddIsRefusedAtOnce) {
   ASSERT_EQ(::mkfifo((dir.path() / "PIPE.DIZ").c_str(), 0644), 0);
   // No writer ever opens the pipe: waiting on it would hang until the guard.
   int status = 0;
-  std::string out = Capture("cd " + Quote(dir.path().string()) + " && timeout 60 " + Quote(std::string(QUELT_BIN_DIR) + "/pkzip") +
-                                " -a PIPE.ZIP PIPE.DIZ",
+  std::string out = Capture("cd " + Quote(dir.path().string()) + " && timeout 60 " +
+                                Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a PIPE.ZIP PIPE.DIZ",
                             &status, true);
   EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find("PIPE.DIZ: is not a regular file"), std::string::npos) << out;
@@ -432,10 +452,11 @@ TEST_F(PkzipArchiverTest, ADescriptionStoredUnderAnotherSpellingOfItsPathIsRepla
     auto archive = dir.path() / "DOTS.ZIP";
     fs::remove(archive);
     int status = 0;
-    Capture("python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-            "    z.writestr('README.TXT', b'read me')\n    z.writestr(sys.argv[2], b'old')\" " +
-                Quote(archive.string()) + " " + Quote(old_name),
-            &status);
+    Capture(
+        "python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    z.writestr('README.TXT', b'read me')\n    z.writestr(sys.argv[2], b'old')\" " +
+            Quote(archive.string()) + " " + Quote(old_name),
+        &status);
     ASSERT_EQ(status, 0);
     PkzipRun run = Add(archive);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -513,7 +534,8 @@ TEST_F(PkzipArchiverTest, ARewrittenArchiveKeepsOwnerModeAndAccessTimeAndAHardLi
   dir.Write("first/README.TXT", "read me\r\n");
   auto archive = dir.path() / "FIRST.ZIP";
   ASSERT_EQ(std::system(("cd " + Quote((dir.path() / "first").string()) + " && zip -q -X " + Quote(archive.string()) +
-                         " FILE_ID.DIZ README.TXT").c_str()),
+                         " FILE_ID.DIZ README.TXT")
+                            .c_str()),
             0);
   ::chmod(archive.c_str(), 0640);
   if (::geteuid() == 0) {

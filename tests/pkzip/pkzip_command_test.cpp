@@ -34,24 +34,20 @@ TEST_P(PkzipCommandTest, ParsesOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PkzipCommandTest,
-    ::testing::Values(CommandCase{{"-a", "C:\\FILES\\TEST.ZIP", "FILE_ID.DIZ"}, true, false, "C:\\FILES\\TEST.ZIP", {"FILE_ID.DIZ"}},
-                      CommandCase{{"-a", "-!", "C:\\FILES\\TEST.ZIP", "FILE_ID.DIZ"}, true, true, "C:\\FILES\\TEST.ZIP", {"FILE_ID.DIZ"}},
-                      CommandCase{{"-!", "-A", "t.zip", "a", "b"}, true, true, "t.zip", {"a", "b"}},
-                      CommandCase{{}, false},
-                      CommandCase{{"-a"}, false},
-                      CommandCase{{"-a", "t.zip"}, false},
-                      CommandCase{{"t.zip", "FILE_ID.DIZ"}, false},
-                      CommandCase{{"-x", "t.zip", "FILE_ID.DIZ"}, false},
-                      CommandCase{{"-a", "-a", "t.zip", "FILE_ID.DIZ"}, false},
-                      CommandCase{{"-a", "t.zip", "C:\\FILES\\"}, false},
-                      CommandCase{{"-q", "-a", "t.zip", "x"}, true, false, "t.zip", {"x"}, true},
-                      CommandCase{{"-a", "-Q", "-!", "t.zip", "x"}, true, true, "t.zip", {"x"}, true},
-                      CommandCase{{"-q", "-q", "-a", "t.zip", "x"}, false},
-                      CommandCase{{"-q"}, false},
-                      CommandCase{{"--help"}, true, false, "", {}, false, Kind::Help},
-                      CommandCase{{"--version"}, true, false, "", {}, false, Kind::Version},
-                      CommandCase{{"--help", "-a", "t.zip", "x"}, false},
-                      CommandCase{{"--version", "t.zip"}, false}));
+    ::testing::Values(
+        CommandCase{{"-a", "C:\\FILES\\TEST.ZIP", "FILE_ID.DIZ"}, true, false, "C:\\FILES\\TEST.ZIP", {"FILE_ID.DIZ"}},
+        CommandCase{
+            {"-a", "-!", "C:\\FILES\\TEST.ZIP", "FILE_ID.DIZ"}, true, true, "C:\\FILES\\TEST.ZIP", {"FILE_ID.DIZ"}},
+        CommandCase{{"-!", "-A", "t.zip", "a", "b"}, true, true, "t.zip", {"a", "b"}}, CommandCase{{}, false},
+        CommandCase{{"-a"}, false}, CommandCase{{"-a", "t.zip"}, false}, CommandCase{{"t.zip", "FILE_ID.DIZ"}, false},
+        CommandCase{{"-x", "t.zip", "FILE_ID.DIZ"}, false}, CommandCase{{"-a", "-a", "t.zip", "FILE_ID.DIZ"}, false},
+        CommandCase{{"-a", "t.zip", "C:\\FILES\\"}, false},
+        CommandCase{{"-q", "-a", "t.zip", "x"}, true, false, "t.zip", {"x"}, true},
+        CommandCase{{"-a", "-Q", "-!", "t.zip", "x"}, true, true, "t.zip", {"x"}, true},
+        CommandCase{{"-q", "-q", "-a", "t.zip", "x"}, false}, CommandCase{{"-q"}, false},
+        CommandCase{{"--help"}, true, false, "", {}, false, Kind::Help},
+        CommandCase{{"--version"}, true, false, "", {}, false, Kind::Version},
+        CommandCase{{"--help", "-a", "t.zip", "x"}, false}, CommandCase{{"--version", "t.zip"}, false}));
 
 TEST(EntryNameOfTest, TakesTheLastComponentOfEitherKindOfPath) {
   EXPECT_EQ(EntryNameOf("C:\\FILES\\FILE_ID.DIZ"), "FILE_ID.DIZ");

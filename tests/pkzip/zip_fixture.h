@@ -90,12 +90,13 @@ inline std::string ReaderView(Reader r, const std::filesystem::path& archive) {
       if (status != 0 && status != 1) return "error";
       return Capture("unzip -Z1 " + a + "; unzip -p " + a + " | md5sum");
     case Reader::Python:
-      out = Capture("python3 -c \"import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
-                    "for i in z.infolist(): print(i.filename, i.CRC, i.file_size)\" " + a, &status);
+      out = Capture(
+          "python3 -c \"import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
+          "for i in z.infolist(): print(i.filename, i.CRC, i.file_size)\" " +
+              a,
+          &status);
       break;
-    case Reader::Bsdtar:
-      out = Capture("bsdtar -tf " + a + " && bsdtar -xOf " + a + " | md5sum", &status);
-      break;
+    case Reader::Bsdtar: out = Capture("bsdtar -tf " + a + " && bsdtar -xOf " + a + " | md5sum", &status); break;
   }
   return status == 0 ? out : "error";
 }
@@ -117,7 +118,8 @@ inline std::filesystem::path MakeZipArchive(const quelt::testing::TempDir& dir, 
   dir.Write("src/DATA.BIN", noise);
   auto archive = dir.path() / name;
   std::system(("cd " + Quote((dir.path() / "src").string()) + " && zip -q -X " + Quote(archive.string()) +
-               " README.TXT DATA.BIN").c_str());
+               " README.TXT DATA.BIN")
+                  .c_str());
   return archive;
 }
 

@@ -14,13 +14,14 @@ struct NamePair {
 };
 
 TEST(SameEntryNameTest, ComparesNamesAsTheyExtract) {
-  for (const NamePair& p : {NamePair{"FILE_ID.DIZ", "file_id.diz", true}, NamePair{"./FILE_ID.DIZ", "FILE_ID.DIZ", true},
-                            NamePair{"././file_id.diz", "FILE_ID.DIZ", true}, NamePair{".\\FILE_ID.DIZ", "FILE_ID.DIZ", true},
-                            NamePair{"DIR\\FILE_ID.DIZ", "dir/file_id.diz", true}, NamePair{"DIR/FILE_ID.DIZ", "FILE_ID.DIZ", false},
-                            NamePair{"../FILE_ID.DIZ", "FILE_ID.DIZ", false}, NamePair{".FILE_ID.DIZ", "FILE_ID.DIZ", false},
-                            NamePair{"FILE_ID.DIZ ", "FILE_ID.DIZ", false},
-                            // Bytes above ASCII are compared as they are.
-                            NamePair{"\x81.DIZ", "\x9A.DIZ", false}, NamePair{"\x81.DIZ", "\x81.diz", true}}) {
+  for (const NamePair& p :
+       {NamePair{"FILE_ID.DIZ", "file_id.diz", true}, NamePair{"./FILE_ID.DIZ", "FILE_ID.DIZ", true},
+        NamePair{"././file_id.diz", "FILE_ID.DIZ", true}, NamePair{".\\FILE_ID.DIZ", "FILE_ID.DIZ", true},
+        NamePair{"DIR\\FILE_ID.DIZ", "dir/file_id.diz", true}, NamePair{"DIR/FILE_ID.DIZ", "FILE_ID.DIZ", false},
+        NamePair{"../FILE_ID.DIZ", "FILE_ID.DIZ", false}, NamePair{".FILE_ID.DIZ", "FILE_ID.DIZ", false},
+        NamePair{"FILE_ID.DIZ ", "FILE_ID.DIZ", false},
+        // Bytes above ASCII are compared as they are.
+        NamePair{"\x81.DIZ", "\x9A.DIZ", false}, NamePair{"\x81.DIZ", "\x81.diz", true}}) {
     EXPECT_EQ(SameEntryName(p.a, p.b), p.same) << p.a << " / " << p.b;
     EXPECT_EQ(SameEntryName(p.b, p.a), p.same) << p.b << " / " << p.a;
   }

@@ -1,6 +1,5 @@
 #include "support/test_program.h"
 
-
 namespace quelt::testing {
 
 TestProgram::TestProgram(int rows, bool colour, bool mouse)

@@ -21,8 +21,8 @@ class FakeDirectorySource : public toolkit::DirectorySource {
   // Directories by full path ("C:\", "C:\FILES"); each holds its entries in
   // search order. A subdirectory needs its own AddDirectory to be entered.
   void AddDirectory(const std::string& path) { tree_[path]; }
-  void Add(const std::string& dir, const std::string& name, std::uint8_t a = attr::kArchive,
-           std::uint64_t size = 0, std::uint16_t date = 0, std::uint16_t time = 0) {
+  void Add(const std::string& dir, const std::string& name, std::uint8_t a = attr::kArchive, std::uint64_t size = 0,
+           std::uint16_t date = 0, std::uint16_t time = 0) {
     tree_[dir].push_back(DirectoryEntry{name, a, date, time, size, (a & attr::kDirectory) != 0});
   }
   void AddSubdirectory(const std::string& dir, const std::string& name, std::uint8_t extra = 0) {

@@ -118,14 +118,19 @@ INSTANTIATE_TEST_SUITE_P(
         // ".." has an empty name and the extension ".", which sorts between
         // "ZIP" and no extension.
         SortCase{"DescendingPutsZipsThenParentThenDirectories",
-                 {"..", "DOCS", "SRC", "A.ZIP", "M.ZIP", "Z.ZIP"}, false,
+                 {"..", "DOCS", "SRC", "A.ZIP", "M.ZIP", "Z.ZIP"},
+                 false,
                  {"Z.ZIP", "M.ZIP", "A.ZIP", "..", "SRC", "DOCS"}},
-        SortCase{"AscendingIsTheReverse", {"..", "DOCS", "SRC", "A.ZIP", "M.ZIP", "Z.ZIP"}, true,
+        SortCase{"AscendingIsTheReverse",
+                 {"..", "DOCS", "SRC", "A.ZIP", "M.ZIP", "Z.ZIP"},
+                 true,
                  {"DOCS", "SRC", "..", "A.ZIP", "M.ZIP", "Z.ZIP"}},
         SortCase{"ExtensionComesBeforeName", {"A.ZIP", "Z.ARC", "M.LZH"}, true, {"Z.ARC", "M.LZH", "A.ZIP"}},
         // Character codes: "_" (95) above "A" (65) above "1" (49), and
         // code 128 above every letter.
-        SortCase{"ComparesCharacterCodes", {"1.ZIP", "_A.ZIP", "A.ZIP", "\x80.ZIP", "AB.ZIP"}, true,
+        SortCase{"ComparesCharacterCodes",
+                 {"1.ZIP", "_A.ZIP", "A.ZIP", "\x80.ZIP", "AB.ZIP"},
+                 true,
                  {"1.ZIP", "A.ZIP", "AB.ZIP", "_A.ZIP", "\x80.ZIP"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -181,8 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"LeftAndPgUpMoveBack", Then(Times(3, keys::kRight), {keys::kLeft, keys::kPgUp}), 7, 7},
         MoveCase{"LeftAboveThePageScrollsByAColumn", Then(Times(4, keys::kRight), Times(3, keys::kLeft)), 7, 7},
         MoveCase{"LeftInTheFirstColumnGoesToTheFirstEntry", {keys::kDown, keys::kDown, keys::kLeft}, 0, 0},
-        MoveCase{"RightInTheLastColumnGoesToTheLastEntry", Then({keys::kCtrlPgDn, keys::kUp}, {keys::kRight}), 49,
-                 29},
+        MoveCase{"RightInTheLastColumnGoesToTheLastEntry", Then({keys::kCtrlPgDn, keys::kUp}, {keys::kRight}), 49, 29},
         MoveCase{"CtrlPgDnGoesToTheLastEntry", {keys::kCtrlPgDn}, 49, 29},
         MoveCase{"CtrlPgUpGoesToTheFirstEntry", {keys::kRight, keys::kRight, keys::kDown, keys::kCtrlPgUp}, 0, 0},
         MoveCase{"EndKeepsThePlaceOnTheLastPage", {keys::kDown, keys::kDown, keys::kEnd}, 31, 29},

@@ -99,8 +99,8 @@ TEST_F(DirListScreenTest, FirstListingStandsAtItsCellsInItsColours) {
                   "▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓▓"}));
   // . 0F background, s 07 shadow, f 0E frame, r 04 marks, b 1F body and
   // files, d 17 directories, H 4F highlight, t 74 title and detail.
-  const AttributeLegend colours{{0x0F, '.'}, {0x07, 's'}, {0x0E, 'f'}, {0x04, 'r'}, {0x1F, 'b'}, {0x17, 'd'},
-                                {0x4F, 'H'}, {0x74, 't'}};
+  const AttributeLegend colours{{0x0F, '.'}, {0x07, 's'}, {0x0E, 'f'}, {0x04, 'r'},
+                                {0x1F, 'b'}, {0x17, 'd'}, {0x4F, 'H'}, {0x74, 't'}};
   EXPECT_EQ(AttributeLetters(console.shown(), {15, 9, 68, 20}, colours),
             Rows({"fffrffffffffffffffttttttttttttttfffffffffffffffrfff...",
                   "fHHHHHHHHHHHHHHHbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbfss.",
@@ -329,15 +329,14 @@ TEST_F(DirListLongTest, ScrollBarClicksMoveThroughTheList) {
     std::vector<std::pair<int, int>> clicks;
     std::string highlighted;
   };
-  for (const Case& c : std::vector<Case>{
-           {"DownArrowByOne", {{65, 18}, {65, 18}}, "F102.ZI"},
-           {"UpArrowBack", {{65, 18}, {65, 18}, {65, 10}}, "F101.ZI"},
-           {"RightArrowByAColumn", {{64, 19}, {64, 19}}, "F114.ZI"},
-           {"LeftArrowBack", {{64, 19}, {64, 19}, {16, 19}}, "F107.ZI"},
-           {"LastTrackCellOfTheRightBar", {{65, 17}}, "F159.ZI"},
-           {"FirstTrackCellOfTheBottomBar", {{65, 17}, {17, 19}}, "F100.ZI"},
-           // Cell 23 of 47: the first position whose slider stands there, 30 of 60.
-           {"MiddleOfTheBottomBar", {{40, 19}}, "F129.ZI"}}) {
+  for (const Case& c : std::vector<Case>{{"DownArrowByOne", {{65, 18}, {65, 18}}, "F102.ZI"},
+                                         {"UpArrowBack", {{65, 18}, {65, 18}, {65, 10}}, "F101.ZI"},
+                                         {"RightArrowByAColumn", {{64, 19}, {64, 19}}, "F114.ZI"},
+                                         {"LeftArrowBack", {{64, 19}, {64, 19}, {16, 19}}, "F107.ZI"},
+                                         {"LastTrackCellOfTheRightBar", {{65, 17}}, "F159.ZI"},
+                                         {"FirstTrackCellOfTheBottomBar", {{65, 17}, {17, 19}}, "F100.ZI"},
+                                         // Cell 23 of 47: the first position whose slider stands there, 30 of 60.
+                                         {"MiddleOfTheBottomBar", {{40, 19}}, "F129.ZI"}}) {
     for (auto [col, row] : c.clicks) SingleClick(console, col, row);
     RunUntilWaiting();
     EXPECT_EQ(Highlighted(), c.highlighted) << c.name;

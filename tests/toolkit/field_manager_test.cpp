@@ -66,28 +66,16 @@ TEST(FieldManager, FocusedFieldLabelAndPromptDrawnOthersUnfocused) {
   // column between them; the other field and label unfocused; the focused
   // field's prompt on row 13 over the screen's colours.
   EXPECT_EQ(ScreenText(vm, {20, 5, 41, 13}),
-            Rows({"     Name abc·······  ",
-                  "                      ",
-                  "                      ",
-                  "   Y or N ·           ",
-                  "                      ",
-                  "                      ",
-                  "                      ",
-                  "                      ",
-                  "Type a name           "}));
+            Rows({"     Name abc·······  ", "                      ", "                      ",
+                  "   Y or N ·           ", "                      ", "                      ",
+                  "                      ", "                      ", "Type a name           "}));
   // . 1E the screen, W 1F focused field, L 4F its label, c 30 the other
   // field, l 4E its label.
   const AttributeLegend colours{{0x1E, '.'}, {0x1F, 'W'}, {0x4F, 'L'}, {0x4E, 'l'}, {0x30, 'c'}};
   EXPECT_EQ(AttributeLetters(vm, {20, 5, 41, 13}, colours),
-            Rows({".....LLLL.WWWWWWWWWW..",
-                  "......................",
-                  "......................",
-                  "...llllll.c...........",
-                  "......................",
-                  "......................",
-                  "......................",
-                  "......................",
-                  "......................"}));
+            Rows({".....LLLL.WWWWWWWWWW..", "......................", "......................",
+                  "...llllll.c...........", "......................", "......................",
+                  "......................", "......................", "......................"}));
   EXPECT_EQ(f.c.shown_cursor(), (console::CursorState{33, 5, CursorShape::Underline}));
 }
 

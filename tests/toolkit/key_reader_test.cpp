@@ -44,7 +44,10 @@ TEST(KeyReader, AKeyDuringTheWaitEndsItAndIsReadNext) {
 TEST(KeyReader, WithoutAWaitPressReleaseAndDragComeAsTheyAre) {
   console::HeadlessConsole c;
   KeyReader r(c);
-  c.Push(Event::Press(1, 2)).Push(Event::Move(1, 3)).Push(Event::Release(1, 3)).Push(Event::Press(1, 1, Event::Button::Right));
+  c.Push(Event::Press(1, 2))
+      .Push(Event::Move(1, 3))
+      .Push(Event::Release(1, 3))
+      .Push(Event::Press(1, 1, Event::Button::Right));
   EXPECT_EQ(r.Read().code, keys::kLeftClick);
   EXPECT_EQ(r.Read().code, keys::kLeftDrag);
   EXPECT_EQ(r.Read().code, keys::kLeftRelease);

@@ -33,7 +33,9 @@ TEST(WriteText, IsClippedAtTheScreensEdge) {
 }
 
 TEST(Centring, FollowsTheOneRuleEverywhere) {
-  struct Case { int c1, c2, length, start; };
+  struct Case {
+    int c1, c2, length, start;
+  };
   for (auto [c1, c2, length, start] : std::vector<Case>{
            {1, 80, 35, 23},   // "Enter the FILE_ID.DIZ Text for File"
            {1, 80, 17, 32},   // "Press ESC to Quit"
@@ -54,7 +56,10 @@ TEST(Centring, BetweenTwoColumnsCutsToTheSpan) {
 }
 
 TEST(Boxes, EveryNumberedStyleUsesItsTenCharacters) {
-  struct Case { int style; std::vector<std::uint8_t> chars; };
+  struct Case {
+    int style;
+    std::vector<std::uint8_t> chars;
+  };
   for (const auto& [style, c] : std::vector<Case>{
            {0, {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}},
            {1, {218, 196, 191, 179, 180, 217, 192, 195, 179, 196}},

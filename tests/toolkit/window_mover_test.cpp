@@ -24,7 +24,7 @@ TEST(MovedWithin, KeepsTheFrameOnTheScreen) {
       {{6, 2, 74, 23}, 1, 1, {7, 3, 75, 24}},
       {{6, 2, 74, 23}, -10, -10, {1, 1, 69, 22}},
       {{6, 2, 74, 23}, 20, 20, {12, 4, 80, 25}},
-      {{1, 1, 80, 25}, 1, -1, {1, 1, 80, 25}},   // a full-screen frame cannot move
+      {{1, 1, 80, 25}, 1, -1, {1, 1, 80, 25}},  // a full-screen frame cannot move
       {{70, 20, 79, 24}, 5, 5, {71, 21, 80, 25}},
   };
   for (const Case& c : cases) EXPECT_EQ(MovedWithin(c.from, c.dc, c.dr, 80, 25), c.to);
@@ -76,7 +76,7 @@ TEST_F(BareWindow, ArrowsMoveItUntilEnterAndTheScreenUnderItComesBack) {
   EXPECT_EQ(t.console.video().at(3, 3), (Cell{'.', 7}));
   EXPECT_EQ(t.console.video().at(11, 6), (Cell{'.', 7}));  // old shadow put back
   EXPECT_EQ(t.console.video().at(11, 6 + 0).attr, 7);
-  EXPECT_EQ(t.console.video().at(3, 9), (Cell{'.', 7}));   // new shadow row
+  EXPECT_EQ(t.console.video().at(3, 9), (Cell{'.', 7}));  // new shadow row
   EXPECT_EQ(t.toolkit.heap.used(), SavedArea::BytesFor(WithShadow(w.frame())));
   w.Close();
   EXPECT_EQ(CountOf('.'), 80 * 25);

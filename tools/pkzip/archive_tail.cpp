@@ -32,7 +32,8 @@ ArchiveTail BuildTail(const ArchiveLayout& archive, std::uint64_t base, std::vec
     unique.push_back(std::move(e));
   }
   auto is_new = [&](const std::string& name) {
-    return std::any_of(unique.begin(), unique.end(), [&](const NewEntry& u) { return SameEntryName(u.fields.name, name); });
+    return std::any_of(unique.begin(), unique.end(),
+                       [&](const NewEntry& u) { return SameEntryName(u.fields.name, name); });
   };
 
   ArchiveTail t;

@@ -25,7 +25,8 @@ struct ArchiveTail {
 // Entries whose names match, as DOS compares them, replace old entries;
 // later ones replace earlier ones. An appended tail starts with the marker
 // below; a file written whole (`marked` false) needs none.
-ArchiveTail BuildTail(const ArchiveLayout& archive, std::uint64_t base, std::vector<NewEntry> entries, bool marked = true);
+ArchiveTail BuildTail(const ArchiveLayout& archive, std::uint64_t base, std::vector<NewEntry> entries,
+                      bool marked = true);
 
 // The bytes that open an appended tail and mark it as written by this
 // archiver for this archive at this position: a name, the position, and

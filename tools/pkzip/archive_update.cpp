@@ -48,10 +48,12 @@ std::optional<std::string> ReadEntry(const FileToAdd& f, std::vector<NewEntry>& 
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return f.name + ": cannot be read: " + Reason(errno);
   if (S_ISDIR(st.st_mode)) return f.name + ": is a directory, not a file";
   if (!S_ISREG(st.st_mode)) return f.name + ": is not a regular file";
-  if (static_cast<std::uint64_t>(st.st_size) > kLargestFile) return f.name + ": is larger than 1 GiB, too large to add here";
+  if (static_cast<std::uint64_t>(st.st_size) > kLargestFile)
+    return f.name + ": is larger than 1 GiB, too large to add here";
   Bytes contents(static_cast<std::size_t>(st.st_size));
   std::size_t done = 0;
-  if (int err = io::ReadAll(fd.get(), contents.data(), contents.size(), done)) return f.name + ": cannot be read: " + Reason(err);
+  if (int err = io::ReadAll(fd.get(), contents.data(), contents.size(), done))
+    return f.name + ": cannot be read: " + Reason(err);
   contents.resize(done);
   out.push_back(MakeEntry(f.name, contents, dos::PackTimestamp(st.st_mtime)));
   return std::nullopt;
@@ -62,8 +64,7 @@ std::vector<std::string> Report(const std::vector<NewEntry>& entries, const Arch
   for (const NewEntry& e : entries) {
     bool replaced = false;
     for (const std::string& r : tail.replaced) replaced = replaced || SameEntryName(r, e.fields.name);
-    int saved = e.fields.size == 0 ? 0
-                                   : static_cast<int>(100 - (e.fields.compressed_size * 100) / e.fields.size);
+    int saved = e.fields.size == 0 ? 0 : static_cast<int>(100 - (e.fields.compressed_size * 100) / e.fields.size);
     lines.push_back(std::string(replaced ? "Updating: " : "  Adding: ") + e.fields.name + "  " +
                     (e.fields.method == 8 ? "Deflating" : "Storing") + " (" + std::to_string(saved) + "%), done.");
   }
@@ -121,7 +122,8 @@ bool SevenZipNeedsRewrite(const ArchiveLayout& a, const std::vector<NewEntry>& e
   const DirectoryRecord* first = &a.records.front();
   for (const DirectoryRecord& r : a.records)
     if (r.local_header_offset < first->local_header_offset) first = &r;
-  return std::any_of(entries.begin(), entries.end(), [&](const NewEntry& e) { return SameEntryName(e.fields.name, first->name); });
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](const NewEntry& e) { return SameEntryName(e.fields.name, first->name); });
 }
 
 // Where a replaced entry's bytes end: local header, data, data descriptor.
@@ -198,7 +200,8 @@ void FlushDirectory(const std::string& dir) {
 UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& st, const FoundArchive& found,
                             std::vector<NewEntry> entries, ArchiveWriter& w) {
   const ArchiveLayout& a = *found.archive;
-  if (st.st_nlink > 1) return Refused(r, "has other hard links, which the rewrite 7-Zip needs here would split from it");
+  if (st.st_nlink > 1)
+    return Refused(r, "has other hard links, which the rewrite 7-Zip needs here would split from it");
   ReadAt read = ReaderOf(fd);
   // The ranges of the old file that the new one leaves out, in order.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> cut;
@@ -206,7 +209,8 @@ UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& s
   for (const DirectoryRecord& d : a.records) starts.push_back(d.local_header_offset + a.frame_shift);
   std::sort(starts.begin(), starts.end());
   for (const DirectoryRecord& d : a.records) {
-    bool replaced = std::any_of(entries.begin(), entries.end(), [&](const NewEntry& e) { return SameEntryName(e.fields.name, d.name); });
+    bool replaced = std::any_of(entries.begin(), entries.end(),
+                                [&](const NewEntry& e) { return SameEntryName(e.fields.name, d.name); });
     if (!replaced) continue;
     std::uint64_t at = d.local_header_offset + a.frame_shift;
     auto next = std::upper_bound(starts.begin(), starts.end(), at);
@@ -218,8 +222,10 @@ UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& s
   // Two records may name one entry: each byte is left out once.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
   for (auto c : cut) {
-    if (!merged.empty() && c.first <= merged.back().second) merged.back().second = std::max(merged.back().second, c.second);
-    else merged.push_back(c);
+    if (!merged.empty() && c.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, c.second);
+    else
+      merged.push_back(c);
   }
   cut = std::move(merged);
   auto moved = [&](std::uint64_t pos) {
@@ -251,7 +257,8 @@ UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& s
   if (temp.fd() < 0) return Refused(r, "cannot be rewritten: no temporary file: " + Reason(errno));
   if (::fchown(temp.fd(), st.st_uid, st.st_gid) != 0)
     return Refused(r, "cannot be rewritten with its owner and group kept: " + Reason(errno));
-  if (::fchmod(temp.fd(), st.st_mode & 07777) != 0) return Refused(r, "cannot be rewritten with its mode kept: " + Reason(errno));
+  if (::fchmod(temp.fd(), st.st_mode & 07777) != 0)
+    return Refused(r, "cannot be rewritten with its mode kept: " + Reason(errno));
   std::uint64_t out = 0;
   int err = 0;
   std::uint64_t pos = 0;
@@ -284,7 +291,8 @@ enum class Opened { Done, Missing, Retry };
 
 // Updates the archive at its path, once it is locked and still the file
 // the path names (a run that rewrote it may have renamed a new one there).
-Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w, UpdateResult& result) {
+Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w,
+                      UpdateResult& result) {
   Fd fd(::open(r.archive_path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0 && errno == ENOENT) return Opened::Missing;
   if (fd.get() < 0) {
@@ -296,7 +304,8 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
     result = Refused(r, "cannot be locked: " + Reason(errno));
     return Opened::Done;
   }
-  struct stat st {}, named {};
+  struct stat st {
+  }, named{};
   if (::fstat(fd.get(), &st) != 0) {
     result = Refused(r, "cannot be examined: " + Reason(errno));
     return Opened::Done;
@@ -363,7 +372,8 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
 // A new archive is written whole under no name and only then linked in, so
 // no half-written archive ever bears the name. When another run links its
 // archive in first, this one updates that archive instead.
-Opened CreateArchive(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w, UpdateResult& result) {
+Opened CreateArchive(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w,
+                     UpdateResult& result) {
   std::string dir = DirectoryOf(r.archive_path);
   std::string temp_name;
   int raw = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
@@ -389,13 +399,13 @@ Opened CreateArchive(const UpdateRequest& r, const std::vector<NewEntry>& new_en
   bool cut_failed = false;
   if (int err = WriteTail(fd.get(), 0, 0, tail, w, cut_failed); err != 0) {
     forget_temp();
-    result = UpdateResult{false, {"pkzip: " + r.archive_label + " could not be written: " + Reason(err) + "; no archive was made."}};
+    result = UpdateResult{
+        false, {"pkzip: " + r.archive_label + " could not be written: " + Reason(err) + "; no archive was made."}};
     return Opened::Done;
   }
-  int linked = temp_name.empty()
-                   ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd.get())).c_str(), AT_FDCWD,
-                              r.archive_path.c_str(), AT_SYMLINK_FOLLOW)
-                   : ::link(temp_name.c_str(), r.archive_path.c_str());
+  int linked = temp_name.empty() ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd.get())).c_str(), AT_FDCWD,
+                                            r.archive_path.c_str(), AT_SYMLINK_FOLLOW)
+                                 : ::link(temp_name.c_str(), r.archive_path.c_str());
   int link_error = errno;
   forget_temp();
   if (linked != 0 && link_error == EEXIST) return Opened::Retry;
@@ -414,7 +424,8 @@ UpdateResult Update(const UpdateRequest& r, ArchiveWriter& w) {
   // Every file is read before the archive is touched.
   std::vector<NewEntry> entries;
   for (const FileToAdd& f : r.files)
-    if (auto err = ReadEntry(f, entries)) return UpdateResult{false, {"pkzip: " + *err + "; " + r.archive_label + " was left unchanged."}};
+    if (auto err = ReadEntry(f, entries))
+      return UpdateResult{false, {"pkzip: " + *err + "; " + r.archive_label + " was left unchanged."}};
 
   UpdateResult result;
   // Another run may create, or rewrite and rename, the archive meanwhile:

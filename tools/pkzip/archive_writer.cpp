@@ -19,7 +19,8 @@ int ArchiveWriter::Flush(int fd) { return ::fdatasync(fd) == 0 ? 0 : errno; }
 int ArchiveWriter::Copy(int from_fd, std::uint64_t from, int to_fd, std::uint64_t to, std::uint64_t length) {
   while (length > 0) {
     off_t in = static_cast<off_t>(from), out = static_cast<off_t>(to);
-    ssize_t n = ::copy_file_range(from_fd, &in, to_fd, &out, static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 30)), 0);
+    ssize_t n = ::copy_file_range(from_fd, &in, to_fd, &out,
+                                  static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 30)), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // not here, or the source ended: through memory below
     from += static_cast<std::uint64_t>(n);

@@ -21,8 +21,8 @@ struct Evaluation {
 Evaluation Refuse(std::string why) { return Evaluation{Verdict::Refused, {}, std::move(why)}; }
 
 // Where the Zip64 end record of the end record at `end_at` lies, if any.
-std::optional<std::pair<std::uint64_t, Zip64EndRecord>> FindZip64End(std::uint64_t locator_at,
-                                                                     const Zip64Locator& loc, const ReadAt& read) {
+std::optional<std::pair<std::uint64_t, Zip64EndRecord>> FindZip64End(std::uint64_t locator_at, const Zip64Locator& loc,
+                                                                     const ReadAt& read) {
   // Readers look right before the locator first (no extensible data), then
   // where the locator points.
   std::array<std::uint64_t, 2> places{locator_at >= kZip64EndRecordSize ? locator_at - kZip64EndRecordSize : ~0ull,
@@ -66,7 +66,8 @@ bool ReadDirectory(ArchiveLayout& a, std::uint64_t directory_size, const ReadAt&
     if (pos + length > directory_size || !have_up_to(pos + length)) return false;
     auto r = ParseCentralRecord(ByteView(a.directory).subspan(pos));
     if (!r) return false;
-    a.records.push_back(DirectoryRecord{pos, r->length, r->name, r->local_header_offset, r->compressed_size, r->flags, r->zip64_sizes});
+    a.records.push_back(
+        DirectoryRecord{pos, r->length, r->name, r->local_header_offset, r->compressed_size, r->flags, r->zip64_sizes});
     pos += r->length;
   }
   return a.directory.size() == directory_size;
@@ -212,11 +213,12 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
   // first entry of another: that one was cut off.
   const bool starts_with_entry = HasSignature(read(0, 4), 0, kLocalHeaderSignature);
   std::optional<ArchiveLayout> followed_by_other_data;  // the last end record, when somebody's data follows it
-  std::uint64_t scan_end = file_size;  // candidates start before this
+  std::uint64_t scan_end = file_size;                   // candidates start before this
   while (scan_end > 0) {
     std::uint64_t start = scan_end > kScanChunk ? scan_end - kScanChunk : 0;
     // Three bytes more, so a signature that starts near the chunk's end is seen whole.
-    Bytes chunk = read(start, static_cast<std::size_t>(std::min<std::uint64_t>(scan_end - start + 3, file_size - start)));
+    Bytes chunk =
+        read(start, static_cast<std::size_t>(std::min<std::uint64_t>(scan_end - start + 3, file_size - start)));
     for (std::size_t i = std::min(static_cast<std::size_t>(scan_end - start), chunk.size()); i-- > 0;) {
       if (chunk[i] != 'P' || !HasSignature(chunk, i, kEndRecordSignature)) continue;
       Evaluation e = Evaluate(start + i, file_size, read);
@@ -226,7 +228,7 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
           // archive stored inside an entry: only padding or an interrupted
           // run of this archiver may follow the archive's own.
           Trailer t = starts_with_entry && e.layout.frame_shift > 0 ? Trailer{After::Foreign, 0}
-                                                                     : WhatFollows(e.layout, file_size, read);
+                                                                    : WhatFollows(e.layout, file_size, read);
           if (t.kind == After::Foreign) {
             if (!followed_by_other_data) followed_by_other_data = std::move(e.layout);
             break;
@@ -255,8 +257,7 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
                   std::to_string(a.end_record_at) + ", belongs to an archive stored inside it)"};
     return {std::nullopt, 0, 0, 0,
             "has " + std::to_string(file_size - a.end) + (file_size - a.end == 1 ? " byte" : " bytes") +
-                " of other data after its end record (at byte " +
-                std::to_string(a.end_record_at) + ")"};
+                " of other data after its end record (at byte " + std::to_string(a.end_record_at) + ")"};
   }
   if (damaged_end_seen) return {std::nullopt, 0, 0, 0, "is truncated or damaged: its central directory is incomplete"};
   if (starts_with_entry) return {std::nullopt, 0, 0, 0, "is truncated: it has no end record"};

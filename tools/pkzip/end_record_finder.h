@@ -49,9 +49,9 @@ struct FoundArchive {
   // (0x1A or NUL bytes, as XMODEM-style transfers leave them, kept as they
   // are), or the start of what an interrupted run of this archiver left.
   std::uint64_t append_at = 0;
-  std::uint64_t padding = 0;           // bytes of padding after the end record
-  std::uint64_t unfinished_tail = 0;   // bytes an interrupted run left, from append_at on
-  std::string problem;  // why there is none ("is not a ZIP archive", ...)
+  std::uint64_t padding = 0;          // bytes of padding after the end record
+  std::uint64_t unfinished_tail = 0;  // bytes an interrupted run left, from append_at on
+  std::string problem;                // why there is none ("is not a ZIP archive", ...)
 };
 
 // The archive whose end is the file's end, allowing for padding and for an

@@ -22,8 +22,8 @@ namespace {
 // written without allocating.
 void SayOutOfMemory(const char* archive) {
   char line[4096];
-  int n = std::snprintf(line, sizeof line, "pkzip: %s cannot be updated: there is not enough memory; it was left unchanged.\n",
-                        archive);
+  int n = std::snprintf(line, sizeof line,
+                        "pkzip: %s cannot be updated: there is not enough memory; it was left unchanged.\n", archive);
   if (n > 0) (void)!::write(2, line, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1));
 }
 
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     SayOutOfMemory(ArchiveArgument(argc, argv));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "pkzip: %s cannot be updated: %s; it was left unchanged.\n", ArchiveArgument(argc, argv), e.what());
+    std::fprintf(stderr, "pkzip: %s cannot be updated: %s; it was left unchanged.\n", ArchiveArgument(argc, argv),
+                 e.what());
   }
   return 1;
 }

@@ -31,7 +31,8 @@ NewEntry MakeEntry(std::string name, const Bytes& contents, DosStamp stamp) {
   e.fields.name = std::move(name);
   e.fields.dos_time = stamp.time;
   e.fields.dos_date = stamp.date;
-  e.fields.crc = static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), contents.data(), static_cast<uInt>(contents.size())));
+  e.fields.crc =
+      static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), contents.data(), static_cast<uInt>(contents.size())));
   e.fields.size = contents.size();
   Bytes deflated = Deflate(contents);
   if (deflated.size() < contents.size()) {

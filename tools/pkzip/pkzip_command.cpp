@@ -19,9 +19,7 @@ const char* const kNoVerificationNotice =
     "pkzip: authenticity verification needs the original archiver's registered keys and can't be had here; "
     "adding without it.";
 
-std::string PkzipVersionText(const std::string& version) {
-  return "pkzip (the archiver of QUELT) " + version + "\n";
-}
+std::string PkzipVersionText(const std::string& version) { return "pkzip (the archiver of QUELT) " + version + "\n"; }
 
 std::optional<PkzipCommand> ParsePkzipCommand(const std::vector<std::string>& args) {
   PkzipCommand c;
@@ -32,10 +30,14 @@ std::optional<PkzipCommand> ParsePkzipCommand(const std::vector<std::string>& ar
   std::size_t i = 0;
   for (; i < args.size() && args[i].size() == 2 && args[i][0] == '-'; ++i) {
     char s = args[i][1];
-    if ((s == 'a' || s == 'A') && !add) add = true;
-    else if (s == '!' && !c.verify) c.verify = true;
-    else if ((s == 'q' || s == 'Q') && !c.quiet) c.quiet = true;
-    else return std::nullopt;
+    if ((s == 'a' || s == 'A') && !add)
+      add = true;
+    else if (s == '!' && !c.verify)
+      c.verify = true;
+    else if ((s == 'q' || s == 'Q') && !c.quiet)
+      c.quiet = true;
+    else
+      return std::nullopt;
   }
   if (!add || args.size() < i + 2) return std::nullopt;
   c.archive = args[i];

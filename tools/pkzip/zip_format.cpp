@@ -5,9 +5,7 @@
 
 namespace quelt::pkzip {
 
-std::uint16_t Get16(ByteView b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+std::uint16_t Get16(ByteView b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
 std::uint32_t Get32(ByteView b, std::size_t at) {
   return static_cast<std::uint32_t>(Get16(b, at)) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
 }
@@ -261,7 +259,8 @@ std::optional<LocalHeaderView> ParseLocalHeader(ByteView b) {
     e.compressed_size = Get64(b, extra_at + 12);
     extra_at += 20;
   }
-  e.local_extra.assign(b.begin() + static_cast<std::ptrdiff_t>(extra_at), b.begin() + static_cast<std::ptrdiff_t>(extra_end));
+  e.local_extra.assign(b.begin() + static_cast<std::ptrdiff_t>(extra_at),
+                       b.begin() + static_cast<std::ptrdiff_t>(extra_end));
   return v;
 }
 

@@ -104,9 +104,9 @@ struct EntryFields {
   std::uint32_t crc = 0;
   std::uint64_t compressed_size = 0;
   std::uint64_t size = 0;
-  std::uint64_t local_header_offset = 0;  // in the archive's offset frame
+  std::uint64_t local_header_offset = 0;     // in the archive's offset frame
   std::uint32_t external_attributes = 0x20;  // DOS archive bit
-  Bytes local_extra;  // more extra fields of the local header, after any Zip64 one
+  Bytes local_extra;                         // more extra fields of the local header, after any Zip64 one
 };
 // A local header as `LocalHeaderBytes` writes it, read back: its fields and
 // its length. Nothing when the header is not whole.

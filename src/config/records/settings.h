@@ -9,8 +9,8 @@ namespace quelt::config {
 struct Settings {
   // The two directories hold what their 40-column form fields hold, so a
   // long path is never silently shortened.
-  FixedText<40> ProgramPath;       // where QUELT.CFG is saved
-  FixedText<40> ArchiverPath;      // the directory of PKZIP.EXE
+  FixedText<40> ProgramPath;               // where QUELT.CFG is saved
+  FixedText<40> ArchiverPath;              // the directory of PKZIP.EXE
   FixedText<20> AuthenticityVerification;  // "Y" or "N"
   FixedText<20> DefaultZipComment;         // "Y" or "N"
 };

@@ -13,7 +13,8 @@ namespace {
 
 std::string Lower(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -41,8 +42,10 @@ std::optional<Charset> ParseCharsetName(std::string_view name) {
 }
 
 bool IsCp437Terminal(std::string_view term) {
-  static constexpr std::string_view kExact[] = {"ansi", "ansi-m", "ansi-mono", "ansi-bbs", "cons25", "cons25-m", "cons25w"};
-  static constexpr std::string_view kPrefixes[] = {"ansi.sys", "ansisys", "nansi.sys", "nansisys", "pcansi", "syncterm"};
+  static constexpr std::string_view kExact[] = {"ansi",   "ansi-m",   "ansi-mono", "ansi-bbs",
+                                                "cons25", "cons25-m", "cons25w"};
+  static constexpr std::string_view kPrefixes[] = {"ansi.sys", "ansisys", "nansi.sys",
+                                                   "nansisys", "pcansi",  "syncterm"};
   for (std::string_view t : kExact)
     if (term == t) return true;
   for (std::string_view p : kPrefixes)

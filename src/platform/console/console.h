@@ -67,10 +67,20 @@ class Console {
   // While the terminal is handed back (Suspend), cursor changes and
   // ClearScreen act on the terminal's own screen at once: the exit screen and
   // the archiver run work there.
-  void SetCursor(int col, int row) { cursor_.col = col; cursor_.row = row; CursorChanged(); }
-  void SetCursorShape(CursorShape s) { cursor_.shape = s; CursorChanged(); }
+  void SetCursor(int col, int row) {
+    cursor_.col = col;
+    cursor_.row = row;
+    CursorChanged();
+  }
+  void SetCursorShape(CursorShape s) {
+    cursor_.shape = s;
+    CursorChanged();
+  }
   const CursorState& cursor() const { return cursor_; }
-  void SetCursorState(const CursorState& s) { cursor_ = s; CursorChanged(); }
+  void SetCursorState(const CursorState& s) {
+    cursor_ = s;
+    CursorChanged();
+  }
   // Spaces in the normal colour (7) everywhere, cursor top-left.
   void ClearScreen() {
     for (int r = 1; r <= video_.rows(); ++r)

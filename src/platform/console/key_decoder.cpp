@@ -35,8 +35,16 @@ constexpr std::array<ModifiedCodes, 22> kNamedKeyCodes = {{
     {keys::kPgDn, keys::kPgDn, keys::kCtrlPgDn, keys::kAltPgDn},
     {keys::kIns, keys::kIns, keys::kCtrlIns, keys::kAltIns},
     {keys::kDel, keys::kDel, keys::kCtrlDel, keys::kAltDel},
-    FunctionKey(1), FunctionKey(2), FunctionKey(3), FunctionKey(4), FunctionKey(5),
-    FunctionKey(6), FunctionKey(7), FunctionKey(8), FunctionKey(9), FunctionKey(10),
+    FunctionKey(1),
+    FunctionKey(2),
+    FunctionKey(3),
+    FunctionKey(4),
+    FunctionKey(5),
+    FunctionKey(6),
+    FunctionKey(7),
+    FunctionKey(8),
+    FunctionKey(9),
+    FunctionKey(10),
     {keys::kF11, keys::kShiftF11, keys::kCtrlF11, keys::kAltF11},
     {keys::kF12, keys::kShiftF12, keys::kCtrlF12, keys::kAltF12},
 }};
@@ -80,10 +88,12 @@ int AltLetterCode(char c) {
 
 std::optional<NamedKey> TildeKey(int n) {
   switch (n) {
-    case 1: case 7: return NamedKey::Home;
+    case 1:
+    case 7: return NamedKey::Home;
     case 2: return NamedKey::Ins;
     case 3: return NamedKey::Del;
-    case 4: case 8: return NamedKey::End;
+    case 4:
+    case 8: return NamedKey::End;
     case 5: return NamedKey::PgUp;
     case 6: return NamedKey::PgDn;
     case 11: return NamedKey::F1;
@@ -242,7 +252,8 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(bool give_up) const {
   bool may_grow = false;
   for (const KeySequence& k : table_) {
     if (k.bytes.size() <= pending_.size()) {
-      if (pending_.compare(0, k.bytes.size(), k.bytes) == 0 && (!best || k.bytes.size() > best->bytes.size())) best = &k;
+      if (pending_.compare(0, k.bytes.size(), k.bytes) == 0 && (!best || k.bytes.size() > best->bytes.size()))
+        best = &k;
     } else if (k.bytes.compare(0, pending_.size(), pending_) == 0) {
       may_grow = true;
     }
@@ -265,7 +276,8 @@ KeyDecoder::Step KeyDecoder::DecodeCsi(bool give_up) const {
   if (pending_.size() >= 3 && pending_[2] == '[') {
     if (pending_.size() < 4) return lone_esc;
     const char f = pending_[3];
-    if (f >= 'A' && f <= 'E') return {4, Key(DosKeyCode(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (f - 'A'))))};
+    if (f >= 'A' && f <= 'E')
+      return {4, Key(DosKeyCode(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (f - 'A'))))};
     return {4, std::nullopt};
   }
   // The old mouse report: ESC [ M and three bytes, each 32 + a number.
@@ -321,10 +333,17 @@ KeyDecoder::Step KeyDecoder::DecodeUtf8(bool give_up) const {
   const auto lead = static_cast<unsigned char>(pending_[0]);
   std::size_t len = 0;
   char32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) { len = 2; cp = lead & 0x1F; }
-  else if (lead >= 0xE0 && lead <= 0xEF) { len = 3; cp = lead & 0x0F; }
-  else if (lead >= 0xF0 && lead <= 0xF4) { len = 4; cp = lead & 0x07; }
-  else return {1, std::nullopt};
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    cp = lead & 0x07;
+  } else
+    return {1, std::nullopt};
   for (std::size_t i = 1; i < len; ++i) {
     if (i >= pending_.size()) return give_up ? Step{1, std::nullopt} : Step{};
     const auto b = static_cast<unsigned char>(pending_[i]);

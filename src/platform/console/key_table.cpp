@@ -16,18 +16,35 @@ namespace {
 
 // Unmodified keys by their standard capability names.
 constexpr std::array<std::pair<const char*, int>, 14> kPlainKeys = {{
-    {"kcuu1", keys::kUp}, {"kcud1", keys::kDown}, {"kcub1", keys::kLeft}, {"kcuf1", keys::kRight},
-    {"khome", keys::kHome}, {"kend", keys::kEnd}, {"kpp", keys::kPgUp}, {"knp", keys::kPgDn},
-    {"kich1", keys::kIns}, {"kdch1", keys::kDel}, {"kcbt", keys::kShiftTab}, {"kcbt2", keys::kShiftTab},
-    {"kent", keys::kEnter}, {"kbs", keys::kBackspace},
+    {"kcuu1", keys::kUp},
+    {"kcud1", keys::kDown},
+    {"kcub1", keys::kLeft},
+    {"kcuf1", keys::kRight},
+    {"khome", keys::kHome},
+    {"kend", keys::kEnd},
+    {"kpp", keys::kPgUp},
+    {"knp", keys::kPgDn},
+    {"kich1", keys::kIns},
+    {"kdch1", keys::kDel},
+    {"kcbt", keys::kShiftTab},
+    {"kcbt2", keys::kShiftTab},
+    {"kent", keys::kEnter},
+    {"kbs", keys::kBackspace},
 }};
 
 // Modified keys by their extended names: kNXT is Shift+PgDn, kNXT3 Alt,
 // kNXT5 Ctrl and so on, the digit being xterm's modifier number.
 constexpr std::array<std::pair<const char*, NamedKey>, 10> kModifiedKeys = {{
-    {"kUP", NamedKey::Up}, {"kDN", NamedKey::Down}, {"kLFT", NamedKey::Left}, {"kRIT", NamedKey::Right},
-    {"kHOM", NamedKey::Home}, {"kEND", NamedKey::End}, {"kPRV", NamedKey::PgUp}, {"kNXT", NamedKey::PgDn},
-    {"kIC", NamedKey::Ins}, {"kDC", NamedKey::Del},
+    {"kUP", NamedKey::Up},
+    {"kDN", NamedKey::Down},
+    {"kLFT", NamedKey::Left},
+    {"kRIT", NamedKey::Right},
+    {"kHOM", NamedKey::Home},
+    {"kEND", NamedKey::End},
+    {"kPRV", NamedKey::PgUp},
+    {"kNXT", NamedKey::PgDn},
+    {"kIC", NamedKey::Ins},
+    {"kDC", NamedKey::Del},
 }};
 
 void AddCap(KeyTable& table, const std::string& name, int code) {

@@ -13,22 +13,28 @@ bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_mouse_key, bool has_cursor_style) {
   TerminalCaps caps;
   caps.linux_console = term == "linux" || StartsWith(term, "linux-");
-  if (colors >= 16 && pairs > PairsNeeded(16)) caps.colours = 16;
-  else if (colors >= 8 && pairs >= PairsNeeded(8)) caps.colours = 8;
+  if (colors >= 16 && pairs > PairsNeeded(16))
+    caps.colours = 16;
+  else if (colors >= 8 && pairs >= PairsNeeded(8))
+    caps.colours = 8;
   // The Linux console reports its mouse through gpm, not as xterm reports.
   caps.mouse = has_mouse_key && !caps.linux_console;
-  if (caps.linux_console) caps.cursor_codes = TerminalCaps::CursorCodes::LinuxSize;
+  if (caps.linux_console)
+    caps.cursor_codes = TerminalCaps::CursorCodes::LinuxSize;
   else if (has_cursor_style || StartsWith(term, "xterm") || StartsWith(term, "tmux") || StartsWith(term, "screen"))
     caps.cursor_codes = TerminalCaps::CursorCodes::Decscusr;
   return caps;
 }
 
-std::string WhyTerminalCannotBeDriven(bool has_cursor_addressing, int columns, int rows, int min_columns, int min_rows) {
-  const std::string needed = "at least " + std::to_string(min_columns) + " columns by " + std::to_string(min_rows) + " rows";
+std::string WhyTerminalCannotBeDriven(bool has_cursor_addressing, int columns, int rows, int min_columns,
+                                      int min_rows) {
+  const std::string needed =
+      "at least " + std::to_string(min_columns) + " columns by " + std::to_string(min_rows) + " rows";
   if (!has_cursor_addressing) return "it has no cursor addressing, so the screen cannot be drawn";
   if (columns < 1 || rows < 1) return "it does not tell its size, and QUELT needs " + needed;
   if (columns < min_columns || rows < min_rows)
-    return "it has " + std::to_string(columns) + " columns by " + std::to_string(rows) + " rows, and QUELT needs " + needed;
+    return "it has " + std::to_string(columns) + " columns by " + std::to_string(rows) + " rows, and QUELT needs " +
+           needed;
   return {};
 }
 
@@ -68,9 +74,12 @@ CellLook LookOf(std::uint8_t attr, const TerminalCaps& caps) {
     // plain text; intensity is bold, blue on black is underlined, black on
     // black hidden.
     look.bold = (fg & 8) != 0;
-    if (bg == 7) look.reverse = true;
-    else if (bg == 0 && (fg & 7) == 0) look.invisible = true;
-    else if (bg == 0 && (fg & 7) == 1) look.underline = true;
+    if (bg == 7)
+      look.reverse = true;
+    else if (bg == 0 && (fg & 7) == 0)
+      look.invisible = true;
+    else if (bg == 0 && (fg & 7) == 1)
+      look.underline = true;
   }
   return look;
 }

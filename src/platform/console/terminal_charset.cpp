@@ -17,24 +17,18 @@ struct AcsForm {
   char32_t ch;
   char letter;
 };
-constexpr AcsForm kAcsForms[] = {
-    {U'─', 'q'}, {U'═', 'q'}, {U'│', 'x'}, {U'║', 'x'},
-    {U'┌', 'l'}, {U'╔', 'l'}, {U'╒', 'l'}, {U'╓', 'l'},
-    {U'┐', 'k'}, {U'╗', 'k'}, {U'╕', 'k'}, {U'╖', 'k'},
-    {U'└', 'm'}, {U'╚', 'm'}, {U'╘', 'm'}, {U'╙', 'm'},
-    {U'┘', 'j'}, {U'╝', 'j'}, {U'╛', 'j'}, {U'╜', 'j'},
-    {U'├', 't'}, {U'╠', 't'}, {U'╞', 't'}, {U'╟', 't'},
-    {U'┤', 'u'}, {U'╣', 'u'}, {U'╡', 'u'}, {U'╢', 'u'},
-    {U'┬', 'w'}, {U'╦', 'w'}, {U'╤', 'w'}, {U'╥', 'w'},
-    {U'┴', 'v'}, {U'╩', 'v'}, {U'╧', 'v'}, {U'╨', 'v'},
-    {U'┼', 'n'}, {U'╬', 'n'}, {U'╪', 'n'}, {U'╫', 'n'},
-    {U'░', 'a'}, {U'▒', 'a'}, {U'▓', 'a'},
-    {U'█', '0'}, {U'▌', '0'}, {U'▐', '0'}, {U'■', '0'}, {U'◘', '0'},
-    {U'▀', 'o'}, {U'▄', 's'},  // scan line 1 and scan line 9: the top and the bottom of the cell
-    {U'►', '+'}, {U'→', '+'}, {U'◄', ','}, {U'←', ','},
-    {U'↑', '-'}, {U'▲', '-'}, {U'↓', '.'}, {U'▼', '.'},
-    {U'°', 'f'}, {U'±', 'g'}, {U'≤', 'y'}, {U'≥', 'z'}, {U'π', '{'}, {U'£', '}'},
-    {U'·', '~'}, {U'∙', '~'}, {U'•', '~'}, {U'♦', '`'},
+constexpr AcsForm kAcsForms[] =
+    {
+        {U'─', 'q'}, {U'═', 'q'}, {U'│', 'x'}, {U'║', 'x'}, {U'┌', 'l'}, {U'╔', 'l'}, {U'╒', 'l'}, {U'╓', 'l'},
+        {U'┐', 'k'}, {U'╗', 'k'}, {U'╕', 'k'}, {U'╖', 'k'}, {U'└', 'm'}, {U'╚', 'm'}, {U'╘', 'm'}, {U'╙', 'm'},
+        {U'┘', 'j'}, {U'╝', 'j'}, {U'╛', 'j'}, {U'╜', 'j'}, {U'├', 't'}, {U'╠', 't'}, {U'╞', 't'}, {U'╟', 't'},
+        {U'┤', 'u'}, {U'╣', 'u'}, {U'╡', 'u'}, {U'╢', 'u'}, {U'┬', 'w'}, {U'╦', 'w'}, {U'╤', 'w'}, {U'╥', 'w'},
+        {U'┴', 'v'}, {U'╩', 'v'}, {U'╧', 'v'}, {U'╨', 'v'}, {U'┼', 'n'}, {U'╬', 'n'}, {U'╪', 'n'}, {U'╫', 'n'},
+        {U'░', 'a'}, {U'▒', 'a'}, {U'▓', 'a'}, {U'█', '0'}, {U'▌', '0'}, {U'▐', '0'}, {U'■', '0'}, {U'◘', '0'},
+        {U'▀', 'o'}, {U'▄', 's'},  // scan line 1 and scan line 9: the top and the bottom of the cell
+        {U'►', '+'}, {U'→', '+'}, {U'◄', ','}, {U'←', ','}, {U'↑', '-'}, {U'▲', '-'}, {U'↓', '.'}, {U'▼', '.'},
+        {U'°', 'f'}, {U'±', 'g'}, {U'≤', 'y'}, {U'≥', 'z'}, {U'π', '{'}, {U'£', '}'}, {U'·', '~'}, {U'∙', '~'},
+        {U'•', '~'}, {U'♦', '`'},
 };
 
 std::optional<char> AcsLetter(char32_t ch) {
@@ -47,12 +41,17 @@ std::optional<char> AcsLetter(char32_t ch) {
 // (the same forms the terminal library falls back to).
 char AcsAscii(char letter) {
   switch (letter) {
-    case 'q': case 'o': return '-';
+    case 'q':
+    case 'o': return '-';
     case 's': return '_';
     case 'x': return '|';
-    case 'a': case '0': case 'g': return '#';
-    case '+': case 'z': return '>';
-    case ',': case 'y': return '<';
+    case 'a':
+    case '0':
+    case 'g': return '#';
+    case '+':
+    case 'z': return '>';
+    case ',':
+    case 'y': return '<';
     case '-': return '^';
     case '.': return 'v';
     case 'f': return '\'';

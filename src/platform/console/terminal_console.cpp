@@ -106,7 +106,9 @@ class TerminalConsole final : public Console {
 
 }  // namespace
 
-std::unique_ptr<Console> OpenTerminalConsole(std::string& error) { return OpenTerminalConsole(TerminalOptions{}, error); }
+std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
+  return OpenTerminalConsole(TerminalOptions{}, error);
+}
 
 std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std::string& error) {
   std::unique_ptr<TerminalSession> session = TerminalSession::Open(options, error);

@@ -63,8 +63,10 @@ std::optional<Event> TerminalInput::Read(std::optional<std::uint64_t> deadline) 
       char buf[512];
       std::size_t got = 0;
       const int error = io::ReadSome(in_fd, buf, sizeof buf, got);
-      if (error == 0 && got > 0) decoder_.Feed(std::string_view(buf, got), NowMs());
-      else if (error != EAGAIN) InputEnded();
+      if (error == 0 && got > 0)
+        decoder_.Feed(std::string_view(buf, got), NowMs());
+      else if (error != EAGAIN)
+        InputEnded();
     } else {
       decoder_.GiveUpIfQuiet(NowMs());  // nothing is readable now
     }

@@ -21,9 +21,9 @@ namespace {
 constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 // Every other signal whose default action ends the program. One that was
 // ignored at start stays ignored: it would not have ended the program.
-constexpr std::array<int, 16> kOtherEndingSignals = {SIGTERM, SIGHUP,   SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2,
-                                                     SIGPIPE, SIGALRM,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
-                                                     SIGIO,   SIGSTKFLT, SIGPWR, SIGSYS};
+constexpr std::array<int, 16> kOtherEndingSignals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2,
+                                                     SIGPIPE, SIGALRM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                                     SIGIO,   SIGSTKFLT, SIGPWR,  SIGSYS};
 
 int g_in_fd = -1;
 int g_out_fd = -1;
@@ -41,7 +41,6 @@ bool g_installed = false;
 bool g_atexit_registered = false;
 struct sigaction g_previous[NSIG];
 bool g_caught[NSIG];
-
 
 void OnEndingOrCrash(int sig) {
   const int saved_errno = errno;

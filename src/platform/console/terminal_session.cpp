@@ -35,7 +35,10 @@ std::string Expanded(const char* s) {
   static std::string* sink;
   std::string out;
   sink = &out;
-  tputs(s, 1, [](int c) { sink->push_back(static_cast<char>(c)); return c; });
+  tputs(s, 1, [](int c) {
+    sink->push_back(static_cast<char>(c));
+    return c;
+  });
   return out;
 }
 

@@ -21,7 +21,6 @@ bool InGroup(gid_t gid) {
   return gid == ::getegid() || std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
-
 }  // namespace
 
 bool UserMayWrite(const struct stat& st) {
@@ -41,6 +40,5 @@ std::uint8_t AttributesOf(const struct stat& st, std::string_view host_name) {
   if (S_ISREG(st.st_mode)) attr |= kArchive;
   return attr;
 }
-
 
 }  // namespace quelt::dos

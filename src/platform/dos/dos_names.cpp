@@ -76,11 +76,23 @@ std::string UpperAscii(std::string_view s) {
 bool IsShortNameChar(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
   switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
-    case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
-      return true;
-    default:
-      return false;
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '-':
+    case '@':
+    case '^':
+    case '_':
+    case '`':
+    case '{':
+    case '}':
+    case '~': return true;
+    default: return false;
   }
 }
 
@@ -130,8 +142,6 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& sorted_host_
   return names;
 }
 
-std::string ShortNameAlone(std::string_view host_name) {
-  return ShortNames({std::string(host_name)}).front();
-}
+std::string ShortNameAlone(std::string_view host_name) { return ShortNames({std::string(host_name)}).front(); }
 
 }  // namespace quelt::dos

@@ -49,7 +49,8 @@ std::string RootJoin(const std::string& root, const std::vector<std::string>& co
 
 // The host name in `host_dir` that the DOS component `piece` names: the exact
 // host name first, else the entry whose DOS name it is.
-std::optional<std::string> LookupComponent(DirectoryCache& cache, const std::string& host_dir, const std::string& piece) {
+std::optional<std::string> LookupComponent(DirectoryCache& cache, const std::string& host_dir,
+                                           const std::string& piece) {
   struct stat st;
   if (::lstat(JoinHost(host_dir, piece).c_str(), &st) == 0) return piece;
   int err = 0;
@@ -170,7 +171,8 @@ std::optional<std::uint8_t> Drive::GetAttributes(std::string_view dos_path) cons
   // stat follows a symbolic link: one that names nothing is no entry.
   if (!host || ::stat(host->c_str(), &st) != 0) return std::nullopt;
   std::size_t slash = host->find_last_of('/');
-  std::string_view name = slash == std::string::npos ? std::string_view(*host) : std::string_view(*host).substr(slash + 1);
+  std::string_view name =
+      slash == std::string::npos ? std::string_view(*host) : std::string_view(*host).substr(slash + 1);
   if (HostPath("\\") == host) name = {};  // the root is a plain directory
   return AttributesOf(st, name);
 }

@@ -64,6 +64,8 @@ std::string Environment::Get(std::string_view name) const {
   return value == nullptr ? std::string{} : PathInDosForm(value);
 }
 
-void Environment::SetHostPathVariable(std::optional<std::string> host_value) { path_override_.emplace(std::move(host_value)); }
+void Environment::SetHostPathVariable(std::optional<std::string> host_value) {
+  path_override_.emplace(std::move(host_value));
+}
 
 }  // namespace quelt::dos

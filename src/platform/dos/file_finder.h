@@ -10,12 +10,12 @@
 namespace quelt::dos {
 
 struct DirEntry {
-  std::string name;        // the 8.3 name as DOS shows it, upper case ("TEST.ZIP", "MYARCH~1.ZIP", "..")
+  std::string name;  // the 8.3 name as DOS shows it, upper case ("TEST.ZIP", "MYARCH~1.ZIP", "..")
   std::uint8_t attr = 0;
   std::uint16_t date = 0;  // packed: (year - 1980) << 9 | month << 5 | day
   std::uint16_t time = 0;  // packed: hour << 11 | minute << 5 | second / 2
   std::uint64_t size = 0;
-  FileIdentity identity;   // the file the entry named when it was found
+  FileIdentity identity;  // the file the entry named when it was found
 };
 
 // State of one directory search (find first / find next).

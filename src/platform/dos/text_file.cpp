@@ -39,11 +39,11 @@ struct TextFile::Impl {
   int fd = -1;
   std::optional<LineReader> reader;
   // Writing
-  std::string target;     // host path the file replaces when closed
-  std::string temporary;  // host path being written
+  std::string target;      // host path the file replaces when closed
+  std::string temporary;   // host path being written
   char* record = nullptr;  // its name where the fatal-signal path finds it
   mode_t permissions = 0;
-  std::string pending;    // bytes not yet written
+  std::string pending;  // bytes not yet written
   // For the failure report: the name as given, the last operation, and why
   // it failed where this layer knows more than the error number says.
   std::string name;
@@ -99,7 +99,8 @@ int TextFile::OpenRead(std::string_view dos_name) {
   struct stat st;
   if (::stat(host->c_str(), &st) != 0) return DosErrorFromErrno(errno, kFileNotFound);
   // A directory or a device is no text file.
-  if (!S_ISREG(st.st_mode)) return impl_->Fail(kAccessDenied, S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a file");
+  if (!S_ISREG(st.st_mode))
+    return impl_->Fail(kAccessDenied, S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a file");
   int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno, kFileNotFound);
   impl_->fd = fd;
@@ -128,7 +129,8 @@ int TextFile::Create(std::string_view dos_name) {
   mode_t permissions = 0666;
   std::optional<struct stat> old;
   if (::stat(host->c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return impl_->Fail(kAccessDenied, S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a file");
+    if (!S_ISREG(st.st_mode))
+      return impl_->Fail(kAccessDenied, S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a file");
     if (!(st.st_mode & S_IWUSR)) return impl_->Fail(kAccessDenied, "it is read-only");
     if (!UserMayWrite(st)) return impl_->Fail(kAccessDenied, "you may not write it");
     permissions = st.st_mode & 07777;

@@ -57,17 +57,22 @@ INSTANTIATE_TEST_SUITE_P(
     ArchiverReport, MessageBreak,
     ::testing::Values(
         BreakCase{"ShortPathFitsUnchanged", NotStarted("C:\\PKZIP.EXE"), {NotStarted("C:\\PKZIP.EXE")}},
-        BreakCase{"ShortPathBreaksBeforeTheLastWord", NotStarted("C:\\UTIL\\PKZIP.EXE"),
+        BreakCase{"ShortPathBreaksBeforeTheLastWord",
+                  NotStarted("C:\\UTIL\\PKZIP.EXE"),
                   {"The archiver C:\\UTIL\\PKZIP.EXE could not be started: file not found. Press any", "key."}},
-        BreakCase{"EightyEightCharactersBreakBeforeAWholeWord", NotStarted("C:\\NOWHERE\\PKZIP.EXE"),
+        BreakCase{"EightyEightCharactersBreakBeforeAWholeWord",
+                  NotStarted("C:\\NOWHERE\\PKZIP.EXE"),
                   {"The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press", "any key."}},
-        BreakCase{"SeventyCharacterPathGoesWholeToTheSecondLine", NotStarted(k70),
+        BreakCase{"SeventyCharacterPathGoesWholeToTheSecondLine",
+                  NotStarted(k70),
                   {"The archiver", k70 + " could not", "be started: file not found. Press any key."}},
-        BreakCase{"TwoHundredCharacterPathBreaksWhereItMust", NotStarted(k200),
+        BreakCase{"TwoHundredCharacterPathBreaksWhereItMust",
+                  NotStarted(k200),
                   {"The archiver", k200.substr(0, 80), k200.substr(80, 80),
                    k200.substr(160) + " could not be started: file not found.", "Press any key."}},
         BreakCase{"EightyCharactersFitExactly", std::string(79, 'a') + "b", {std::string(79, 'a') + "b"}},
-        BreakCase{"ABlankJustAfterTheEightiethCharacterIsTheBreak", std::string(80, 'a') + " bc",
+        BreakCase{"ABlankJustAfterTheEightiethCharacterIsTheBreak",
+                  std::string(80, 'a') + " bc",
                   {std::string(80, 'a'), "bc"}},
         BreakCase{"BlanksAtABreakAreDropped", std::string(78, 'a') + "    bc", {std::string(78, 'a'), "bc"}},
         BreakCase{"LineEndsInTheTextStay", "one\n" + std::string(81, 'x'), {"one", std::string(80, 'x'), "x"}}),
@@ -75,9 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MessageBreakText, ABreakInACrLfLineEndsWithCrLf) {
   std::string text = "Runtime error 002 at 0000:0000.\r\n" + NotStarted(k70) + "\r\n";
-  EXPECT_EQ(BreakBetweenWords(text),
-            "Runtime error 002 at 0000:0000.\r\nThe archiver\r\n" + k70 +
-                " could not\r\nbe started: file not found. Press any key.\r\n");
+  EXPECT_EQ(BreakBetweenWords(text), "Runtime error 002 at 0000:0000.\r\nThe archiver\r\n" + k70 +
+                                         " could not\r\nbe started: file not found. Press any key.\r\n");
 }
 
 TEST(MessageBreakText, AnotherWidthIsKept) {

@@ -49,17 +49,47 @@ struct KeyCase {
 std::vector<KeyCase> KeyCases() {
   std::vector<KeyCase> cases;
   const std::vector<std::pair<std::string, int>> common = {
-      {"\r", keys::kEnter},      {"\t", keys::kTab},          {"\x7f", keys::kBackspace}, {"\b", keys::kBackspace},
-      {"\x1b" "d", keys::kAltD}, {"\x1b" "D", keys::kAltD},   {"a", 'a'},                 {"\x1b[Z", keys::kShiftTab},
-      {"\x1b[2~", keys::kIns},   {"\x1b[3~", keys::kDel},     {"\x1b[5~", keys::kPgUp},   {"\x1b[6~", keys::kPgDn},
-      {"\x1b[A", keys::kUp},     {"\x1b[B", keys::kDown},     {"\x1b[D", keys::kLeft},    {"\x1b[C", keys::kRight},
-      {"\x1b[21~", keys::kF10},  {"\x1b" "x", 301},           {"\x1b" "1", 376},
+      {"\r", keys::kEnter},
+      {"\t", keys::kTab},
+      {"\x7f", keys::kBackspace},
+      {"\b", keys::kBackspace},
+      {"\x1b"
+       "d",
+       keys::kAltD},
+      {"\x1b"
+       "D",
+       keys::kAltD},
+      {"a", 'a'},
+      {"\x1b[Z", keys::kShiftTab},
+      {"\x1b[2~", keys::kIns},
+      {"\x1b[3~", keys::kDel},
+      {"\x1b[5~", keys::kPgUp},
+      {"\x1b[6~", keys::kPgDn},
+      {"\x1b[A", keys::kUp},
+      {"\x1b[B", keys::kDown},
+      {"\x1b[D", keys::kLeft},
+      {"\x1b[C", keys::kRight},
+      {"\x1b[21~", keys::kF10},
+      {"\x1b"
+       "x",
+       301},
+      {"\x1b"
+       "1",
+       376},
   };
   const std::vector<std::pair<std::string, int>> xterm_like = {
-      {"\x1bOP", keys::kF1},          {"\x1b[15~", keys::kF5},        {"\x1bOA", keys::kUp},
-      {"\x1bOB", keys::kDown},        {"\x1bOD", keys::kLeft},        {"\x1bOC", keys::kRight},
-      {"\x1b[5;5~", keys::kCtrlPgUp}, {"\x1b[6;5~", keys::kCtrlPgDn}, {"\x1b[15;5~", keys::kCtrlF5},
-      {"\x1b[15;3~", keys::kAltF5},   {"\x1b[1;5A", 397},             {"\x1b[1;2P", 340},
+      {"\x1bOP", keys::kF1},
+      {"\x1b[15~", keys::kF5},
+      {"\x1bOA", keys::kUp},
+      {"\x1bOB", keys::kDown},
+      {"\x1bOD", keys::kLeft},
+      {"\x1bOC", keys::kRight},
+      {"\x1b[5;5~", keys::kCtrlPgUp},
+      {"\x1b[6;5~", keys::kCtrlPgDn},
+      {"\x1b[15;5~", keys::kCtrlF5},
+      {"\x1b[15;3~", keys::kAltF5},
+      {"\x1b[1;5A", 397},
+      {"\x1b[1;2P", 340},
   };
   for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color", "linux"}) {
     const std::string t = term;
@@ -231,8 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
         TimedCase{"ESC then d just within the delay is Alt-D", {{"\x1b", 0}, {"d", kDelay - 1}}, Keys({keys::kAltD})},
         TimedCase{"sequence split over reads", {{"\x1b[1", 0}, {"5;5~", 5}}, Keys({keys::kCtrlF5})},
         TimedCase{"sequence in three reads, each just within the delay",
-                  {{"\x1b", 0}, {"[1", kDelay - 1}, {"5;5~", 2 * kDelay - 2}}, Keys({keys::kCtrlF5})},
-        TimedCase{"ESC given up, then a sequence", {{"\x1b", 0}, {"\x1b[B", kDelay + 1}}, Keys({keys::kEsc, keys::kDown})},
+                  {{"\x1b", 0}, {"[1", kDelay - 1}, {"5;5~", 2 * kDelay - 2}},
+                  Keys({keys::kCtrlF5})},
+        TimedCase{
+            "ESC given up, then a sequence", {{"\x1b", 0}, {"\x1b[B", kDelay + 1}}, Keys({keys::kEsc, keys::kDown})},
         TimedCase{"cut sequence gives ESC and its bytes", {{"\x1b[", 0}}, Keys({keys::kEsc, '['})},
         TimedCase{"two ESC keys", {{"\x1b\x1b", 0}}, Keys({keys::kEsc, keys::kEsc})},
         TimedCase{"keys in one read", {{"\x1b[A\x1b[Bq", 0}}, Keys({keys::kUp, keys::kDown, 'q'})},
@@ -254,13 +286,19 @@ TEST_P(KeyDecoderTyped, TypedCharactersBecomeCp437) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyDecoderTyped,
-                         ::testing::Values(TypedCase{"\xc3\xa9", Keys({130})},          // é
-                                           TypedCase{"\xe2\x96\x91", Keys({176})},      // ░
-                                           TypedCase{"\xe2\x98\xba", Keys({1})},        // ☺
-                                           TypedCase{"\xc2\xa0", Keys({255})},          // no-break space
-                                           TypedCase{"\xe2\x82\xac" "a", Keys({'a'})},  // € is not in CP437
-                                           TypedCase{"\xf0\x9f\x98\x80" "b", Keys({'b'})},
-                                           TypedCase{"\xff" "c", Keys({'c'})},          // not UTF-8
+                         ::testing::Values(TypedCase{"\xc3\xa9", Keys({130})},      // é
+                                           TypedCase{"\xe2\x96\x91", Keys({176})},  // ░
+                                           TypedCase{"\xe2\x98\xba", Keys({1})},    // ☺
+                                           TypedCase{"\xc2\xa0", Keys({255})},      // no-break space
+                                           TypedCase{"\xe2\x82\xac"
+                                                     "a",
+                                                     Keys({'a'})},  // € is not in CP437
+                                           TypedCase{"\xf0\x9f\x98\x80"
+                                                     "b",
+                                                     Keys({'b'})},
+                                           TypedCase{"\xff"
+                                                     "c",
+                                                     Keys({'c'})},  // not UTF-8
                                            TypedCase{"Gr\xc3\xbc\xc3\x9f", Keys({'G', 'r', 129, 225})}));
 
 TEST(KeyDecoderMouse, SgrReportsBecomeMouseEvents) {
@@ -287,16 +325,27 @@ struct ModifierCase {
 
 TEST(KeyDecoderModifiers, CtrlWinsOverAltAndAltOverShift) {
   const std::vector<ModifierCase> cases = {
-      {NamedKey::F5, 1, keys::kF5},      {NamedKey::F5, 2, 344},             {NamedKey::F5, 3, keys::kAltF5},
-      {NamedKey::F5, 4, keys::kAltF5},   {NamedKey::F5, 5, keys::kCtrlF5},   {NamedKey::F5, 6, keys::kCtrlF5},
-      {NamedKey::F5, 7, keys::kCtrlF5},  {NamedKey::F5, 8, keys::kCtrlF5},   {NamedKey::PgDn, 4, 417},
-      {NamedKey::PgDn, 7, keys::kCtrlPgDn}, {NamedKey::PgUp, 8, keys::kCtrlPgUp}, {NamedKey::PgUp, 2, keys::kPgUp},
-      {NamedKey::Up, 4, 408},            {NamedKey::Up, 6, 397},             {NamedKey::F10, 4, 369},
-      {NamedKey::F10, 6, 359},           {NamedKey::F12, 4, 396},            {NamedKey::F12, 7, 394},
+      {NamedKey::F5, 1, keys::kF5},
+      {NamedKey::F5, 2, 344},
+      {NamedKey::F5, 3, keys::kAltF5},
+      {NamedKey::F5, 4, keys::kAltF5},
+      {NamedKey::F5, 5, keys::kCtrlF5},
+      {NamedKey::F5, 6, keys::kCtrlF5},
+      {NamedKey::F5, 7, keys::kCtrlF5},
+      {NamedKey::F5, 8, keys::kCtrlF5},
+      {NamedKey::PgDn, 4, 417},
+      {NamedKey::PgDn, 7, keys::kCtrlPgDn},
+      {NamedKey::PgUp, 8, keys::kCtrlPgUp},
+      {NamedKey::PgUp, 2, keys::kPgUp},
+      {NamedKey::Up, 4, 408},
+      {NamedKey::Up, 6, 397},
+      {NamedKey::F10, 4, 369},
+      {NamedKey::F10, 6, 359},
+      {NamedKey::F12, 4, 396},
+      {NamedKey::F12, 7, 394},
   };
   for (const ModifierCase& c : cases)
-    EXPECT_EQ(DosKeyCode(c.key, c.modifier), c.code)
-        << "key " << static_cast<int>(c.key) << " modifier " << c.modifier;
+    EXPECT_EQ(DosKeyCode(c.key, c.modifier), c.code) << "key " << static_cast<int>(c.key) << " modifier " << c.modifier;
   // The same through the bytes a terminal sends, and through a terminal's
   // own names for the keys (kNXT7 is Ctrl+Alt+PgDn).
   KeyDecoder d;
@@ -325,15 +374,19 @@ std::vector<StreamCase> StreamCases() {
       c.events.push_back(Event::KeyCode(k.code));
     }
     // Modified keys the entry may lack, read by the decoder's own parser.
-    c.bytes += "\x1b[15;5~\x1b[1;3B\x1b[6;5~\x1b[Z\x1b" "d";
-    for (int code : {keys::kCtrlF5, 416, keys::kCtrlPgDn, keys::kShiftTab, keys::kAltD}) c.events.push_back(Event::KeyCode(code));
+    c.bytes +=
+        "\x1b[15;5~\x1b[1;3B\x1b[6;5~\x1b[Z\x1b"
+        "d";
+    for (int code : {keys::kCtrlF5, 416, keys::kCtrlPgDn, keys::kShiftTab, keys::kAltD})
+      c.events.push_back(Event::KeyCode(code));
     cases.push_back(std::move(c));
   }
-  cases.push_back({"mouse reports",
-                   "xterm-256color",
-                   "\x1b[<0;10;5M\x1b[<32;11;6M\x1b[<0;12;7m\x1b[<2;3;4M\x1b[<2;3;4m\x1b[M\x20\x2a\x25\x1b[M\x23\x2b\x25",
-                   {Event::Press(10, 5), Event::Move(11, 6), Event::Release(12, 7), Event::Press(3, 4, Event::Button::Right),
-                    Event::Release(3, 4, Event::Button::Right), Event::Press(10, 5), Event::Release(11, 5)}});
+  cases.push_back(
+      {"mouse reports",
+       "xterm-256color",
+       "\x1b[<0;10;5M\x1b[<32;11;6M\x1b[<0;12;7m\x1b[<2;3;4M\x1b[<2;3;4m\x1b[M\x20\x2a\x25\x1b[M\x23\x2b\x25",
+       {Event::Press(10, 5), Event::Move(11, 6), Event::Release(12, 7), Event::Press(3, 4, Event::Button::Right),
+        Event::Release(3, 4, Event::Button::Right), Event::Press(10, 5), Event::Release(11, 5)}});
   cases.push_back({"UTF-8 text", "", "\xc3\xa9\xe2\x96\x91\xe2\x98\xba\xc2\xa0Gr\xc3\xbc\xc3\x9f\xe2\x82\xac!",
                    Keys({130, 176, 1, 255, 'G', 'r', 129, 225, '!'})});
   // Pasted text: ASCII comes as itself, CR and LF and TAB as their codes.
@@ -348,8 +401,9 @@ std::vector<StreamCase> StreamCases() {
   StreamCase mixed{"keys, text and mouse mixed", "tmux-256color", "", {}};
   for (int i = 0; i < 3; ++i) {
     mixed.bytes += "\x1b[B\x1b[Ax\x1b[<0;1;1M\x1b[<0;1;1m\xc3\xa9\x1bOP\r";
-    for (const Event& e : {Event::KeyCode(keys::kDown), Event::KeyCode(keys::kUp), Event::KeyCode('x'), Event::Press(1, 1),
-                           Event::Release(1, 1), Event::KeyCode(130), Event::KeyCode(keys::kF1), Event::KeyCode(13)})
+    for (const Event& e :
+         {Event::KeyCode(keys::kDown), Event::KeyCode(keys::kUp), Event::KeyCode('x'), Event::Press(1, 1),
+          Event::Release(1, 1), Event::KeyCode(130), Event::KeyCode(keys::kF1), Event::KeyCode(13)})
       mixed.events.push_back(e);
   }
   cases.push_back(std::move(mixed));
@@ -359,7 +413,8 @@ std::vector<StreamCase> StreamCases() {
 // Feeds the chunks `gap` ms apart. With `quiet`, nothing else was readable
 // between them and the decoder is told so at both ends of each gap;
 // otherwise the next chunk was waiting all along and it is never told.
-std::vector<Event> DecodeChunks(const StreamCase& c, const std::vector<std::string>& chunks, std::uint64_t gap, bool quiet) {
+std::vector<Event> DecodeChunks(const StreamCase& c, const std::vector<std::string>& chunks, std::uint64_t gap,
+                                bool quiet) {
   KeyDecoder d(c.term.empty() ? KeyTable{} : KeyTableOf(c.term));
   std::vector<Event> out;
   std::uint64_t now = 1000;
@@ -392,7 +447,8 @@ TEST_P(KeyDecoderChunking, EveryChunkingGivesTheEventsOfOnePiece) {
   };
   // Just below the delay with nothing else readable; and a screen busy for
   // many times the delay while the rest waits unread in the terminal.
-  for (const Timing& t : {Timing{"quiet gaps just below the delay", kDelay, true}, Timing{"busy gaps", 20 * kDelay, false}}) {
+  for (const Timing& t :
+       {Timing{"quiet gaps just below the delay", kDelay, true}, Timing{"busy gaps", 20 * kDelay, false}}) {
     std::vector<std::string> bytes;
     for (char ch : c.bytes) bytes.emplace_back(1, ch);
     EXPECT_EQ(DecodeChunks(c, bytes, t.gap, t.quiet), c.events) << "one byte at a time, " << t.what;

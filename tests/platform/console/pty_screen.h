@@ -114,8 +114,10 @@ inline std::string PtyScreen::Settle() {
       std::lock_guard<std::mutex> lock(mutex_);
       chunk.swap(received_);
     }
-    if (chunk.empty()) ++quiet;
-    else quiet = 0;
+    if (chunk.empty())
+      ++quiet;
+    else
+      quiet = 0;
     all += chunk;
   }
   vterm_input_write(vt_, all.data(), all.size());
@@ -123,7 +125,8 @@ inline std::string PtyScreen::Settle() {
 }
 
 inline void PtyScreen::Type(const std::string& bytes) {
-  if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("write failed");
+  if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    throw std::runtime_error("write failed");
 }
 
 inline void PtyScreen::Resize(int rows, int cols) {

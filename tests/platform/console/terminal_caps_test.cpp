@@ -31,13 +31,14 @@ TEST_P(DecideCapsTest, FlagsFollowTheEntry) {
   EXPECT_EQ(caps.cursor_codes, c.cursor) << c.term;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DecideCapsTest,
-                         ::testing::Values(CapsCase{"xterm-256color", 256, 65536, true, true, 16, false, true, Codes::Decscusr},
-                                           CapsCase{"screen-256color", 256, 65536, true, false, 16, false, true, Codes::Decscusr},
-                                           CapsCase{"linux", 8, 64, true, false, 8, true, false, Codes::LinuxSize},
-                                           CapsCase{"xterm-16color", 16, 64, true, false, 8, false, true, Codes::Decscusr},
-                                           CapsCase{"xterm-mono", -1, -1, true, false, 0, false, true, Codes::Decscusr},
-                                           CapsCase{"vt100", -1, -1, false, false, 0, false, false, Codes::None}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecideCapsTest,
+    ::testing::Values(CapsCase{"xterm-256color", 256, 65536, true, true, 16, false, true, Codes::Decscusr},
+                      CapsCase{"screen-256color", 256, 65536, true, false, 16, false, true, Codes::Decscusr},
+                      CapsCase{"linux", 8, 64, true, false, 8, true, false, Codes::LinuxSize},
+                      CapsCase{"xterm-16color", 16, 64, true, false, 8, false, true, Codes::Decscusr},
+                      CapsCase{"xterm-mono", -1, -1, true, false, 0, false, true, Codes::Decscusr},
+                      CapsCase{"vt100", -1, -1, false, false, 0, false, false, Codes::None}));
 
 TEST(TerminalColours, DosColoursMapToCursesColours) {
   const short expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
@@ -61,7 +62,7 @@ TEST(TerminalColours, EveryColourCombinationHasItsOwnPair) {
 TEST(TerminalColours, LooksOnEachDepth) {
   TerminalCaps c16{16}, c8{8}, mono{0};
   EXPECT_FALSE(LookOf(31, c16).bold);
-  EXPECT_TRUE(LookOf(31, c8).bold);          // bright white on blue: bold with eight colours
+  EXPECT_TRUE(LookOf(31, c8).bold);  // bright white on blue: bold with eight colours
   EXPECT_EQ(LookOf(31, c8).pair, PairOf(7, 1, 8));
   EXPECT_TRUE(LookOf(0x9E, c16).blink);
   EXPECT_FALSE(LookOf(0x1E, c16).blink);

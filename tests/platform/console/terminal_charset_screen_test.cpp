@@ -28,14 +28,18 @@ class ScopedEnv {
     for (const auto& [name, value] : vars) {
       const char* old = std::getenv(name);
       saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-      if (value) setenv(name, value, 1);
-      else unsetenv(name);
+      if (value)
+        setenv(name, value, 1);
+      else
+        unsetenv(name);
     }
   }
   ~ScopedEnv() {
     for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
     std::setlocale(LC_CTYPE, locale_.c_str());
   }
@@ -60,7 +64,8 @@ void Put(VideoMemory& vm, int col, int row, std::string_view text, std::uint8_t 
 struct FrameStyle {
   const char* codes;
 };
-constexpr FrameStyle kFrames[] = {{"\xda\xc4\xbf\xb3\xc0\xd9"}, {"\xc9\xcd\xbb\xba\xc8\xbc"}, {"\xd5\xcd\xb8\xb3\xd4\xbe"}};
+constexpr FrameStyle kFrames[] = {
+    {"\xda\xc4\xbf\xb3\xc0\xd9"}, {"\xc9\xcd\xbb\xba\xc8\xbc"}, {"\xd5\xcd\xb8\xb3\xd4\xbe"}};
 
 void DrawFrame(VideoMemory& vm, int c1, int r1, int c2, int r2, const char* k) {
   auto code = [&](int i) { return static_cast<std::uint8_t>(k[i]); };
@@ -98,7 +103,9 @@ TEST_P(NonUtf8Screen, FrameCornersAndEdgesAreLineDrawing) {
   // that a repeat code (REP, which xterm's entry has) carries into it.
   for (int c = 1; c <= 70; ++c) vm.at(c, 10) = Cell{178, 7};
   Put(vm, 1, 12, "Start Program");
-  Put(vm, 1, 14, "caf\x82 \x9c" "5");  // café £5
+  Put(vm, 1, 14,
+      "caf\x82 \x9c"
+      "5");  // café £5
   console->PollEvent(0);
   const std::string sent = pty.Settle();
   EXPECT_EQ(sent.find("\xe2\x94"), std::string::npos) << "UTF-8 line drawing sent";
@@ -118,8 +125,12 @@ TEST_P(NonUtf8Screen, FrameCornersAndEdgesAreLineDrawing) {
   // Latin-1 has é and £ (sent as its bytes: the emulator shows no Latin-1
   // without UTF-8); ASCII shows é as the fallback and £ through the
   // alternate character set.
-  if (p.latin1) EXPECT_NE(sent.find("caf\xe9 \xa3" "5"), std::string::npos);
-  else EXPECT_EQ(pty.RowText(14).substr(0, 7), U"caf? £5");
+  if (p.latin1)
+    EXPECT_NE(sent.find("caf\xe9 \xa3"
+                        "5"),
+              std::string::npos);
+  else
+    EXPECT_EQ(pty.RowText(14).substr(0, 7), U"caf? £5");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, NonUtf8Screen,

@@ -33,27 +33,27 @@ TEST(CharsetGlyphs, EachCodeAsTheTerminalShowsIt) {
       {Charset::Cp437, 0, Byte(' ')},
       // Latin-1: its letters and signs as its own bytes, lines and shades
       // through the alternate character set, the rest the fallback.
-      {Charset::Latin1, 130, Byte(0xE9)},  // é
-      {Charset::Latin1, 128, Byte(0xC7)},  // Ç
-      {Charset::Latin1, 225, Byte(0xDF)},  // ß
-      {Charset::Latin1, 248, Byte(0xB0)},  // °
-      {Charset::Latin1, 156, Byte(0xA3)},  // £
-      {Charset::Latin1, 250, Byte(0xB7)},  // · the empty-field dot
-      {Charset::Latin1, 255, Byte(' ')},   // no-break space
-      {Charset::Latin1, 178, Acs('a')},    // ▓
-      {Charset::Latin1, 176, Acs('a')},    // ░
-      {Charset::Latin1, 219, Acs('0')},    // █
-      {Charset::Latin1, 254, Acs('0')},    // ■
-      {Charset::Latin1, 223, Acs('o')},    // ▀
-      {Charset::Latin1, 218, Acs('l')},    // ┌
-      {Charset::Latin1, 201, Acs('l')},    // ╔
-      {Charset::Latin1, 213, Acs('l')},    // ╒
-      {Charset::Latin1, 190, Acs('j')},    // ╛
-      {Charset::Latin1, 205, Acs('q')},    // ═
-      {Charset::Latin1, 186, Acs('x')},    // ║
-      {Charset::Latin1, 195, Acs('t')},    // ├
-      {Charset::Latin1, 180, Acs('u')},    // ┤
-      {Charset::Latin1, 227, Acs('{')},    // π
+      {Charset::Latin1, 130, Byte(0xE9)},       // é
+      {Charset::Latin1, 128, Byte(0xC7)},       // Ç
+      {Charset::Latin1, 225, Byte(0xDF)},       // ß
+      {Charset::Latin1, 248, Byte(0xB0)},       // °
+      {Charset::Latin1, 156, Byte(0xA3)},       // £
+      {Charset::Latin1, 250, Byte(0xB7)},       // · the empty-field dot
+      {Charset::Latin1, 255, Byte(' ')},        // no-break space
+      {Charset::Latin1, 178, Acs('a')},         // ▓
+      {Charset::Latin1, 176, Acs('a')},         // ░
+      {Charset::Latin1, 219, Acs('0')},         // █
+      {Charset::Latin1, 254, Acs('0')},         // ■
+      {Charset::Latin1, 223, Acs('o')},         // ▀
+      {Charset::Latin1, 218, Acs('l')},         // ┌
+      {Charset::Latin1, 201, Acs('l')},         // ╔
+      {Charset::Latin1, 213, Acs('l')},         // ╒
+      {Charset::Latin1, 190, Acs('j')},         // ╛
+      {Charset::Latin1, 205, Acs('q')},         // ═
+      {Charset::Latin1, 186, Acs('x')},         // ║
+      {Charset::Latin1, 195, Acs('t')},         // ├
+      {Charset::Latin1, 180, Acs('u')},         // ┤
+      {Charset::Latin1, 227, Acs('{')},         // π
       {Charset::Latin1, 236, Byte(kFallback)},  // ∞
       {Charset::Latin1, 159, Byte(kFallback)},  // ƒ
       // ASCII: no letters above 127.

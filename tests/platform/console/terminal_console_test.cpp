@@ -78,10 +78,10 @@ int Mismatches(const PtyScreen& pty, const VideoMemory& vm, int colours) {
       }
       if (colours > 0) ok = ok && got.attrs.blink == ((want.attr & 0x80) != 0);
       if (!ok && ++bad <= 5)
-        ADD_FAILURE() << "cell " << c << "," << r << ": want char U+" << std::hex << static_cast<unsigned>(ch) << std::dec << " attr "
-                      << static_cast<unsigned>(want.attr) << std::hex << ", got U+" << static_cast<unsigned>(shown) << " fg "
-                      << std::dec << ColourIndex(got.fg, -2) << " bg " << ColourIndex(got.bg, -2) << " bold "
-                      << got.attrs.bold << " blink " << got.attrs.blink;
+        ADD_FAILURE() << "cell " << c << "," << r << ": want char U+" << std::hex << static_cast<unsigned>(ch)
+                      << std::dec << " attr " << static_cast<unsigned>(want.attr) << std::hex << ", got U+"
+                      << static_cast<unsigned>(shown) << " fg " << std::dec << ColourIndex(got.fg, -2) << " bg "
+                      << ColourIndex(got.bg, -2) << " bold " << got.attrs.bold << " blink " << got.attrs.blink;
     }
   return bad;
 }
@@ -190,9 +190,12 @@ TEST(TerminalConsole, ABurstSplitAcrossReadsWhileTheScreenIsSlowGivesEveryKeyWho
   for (int i = 0; i < kKeys; ++i) {
     const Event e = console->WaitEvent();
     const int want = i % 2 == 0 ? keys::kDown : keys::kUp;
-    if (e == Event::KeyCode(keys::kDown)) ++downs;
-    else if (e == Event::KeyCode(keys::kUp)) ++ups;
-    else if (++others <= 5) ADD_FAILURE() << "key " << i << " came out as " << e.key;
+    if (e == Event::KeyCode(keys::kDown))
+      ++downs;
+    else if (e == Event::KeyCode(keys::kUp))
+      ++ups;
+    else if (++others <= 5)
+      ADD_FAILURE() << "key " << i << " came out as " << e.key;
     if (e != Event::KeyCode(want)) ++out_of_order;
     console->Wait(1);
   }
@@ -306,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "it has 79 columns by 25 rows, and QUELT needs at least 80 columns by 25 rows"},
                       StartCase{"xterm-256color", 25, 80, nullptr}, StartCase{"tmux-256color", 40, 132, nullptr}),
     [](const auto& info) {
-      std::string n = std::string(info.param.term) + "_" + std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
+      std::string n =
+          std::string(info.param.term) + "_" + std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
       for (char& ch : n)
         if (ch == '-') ch = '_';
       return n;
@@ -377,7 +381,8 @@ TEST(TerminalConsole, AMessageOnTheHandedBackTerminalShowsEachOfItsLines) {
   console->ClearScreen();
   pty.Settle();
   pty.Type("x");  // echoed by the handed-back terminal on its first row
-  console->ShowLineAndWaitForKey("The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press\nany key.");
+  console->ShowLineAndWaitForKey(
+      "The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press\nany key.");
   pty.Settle();
   const std::vector<std::u32string> want = {
       U"The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press", U"any key."};
@@ -516,8 +521,10 @@ TEST_P(TerminalSignals, TerminalIsHandedBackAndTheSignalEndsTheProgram) {
   ASSERT_GT(child, 0);
   pty.Settle();
   EXPECT_TRUE(pty.alt_screen());
-  if (sc.typed) pty.Type("\x03");
-  else kill(child, sc.sig);
+  if (sc.typed)
+    pty.Type("\x03");
+  else
+    kill(child, sc.sig);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status)) << sc.name << " status " << status;
@@ -532,22 +539,22 @@ TEST_P(TerminalSignals, TerminalIsHandedBackAndTheSignalEndsTheProgram) {
   ExpectShellModes(pty, shell, sc.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignals,
-                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM, false}, SignalCase{"SIGHUP", SIGHUP, false},
-                                           SignalCase{"SIGINT", SIGINT, false}, SignalCase{"CtrlC", SIGINT, true},
-                                           SignalCase{"SIGSEGV", SIGSEGV, false}, SignalCase{"SIGABRT", SIGABRT, false},
-                                           SignalCase{"SIGBUS", SIGBUS, false}, SignalCase{"SIGFPE", SIGFPE, false},
-                                           SignalCase{"SIGILL", SIGILL, false}, SignalCase{"SIGTRAP", SIGTRAP, false},
-                                           SignalCase{"SIGQUIT", SIGQUIT, false}, SignalCase{"SIGUSR1", SIGUSR1, false},
-                                           SignalCase{"SIGUSR2", SIGUSR2, false}, SignalCase{"SIGPIPE", SIGPIPE, false},
-                                           SignalCase{"SIGALRM", SIGALRM, false}, SignalCase{"SIGXCPU", SIGXCPU, false},
-                                           SignalCase{"SIGXFSZ", SIGXFSZ, false}, SignalCase{"SIGVTALRM", SIGVTALRM, false},
-                                           SignalCase{"SIGPROF", SIGPROF, false}, SignalCase{"SIGIO", SIGIO, false},
-                                           SignalCase{"SIGSTKFLT", SIGSTKFLT, false}, SignalCase{"SIGPWR", SIGPWR, false},
-                                           SignalCase{"SIGSYS", SIGSYS, false}, SignalCase{"SIGRTMIN", SIGRTMIN, false},
-                                           SignalCase{"SIGRTMIN_5", SIGRTMIN + 5, false},
-                                           SignalCase{"SIGRTMAX", SIGRTMAX, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TerminalSignals,
+    ::testing::Values(SignalCase{"SIGTERM", SIGTERM, false}, SignalCase{"SIGHUP", SIGHUP, false},
+                      SignalCase{"SIGINT", SIGINT, false}, SignalCase{"CtrlC", SIGINT, true},
+                      SignalCase{"SIGSEGV", SIGSEGV, false}, SignalCase{"SIGABRT", SIGABRT, false},
+                      SignalCase{"SIGBUS", SIGBUS, false}, SignalCase{"SIGFPE", SIGFPE, false},
+                      SignalCase{"SIGILL", SIGILL, false}, SignalCase{"SIGTRAP", SIGTRAP, false},
+                      SignalCase{"SIGQUIT", SIGQUIT, false}, SignalCase{"SIGUSR1", SIGUSR1, false},
+                      SignalCase{"SIGUSR2", SIGUSR2, false}, SignalCase{"SIGPIPE", SIGPIPE, false},
+                      SignalCase{"SIGALRM", SIGALRM, false}, SignalCase{"SIGXCPU", SIGXCPU, false},
+                      SignalCase{"SIGXFSZ", SIGXFSZ, false}, SignalCase{"SIGVTALRM", SIGVTALRM, false},
+                      SignalCase{"SIGPROF", SIGPROF, false}, SignalCase{"SIGIO", SIGIO, false},
+                      SignalCase{"SIGSTKFLT", SIGSTKFLT, false}, SignalCase{"SIGPWR", SIGPWR, false},
+                      SignalCase{"SIGSYS", SIGSYS, false}, SignalCase{"SIGRTMIN", SIGRTMIN, false},
+                      SignalCase{"SIGRTMIN_5", SIGRTMIN + 5, false}, SignalCase{"SIGRTMAX", SIGRTMAX, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A signal ignored at start would not have ended the program: it stays
 // ignored, and the program goes on until a signal that does end it.

@@ -18,7 +18,8 @@ TEST(TerminalKeyEcho, DISABLED_WritesTheCodeOfEachKeyUntilQ) {
   auto console = OpenTerminalConsole(error);
   ASSERT_TRUE(console) << error;
   const std::string ready = "ready for keys";
-  for (std::size_t i = 0; i < ready.size(); ++i) console->video().at(static_cast<int>(i) + 1, 1).ch = static_cast<std::uint8_t>(ready[i]);
+  for (std::size_t i = 0; i < ready.size(); ++i)
+    console->video().at(static_cast<int>(i) + 1, 1).ch = static_cast<std::uint8_t>(ready[i]);
   std::FILE* f = std::fopen(path, "w");
   ASSERT_NE(f, nullptr);
   for (;;) {

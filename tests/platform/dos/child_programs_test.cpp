@@ -46,7 +46,8 @@ TEST_F(RunChildTest, RunsTheProgramWithItsArgumentsInTheCurrentDirectory) {
 
 TEST_F(RunChildTest, TheChildGetsDefaultSignalHandlersAndTheParentSurvives) {
   // Even when this program ignores SIGINT, the child starts with the default.
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGINT, &ignore, &old);
   ::setenv("SIG", "INT", 1);

@@ -12,7 +12,7 @@ namespace {
 
 struct NamesCase {
   const char* what;
-  std::vector<std::string> host;      // any order; sorted before naming
+  std::vector<std::string> host;                // any order; sorted before naming
   std::map<std::string, std::string> expected;  // host name -> DOS name
   // What a failure names the case by, instead of its bytes.
   friend void PrintTo(const NamesCase& c, std::ostream* os) { *os << c.what; }
@@ -36,7 +36,8 @@ TEST_P(ShortNamesTable, NamesEachHostName) {
 INSTANTIATE_TEST_SUITE_P(
     Names, ShortNamesTable,
     ::testing::Values(
-        NamesCase{"valid 8.3 upper-cased", {"readme.zip", "A", "x.y", "FILE_ID.DIZ"},
+        NamesCase{"valid 8.3 upper-cased",
+                  {"readme.zip", "A", "x.y", "FILE_ID.DIZ"},
                   {{"readme.zip", "README.ZIP"}, {"A", "A"}, {"x.y", "X.Y"}, {"FILE_ID.DIZ", "FILE_ID.DIZ"}}},
         NamesCase{"long name with blanks", {"My Archive 2024.zip"}, {{"My Archive 2024.zip", "MYARCH~1.ZIP"}}},
         NamesCase{"case twins: the bytewise first keeps the name",
@@ -48,16 +49,21 @@ INSTANTIATE_TEST_SUITE_P(
         NamesCase{"an existing alias-like name is skipped",
                   {"MYARCH~1.ZIP", "my archive.zip"},
                   {{"MYARCH~1.ZIP", "MYARCH~1.ZIP"}, {"my archive.zip", "MYARCH~2.ZIP"}}},
-        NamesCase{"last extension only, cut to three", {"backup.tar.gz", "page.html"},
+        NamesCase{"last extension only, cut to three",
+                  {"backup.tar.gz", "page.html"},
                   {{"backup.tar.gz", "BACKUP~1.GZ"}, {"page.html", "PAGE~1.HTM"}}},
-        NamesCase{"leading dot, trailing dot, dots only", {".bashrc", "notes.", "..."},
+        NamesCase{"leading dot, trailing dot, dots only",
+                  {".bashrc", "notes.", "..."},
                   {{".bashrc", "BASHRC~1"}, {"notes.", "NOTES~1"}, {"...", "_~1"}}},
-        NamesCase{"characters outside the set become _", {"a+b=c.txt", "x[1].c"},
+        NamesCase{"characters outside the set become _",
+                  {"a+b=c.txt", "x[1].c"},
                   {{"a+b=c.txt", "A_B_C~1.TXT"}, {"x[1].c", "X_1_~1.C"}}},
-        NamesCase{"a UTF-8 character becomes one _", {"caf\xc3\xa9.txt", "\xe2\x82\xac"},
+        NamesCase{"a UTF-8 character becomes one _",
+                  {"caf\xc3\xa9.txt", "\xe2\x82\xac"},
                   {{"caf\xc3\xa9.txt", "CAF_~1.TXT"}, {"\xe2\x82\xac", "_~1"}}},
-        NamesCase{"ten and more shorten the base", {"aaaaaaaa1", "aaaaaaaa2", "aaaaaaaa3", "aaaaaaaa4", "aaaaaaaa5",
-                                                   "aaaaaaaa6", "aaaaaaaa7", "aaaaaaaa8", "aaaaaaaa9", "aaaaaaaaa"},
+        NamesCase{"ten and more shorten the base",
+                  {"aaaaaaaa1", "aaaaaaaa2", "aaaaaaaa3", "aaaaaaaa4", "aaaaaaaa5", "aaaaaaaa6", "aaaaaaaa7",
+                   "aaaaaaaa8", "aaaaaaaa9", "aaaaaaaaa"},
                   {{"aaaaaaaa9", "AAAAAA~9"}, {"aaaaaaaaa", "AAAAA~10"}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 

@@ -21,9 +21,9 @@ TEST(DosErrorFromErrno, MapsEachHostErrorToItsDosNumber) {
     int dos;
   };
   const Case cases[] = {
-      {ENOENT, kFileNotFound, 2}, {ENOENT, kPathNotFound, 3}, {ENOTDIR, kFileNotFound, 3},
-      {EMFILE, kFileNotFound, 4}, {ENFILE, kFileNotFound, 4}, {EACCES, kFileNotFound, 5},
-      {EPERM, kFileNotFound, 5},  {EISDIR, kFileNotFound, 5}, {ENOSPC, kFileNotFound, 101},
+      {ENOENT, kFileNotFound, 2},   {ENOENT, kPathNotFound, 3},  {ENOTDIR, kFileNotFound, 3},
+      {EMFILE, kFileNotFound, 4},   {ENFILE, kFileNotFound, 4},  {EACCES, kFileNotFound, 5},
+      {EPERM, kFileNotFound, 5},    {EISDIR, kFileNotFound, 5},  {ENOSPC, kFileNotFound, 101},
       {EDQUOT, kFileNotFound, 101}, {EROFS, kFileNotFound, 150}, {ENXIO, kFileNotFound, 152},
       {EIO, kFileNotFound, 162},
   };

@@ -62,13 +62,16 @@ TEST_F(DirectorySearchTest, MasksAndAttributeSetsChooseTheEntries) {
       {"C:\\FILES\\*.ZIP", kArchive | kReadOnly, {"TEST.ZIP", "OTHERA~1.ZIP", "LOCKED.ZIP"}},
       {"C:\\FILES\\*.ZIP", kHidden, {"TEST.ZIP", "OTHERA~1.ZIP", "LOCKED.ZIP", "HIDDEN~1.ZIP"}},
       {"C:\\FILES\\*.ZIP", kDirectory, {"TEST.ZIP", "OTHERA~1.ZIP", "LOCKED.ZIP", "SUB.ZIP"}},
-      {"C:\\FILES\\*.*", kDirectory, {".", "..", "TEST.ZIP", "OTHERA~1.ZIP", "LOCKED.ZIP", "SUB.ZIP", "NOTES.TXT", "NOEXT"}},
+      {"C:\\FILES\\*.*",
+       kDirectory,
+       {".", "..", "TEST.ZIP", "OTHERA~1.ZIP", "LOCKED.ZIP", "SUB.ZIP", "NOTES.TXT", "NOEXT"}},
       {"C:\\FILES\\*", kAnyAttribute, {".", "..", "NOEXT"}},  // no extension, as "." and ".."
       {"C:\\FILES\\T?ST.*", 0, {"TEST.ZIP"}},
       {"\\FILES\\test.zip", 0, {"TEST.ZIP"}},
       {"C:\\*.*", kDirectory, {"FILES"}},  // the root has no "." or ".."
   };
-  for (const auto& c : cases) EXPECT_EQ(Names(FindAll(*t.dos, c.mask, c.attrs)), c.names) << c.mask << " " << int(c.attrs);
+  for (const auto& c : cases)
+    EXPECT_EQ(Names(FindAll(*t.dos, c.mask, c.attrs)), c.names) << c.mask << " " << int(c.attrs);
 }
 
 TEST_F(DirectorySearchTest, EntriesCarryAttributesSizeAndPackedTime) {

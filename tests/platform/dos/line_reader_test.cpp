@@ -61,7 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"CR LF LF keeps the second LF", "one\r\n\ntwo\r\n", 20, 2, {"one", "\ntwo"}},
         LinesCase{"CR CR gives an empty line", "one\r\rtwo", 20, 3, {"one", "", "two"}},
         LinesCase{"Ctrl-Z ends the text", "one\r\ntw\x1ao\r\nthree\r\n", 20, 3, {"one", "tw", ""}},
-        LinesCase{"Ctrl-Z at the start", "\x1a" "one\r\n", 20, 2, {"", ""}},
+        LinesCase{"Ctrl-Z at the start",
+                  "\x1a"
+                  "one\r\n",
+                  20,
+                  2,
+                  {"", ""}},
         LinesCase{"Ctrl-Z in a skipped rest is not passed", "abcdef\x1aXYZ\r\nnext\r\n", 3, 2, {"abc", ""}},
         LinesCase{"end without line end", "one\r\ntwo", 20, 3, {"one", "two", ""}},
         LinesCase{"empty text", "", 20, 2, {"", ""}},

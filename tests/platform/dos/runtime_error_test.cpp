@@ -75,7 +75,8 @@ TEST_F(TextFileFailureTest, NamesTheFileAndTheReasonOfARealFailure) {
        "C:\\NONE.CFG: no such file (opening it to read)"},
       {"create in a missing directory", [](TextFile& f) { return f.Create("C:\\NOWHERE\\QUELT.CFG"); }, 3,
        "C:\\NOWHERE\\QUELT.CFG: no such directory (creating it)"},
-      {"read a file never opened", [](TextFile& f) {
+      {"read a file never opened",
+       [](TextFile& f) {
          std::string line;
          return f.ReadLine(45, line);
        },

@@ -74,7 +74,9 @@ TEST_F(TextFileTest, ADanglingLinkAtTheTargetIsReplacedAndNothingIsMadeWhereItPo
 }
 
 TEST_F(TextFileTest, ReadsByTheLineRules) {
-  t.drive.Write("in.txt", "first\r\nsecond line that is long\rthird\x1a" "after\r\n");
+  t.drive.Write("in.txt",
+                "first\r\nsecond line that is long\rthird\x1a"
+                "after\r\n");
   TextFile f(*t.dos);
   ASSERT_EQ(f.OpenRead("IN.TXT"), 0);
   std::string line;
@@ -103,7 +105,8 @@ TEST_P(FailedSave, LeavesTheOldFileAndNoTemporary) {
 
 std::string FailedSaveName(const ::testing::TestParamInfo<std::tuple<FileOp, int>>& info) {
   static const char* const kOps[] = {"Open", "Create", "Read", "Write", "Close"};
-  return std::string(kOps[static_cast<int>(std::get<0>(info.param))]) + "Fails" + std::to_string(std::get<1>(info.param));
+  return std::string(kOps[static_cast<int>(std::get<0>(info.param))]) + "Fails" +
+         std::to_string(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seam, FailedSave,
