@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -54,10 +53,13 @@ TEST(ExitScreenOnTheTerminal, LeavesAClearedScreenWithTheCursorOnRow21) {
   EXPECT_TRUE(pty.cursor_visible());
   // The last cursor style sent is the reset (DECSCUSR 0), never a blinking
   // underline left behind; libvterm's default shape is the block.
+  // Each "ESC [ digits SP q" sent, by its digits.
   std::vector<std::string> styles;
-  const std::regex style("\x1b\\[([0-9]*) q");
-  for (auto it = std::sregex_iterator(exit_bytes.begin(), exit_bytes.end(), style); it != std::sregex_iterator(); ++it)
-    styles.push_back((*it)[1]);
+  for (std::size_t at = exit_bytes.find("\x1b["); at != std::string::npos; at = exit_bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < exit_bytes.size() && exit_bytes[end] >= '0' && exit_bytes[end] <= '9') ++end;
+    if (exit_bytes.compare(end, 2, " q") == 0) styles.push_back(exit_bytes.substr(at + 2, end - at - 2));
+  }
   ASSERT_FALSE(styles.empty());
   EXPECT_EQ(styles.back(), "0");
   EXPECT_EQ(std::count(styles.begin(), styles.end(), "3"), 0);
