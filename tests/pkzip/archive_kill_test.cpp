@@ -14,8 +14,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <map>
 #include <random>
+#include <string_view>
 #include <thread>
 
 #include "pkzip/archive_update.h"
@@ -28,6 +30,12 @@ namespace {
 
 using namespace quelt::pkzip::testing;
 namespace fs = std::filesystem;
+
+#ifdef QUELT_SANITIZED
+const std::string kNoLeakCheck = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
+#else
+const std::string kNoLeakCheck;
+#endif
 
 // Ends its process on entering its `kill_at`-th call (writes, copies and
 // flushes counted together, from 1), as a kill between two system calls
@@ -174,8 +182,11 @@ TEST_P(ArchiveKillTest, TheBuiltArchiverKilledAtEachWriteFlushLinkOrRenameByStra
   for (const char* call : {"pwrite64", "copy_file_range", "fdatasync", "ftruncate", "linkat", "rename"}) {
     for (int when = 1; when <= 3; ++when) {
       int status = 0;
-      std::string out = Capture("cd " + Quote(dir.path().string()) + " && strace -f -o /dev/null -e trace=" + call +
-                                    " -e inject=" + call + ":signal=SIGKILL:when=" + std::to_string(when) + " " +
+      // Under strace the leak checker cannot stop the traced program's
+      // threads, so a sanitized archiver is told to leave it out.
+      std::string out = Capture("cd " + Quote(dir.path().string()) + " && " + kNoLeakCheck +
+                                    "strace -f -o /dev/null -e trace=" + call + " -e inject=" + call +
+                                    ":signal=SIGKILL:when=" + std::to_string(when) + " " +
                                     Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a TEST.ZIP FILE_ID.DIZ",
                                 &status, true);
       ExpectOldOrNewThenRepair(std::string("strace killed at ") + call + " " + std::to_string(when) + ": " + out);
@@ -190,9 +201,25 @@ TEST_P(ArchiveKillTest, TheBuiltArchiverKilledAt200RandomMoments) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  // A sanitized archiver killed while its leak check runs at exit leaves a
+  // report of the check's own failure; the kills are the point here, so
+  // the killed runs go without the check.
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string_view(*e).substr(0, 13) != "ASAN_OPTIONS=") env_strings.emplace_back(*e);
+#ifdef QUELT_SANITIZED
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env_strings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                        "detect_leaks=0");
+#else
+  if (const char* asan = std::getenv("ASAN_OPTIONS")) env_strings.push_back(std::string("ASAN_OPTIONS=") + asan);
+#endif
+  std::vector<char*> env;
+  for (std::string& e : env_strings) env.push_back(e.data());
+  env.push_back(nullptr);
   auto spawn = [&] {
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()), 0);
     return pid;
   };
   // How long a whole run takes here, so the moments spread over all of it.

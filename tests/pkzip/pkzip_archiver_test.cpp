@@ -488,6 +488,11 @@ TEST_F(PkzipArchiverTest, TwoRunsCreatingOneNewArchiveBothAddTheirFile) {
 // Under a limit on its memory the archiver still ends with one line naming
 // the archive and the reason, exit code 1, and the archive as it was.
 TEST_F(PkzipArchiverTest, OutOfMemoryEndsInOneLineAndLeavesTheArchiveUntouched) {
+#ifdef QUELT_SANITIZED
+  // The address sanitizer reserves terabytes of shadow memory at start, so
+  // the archiver cannot even begin under a limit on its address space.
+  GTEST_SKIP() << "a limit on the address space leaves the sanitizer no room for its shadow memory";
+#endif
   auto archive = MakeZipArchive(dir, "MEM.ZIP");
   Bytes before = ReadBytes(archive);
   // A file to add that does not fit the limit.
@@ -502,6 +507,11 @@ TEST_F(PkzipArchiverTest, OutOfMemoryEndsInOneLineAndLeavesTheArchiveUntouched) 
 }
 
 TEST_F(PkzipArchiverTest, AnEndRecordClaimingAHugeDirectoryIsRefusedWithoutLoadingIt) {
+#ifdef QUELT_SANITIZED
+  // The address sanitizer reserves terabytes of shadow memory at start, so
+  // the archiver cannot even begin under a limit on its address space.
+  GTEST_SKIP() << "a limit on the address space leaves the sanitizer no room for its shadow memory";
+#endif
   // 4.5 GiB of hole, then an end record whose directory would be nearly
   // 4 GiB of it.
   auto archive = dir.path() / "HOLE.ZIP";
