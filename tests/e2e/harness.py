@@ -122,6 +122,85 @@ def dos_path(host_path):
     return "C:\\" + "\\".join(p.upper() for p in parts)
 
 
+class ScreenCell:
+    """One cell of capture-pane -e output: its character, foreground and
+    background colour numbers (None for the terminal's default), bold and
+    reverse video."""
+    __slots__ = ("char", "fg", "bg", "bold", "reverse")
+
+    def __init__(self, char, fg, bg, bold, reverse):
+        self.char, self.fg, self.bg, self.bold, self.reverse = char, fg, bg, bold, reverse
+
+
+def screen_cells(captured):
+    """capture-pane -e output as rows of ScreenCell, each row and column
+    counted from 1 (rows[row - 1][col - 1]). SGR sequences set the state;
+    any other escape sequence is skipped."""
+    rows = []
+    fg = bg = None
+    bold = reverse = False
+    for line in captured.split("\n"):
+        cells = []
+        i = 0
+        while i < len(line):
+            m = re.match(r"\x1b\[([0-9;]*)m", line[i:])
+            if m:
+                params = [int(p) if p else 0 for p in m.group(1).split(";")] if m.group(1) else [0]
+                j = 0
+                while j < len(params):
+                    p = params[j]
+                    if p == 0:
+                        fg = bg = None
+                        bold = reverse = False
+                    elif p == 1:
+                        bold = True
+                    elif p == 22:
+                        bold = False
+                    elif p == 7:
+                        reverse = True
+                    elif p == 27:
+                        reverse = False
+                    elif 30 <= p <= 37:
+                        fg = p - 30
+                    elif 90 <= p <= 97:
+                        fg = p - 90 + 8
+                    elif 40 <= p <= 47:
+                        bg = p - 40
+                    elif 100 <= p <= 107:
+                        bg = p - 100 + 8
+                    elif p == 39:
+                        fg = None
+                    elif p == 49:
+                        bg = None
+                    elif p in (38, 48) and j + 2 < len(params) and params[j + 1] == 5:
+                        if p == 38:
+                            fg = params[j + 2]
+                        else:
+                            bg = params[j + 2]
+                        j += 2
+                    j += 1
+                i += m.end()
+                continue
+            if line[i] == "\x1b":  # another sequence: skip it
+                m = re.match(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|\(.|\).|.)", line[i:])
+                i += m.end() if m else 1
+                continue
+            cells.append(ScreenCell(line[i], fg, bg, bold, reverse))
+            i += 1
+        rows.append(cells)
+    return rows
+
+
+def write_config(directory, program_path, archiver_path, verification="N", comment="N", extra=()):
+    """Writes QUELT.CFG in `directory`: its four CR LF lines (DOS paths and
+    the two answers), then any `extra` lines. Returns the file's path."""
+    path = os.path.join(directory, "QUELT.CFG")
+    lines = [program_path, archiver_path, verification, comment, *extra]
+    with open(path, "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode())
+    return path
+
+
 def _quote(s):
     return "'" + str(s).replace("'", "'\\''") + "'"
 

@@ -9,7 +9,7 @@ import subprocess
 import sys
 import zipfile
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree
+from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
 
 BIN = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
 QUELT = os.path.abspath(os.path.join(BIN, "quelt"))
@@ -36,8 +36,7 @@ def lay_out(work, start):
     archiver = os.path.join(work, "BIN")
     os.makedirs(archiver)
     os.symlink(os.path.join(os.path.abspath(BIN), "pkzip"), os.path.join(archiver, "pkzip"))
-    with open(os.path.join(start, "QUELT.CFG"), "wb") as f:
-        f.write(f"C:\\\r\n{dos_path(archiver)}\r\nN\r\nN\r\n".encode())
+    write_config(start, "C:\\", dos_path(archiver))
 
 
 def choose_type_and_see(t, change, line):

@@ -7,7 +7,7 @@ import re
 import sys
 import zipfile
 
-from harness import Tmux, make_tempdir, remove_tree
+from harness import Tmux, make_tempdir, remove_tree, write_config
 
 BIN = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
 QUELT = os.path.abspath(os.path.join(BIN, "quelt"))
@@ -45,8 +45,7 @@ def main():
             f.write("not a zip\n")
         # A configuration in the starting directory, so Start goes straight
         # to the chooser.
-        with open(os.path.join(area, "QUELT.CFG"), "wb") as f:
-            f.write(b"C:\\\r\nC:\\USR\\BIN\r\nN\r\nN\r\n")
+        write_config(area, "C:\\", "C:\\USR\\BIN")
 
         with Tmux([QUELT], cwd=area) as t:
             t.wait_for("Start Program")

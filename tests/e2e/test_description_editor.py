@@ -7,7 +7,7 @@ import subprocess
 import sys
 import zipfile
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree
+from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
 
 TYPED = "QUELT test \u2591\u2592\u2593\u2588 archive: a description typed in the editor"
 
@@ -28,18 +28,22 @@ def wrapped(text, width=45):
     return lines
 
 
+def lay_out(work, bin_dir):
+    """An archive TEST.ZIP in `work`, the stand-in archiver there answering for
+    PKZIP.EXE, and a QUELT.CFG naming `work` for both directories."""
+    with zipfile.ZipFile(os.path.join(work, "test.zip"), "w") as z:
+        z.writestr("README.TXT", "hello\r\n")
+    os.symlink(os.path.join(os.path.abspath(bin_dir), "pkzip"), os.path.join(work, "pkzip"))
+    write_config(work, dos_path(work), dos_path(work))
+
+
 def enter_before_a_full_word(bin_dir):
     """A FILE_ID.DIZ of "iiiiiX", 45 y and "ZQQ": Enter after three letters
     moves "iiX" in front of the full word, which moves in front of "ZQQ".
     The file gets no blank that was not typed."""
     work = make_tempdir()
     try:
-        with zipfile.ZipFile(os.path.join(work, "test.zip"), "w") as z:
-            z.writestr("README.TXT", "hello\r\n")
-        os.symlink(os.path.join(os.path.abspath(bin_dir), "pkzip"), os.path.join(work, "pkzip"))
-        dos_work = dos_path(work)
-        with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
-            f.write(("%s\r\n%s\r\nN\r\nN\r\n" % (dos_work, dos_work)).encode())
+        lay_out(work, bin_dir)
         with open(os.path.join(work, "FILE_ID.DIZ"), "wb") as f:
             f.write(b"iiiiiX\r\n" + b"y" * 45 + b"\r\nZQQ\r\n")
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
@@ -73,13 +77,7 @@ def main(bin_dir):
     enter_before_a_full_word(bin_dir)
     work = make_tempdir()
     try:
-        with zipfile.ZipFile(os.path.join(work, "test.zip"), "w") as z:
-            z.writestr("README.TXT", "hello\r\n")
-        # The stand-in archiver answers for PKZIP.EXE in the work directory.
-        os.symlink(os.path.join(os.path.abspath(bin_dir), "pkzip"), os.path.join(work, "pkzip"))
-        dos_work = dos_path(work)
-        with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
-            f.write(("%s\r\n%s\r\nN\r\nN\r\n" % (dos_work, dos_work)).encode())
+        lay_out(work, bin_dir)
 
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
             t.wait_for("Start Program")

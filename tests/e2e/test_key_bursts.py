@@ -12,7 +12,7 @@ import zipfile
 from concurrent.futures import ThreadPoolExecutor
 
 import harness
-from harness import Tmux, dos_path, make_tempdir, remove_tree
+from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
 
 BIN_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../build/bin"))
 BURST = ["Down", "Up"] * 150
@@ -29,8 +29,7 @@ def lay_out(work):
     os.symlink(os.path.join(BIN_DIR, "pkzip"), os.path.join(archiver, "pkzip"))
     # A fifth line that a save does not write back, so a save that never
     # happened shows.
-    with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
-        f.write(f"{dos_path(work)}\r\n{dos_path(archiver)}\r\nN\r\nN\r\nnot saved yet\r\n".encode())
+    write_config(work, dos_path(work), dos_path(archiver), extra=["not saved yet"])
 
 
 def send(t, keys, burst):

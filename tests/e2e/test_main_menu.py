@@ -2,7 +2,6 @@
 characters and colours, keys and the mouse through the terminal, the exit
 screen, and a terminal left usable when the program is killed."""
 import os
-import re
 import sys
 import time
 import unittest
@@ -19,51 +18,7 @@ TERMINAL_COLOUR = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
 def parse_cells(captured):
     """capture-pane -e output as rows of (character, fg, bg, bold), each
     counted from 1; None for the terminal's default colour."""
-    rows = []
-    fg = bg = None
-    bold = False
-    for line in captured.split("\n"):
-        cells = []
-        i = 0
-        while i < len(line):
-            m = re.match(r"\x1b\[([0-9;]*)m", line[i:])
-            if m:
-                params = [int(p) if p else 0 for p in m.group(1).split(";")] if m.group(1) else [0]
-                j = 0
-                while j < len(params):
-                    p = params[j]
-                    if p == 0:
-                        fg = bg = None
-                        bold = False
-                    elif p == 1:
-                        bold = True
-                    elif p == 22:
-                        bold = False
-                    elif 30 <= p <= 37:
-                        fg = p - 30
-                    elif 90 <= p <= 97:
-                        fg = p - 90 + 8
-                    elif 40 <= p <= 47:
-                        bg = p - 40
-                    elif 100 <= p <= 107:
-                        bg = p - 100 + 8
-                    elif p == 39:
-                        fg = None
-                    elif p == 49:
-                        bg = None
-                    elif p in (38, 48) and j + 2 < len(params) and params[j + 1] == 5:
-                        if p == 38:
-                            fg = params[j + 2]
-                        else:
-                            bg = params[j + 2]
-                        j += 2
-                    j += 1
-                i += m.end()
-                continue
-            cells.append((line[i], fg, bg, bold))
-            i += 1
-        rows.append(cells)
-    return rows
+    return [[(c.char, c.fg, c.bg, c.bold) for c in row] for row in harness.screen_cells(captured)]
 
 
 def cell(rows, col, row):

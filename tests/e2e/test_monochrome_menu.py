@@ -2,39 +2,16 @@
 is in reverse video and the others are not, so the highlight can be seen
 without colour; it follows the arrow keys."""
 import os
-import re
 import sys
 
-from harness import Tmux, make_tempdir, remove_tree
+from harness import Tmux, make_tempdir, remove_tree, screen_cells
 
 MENU_TEXT_COLUMNS = range(30, 52)  # the row text after the hotkey letter
 
 
 def reverse_cells(captured):
     """capture-pane -e output as rows of (character, reverse), from 1."""
-    rows = []
-    reverse = False
-    for line in captured.split("\n"):
-        cells = []
-        i = 0
-        while i < len(line):
-            m = re.match(r"\x1b\[([0-9;]*)m", line[i:])
-            if m:
-                for p in (m.group(1) or "0").split(";"):
-                    if p in ("", "0", "27"):
-                        reverse = False
-                    elif p == "7":
-                        reverse = True
-                i += m.end()
-                continue
-            if line[i] == "\x1b":  # another sequence: skip it
-                m = re.match(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|\(.|\).|.)", line[i:])
-                i += m.end() if m else 1
-                continue
-            cells.append((line[i], reverse))
-            i += 1
-        rows.append(cells)
-    return rows
+    return [[(c.char, c.reverse) for c in row] for row in screen_cells(captured)]
 
 
 def reversed_columns(rows, row):

@@ -6,7 +6,7 @@ import os
 import stat
 import sys
 
-from harness import Tmux, make_tempdir, remove_tree
+from harness import Tmux, make_tempdir, remove_tree, write_config
 
 
 def missing_program_path(bin_dir):
@@ -52,8 +52,7 @@ def main(bin_dir):
         os.chmod(diz, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
         # A configuration in the current directory, so Start goes straight to
         # the chooser.
-        with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
-            f.write(b"C:\\\r\nC:\\\r\nN\r\nN\r\n")
+        write_config(work, "C:\\", "C:\\")
 
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
             t.wait_for("Start Program")

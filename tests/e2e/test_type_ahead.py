@@ -8,7 +8,7 @@ import sys
 import unittest
 import zipfile
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree
+from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
 
 BIN_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../build/bin"))
 
@@ -31,8 +31,7 @@ class TypeAhead(unittest.TestCase):
                         "stty \"$saved\"\n"
                         f"exec {os.path.join(BIN_DIR, 'pkzip')} \"$@\"\n")
             os.chmod(os.path.join(archiver, "pkzip"), 0o755)
-            with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
-                f.write(f"{dos_path(work)}\r\n{dos_path(archiver)}\r\nN\r\nN\r\n".encode())
+            write_config(work, dos_path(work), dos_path(archiver))
             with Tmux([os.path.join(BIN_DIR, "quelt")], cwd=work) as t:
                 t.wait_for("Main Menu")
                 t.send("s")

@@ -8,7 +8,7 @@ import subprocess
 import sys
 import zipfile
 
-from harness import dos_path, make_tempdir, remove_tree
+from harness import dos_path, make_tempdir, remove_tree, write_config
 from locales import make_latin1_locale
 from pty_session import PtySession
 
@@ -47,9 +47,7 @@ def main(bin_dir):
         with zipfile.ZipFile(os.path.join(work, "test.zip"), "w") as z:
             z.writestr("README.TXT", "hello\r\n")
         os.symlink(os.path.join(bin_dir, "pkzip"), os.path.join(work, "pkzip"))
-        dos_work = dos_path(work)
-        with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
-            f.write(("%s\r\n%s\r\nN\r\nN\r\n" % (dos_work, dos_work)).encode())
+        write_config(work, dos_path(work), dos_path(work))
         locale_dir = os.path.join(work, "locale")
         os.mkdir(locale_dir)
         latin1_env, reason = make_latin1_locale(locale_dir)

@@ -10,7 +10,7 @@ import subprocess
 import sys
 import zipfile
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree
+from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
 
 GAME = bytes(range(256)) * 40
 
@@ -25,8 +25,7 @@ def lay_out(work, bin_dir, archiver_dir, verification):
     with zipfile.ZipFile(os.path.join(work, "OLD.ZIP"), "w") as z:
         z.writestr("OLD.TXT", "old\r\n")
     os.makedirs(archiver_dir, exist_ok=True)
-    with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
-        f.write(f"{dos_path(work)}\r\n{dos_path(archiver_dir)}\r\n{verification}\r\nN\r\n".encode())
+    write_config(work, dos_path(work), dos_path(archiver_dir), verification)
     return archive
 
 
@@ -118,8 +117,7 @@ def run_with_archiver_nowhere(bin_dir):
     work = make_tempdir()
     try:
         lay_out(work, bin_dir, os.path.join(work, "EMPTY"), "N")
-        with open(os.path.join(work, "QUELT.CFG"), "wb") as f:
-            f.write(f"{dos_path(work)}\r\nC:\\NOWHERE\r\nN\r\nN\r\n".encode())
+        write_config(work, dos_path(work), "C:\\NOWHERE")
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
             choose_newgame_and_type(t, "no archiver there")
             screen = t.wait_for("any key.")
