@@ -7,7 +7,7 @@ import os
 import subprocess
 import sys
 
-from harness import Tmux, make_tempdir, remove_tree
+from harness import Tmux, make_tempdir, remove_tree, write_config
 
 FORTY = "C:\\ARCHIVE\\UPLOADS\\INCOMING\\CHECKED\\NEW1"
 TYPED = "C:\\TOOLS\\PACKERS\\PKWARE\\VERSION2\\BIN\\ZIP"
@@ -24,10 +24,9 @@ def main(bin_dir):
     assert len(FORTY) == 40 and len(TYPED) == 40
     work = make_tempdir()
     try:
-        cfg = os.path.join(work, "QUELT.CFG")
-        old = (FORTY + "\r\nC:\\\r\nN\r\nN\r\n").encode()
-        with open(cfg, "wb") as f:
-            f.write(old)
+        cfg = write_config(work, FORTY, "C:\\")
+        with open(cfg, "rb") as f:
+            old = f.read()
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
             t.wait_for("Start Program")
             t.send("c")

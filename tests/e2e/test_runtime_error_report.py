@@ -14,10 +14,9 @@ def missing_program_path(bin_dir):
     with error 3, and the QUELT.CFG that was there is untouched."""
     work = make_tempdir()
     try:
-        cfg = os.path.join(work, "QUELT.CFG")
-        old = b"C:\\\r\nC:\\\r\nN\r\nN\r\n"
-        with open(cfg, "wb") as f:
-            f.write(old)
+        cfg = write_config(work, "C:\\", "C:\\")
+        with open(cfg, "rb") as f:
+            old = f.read()
         # The report and the line in words under it stand on the handed-back
         # screen, where standard output goes.
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
