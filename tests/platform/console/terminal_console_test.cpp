@@ -380,6 +380,10 @@ TEST(TerminalConsole, AMessageOnTheHandedBackTerminalShowsEachOfItsLines) {
   console->ClearScreen();
   pty.Settle();
   pty.Type("x");  // echoed by the handed-back terminal on its first row
+  // The echo comes when the terminal's line discipline gets to it, which
+  // under load can be after a quiet spell: wait for it, so the message
+  // lands under it.
+  for (int tries = 0; tries < 200 && pty.RowText(1).substr(0, 1) != U"x"; ++tries) pty.Settle();
   console->ShowLineAndWaitForKey(
       "The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press\nany key.");
   pty.Settle();
