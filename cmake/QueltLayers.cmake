@@ -31,20 +31,32 @@ set(QUELT_SEES_app platform/base platform/io platform/dos platform/console toolk
 # (the archiver's own folder, a test tree).
 function(quelt_layer_view target layer)
   set(view ${CMAKE_BINARY_DIR}/layer-views/${target})
-  file(REMOVE_RECURSE ${view})
+  set(links)
   foreach(folder ${QUELT_SEES_${layer}})
-    get_filename_component(parent ${view}/${folder} DIRECTORY)
-    file(MAKE_DIRECTORY ${parent})
-    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${view}/${folder} SYMBOLIC)
+    list(APPEND links ${folder}=${CMAKE_SOURCE_DIR}/src/${folder})
   endforeach()
-  foreach(extra ${ARGN})
-    string(REPLACE "=" ";" pair ${extra})
-    list(GET pair 0 name)
-    list(GET pair 1 dir)
-    get_filename_component(parent ${view}/${name} DIRECTORY)
-    file(MAKE_DIRECTORY ${parent})
-    file(CREATE_LINK ${dir} ${view}/${name} SYMBOLIC)
-  endforeach()
+  list(APPEND links ${ARGN})
+  # Made afresh only when it differs from what is there: a configure run
+  # while something builds or runs in the tree must not take a header away
+  # from under it, even for a moment.
+  string(REPLACE ";" "\n" wanted "${links}")
+  set(record ${view}.links)
+  set(had "")
+  if(EXISTS ${record})
+    file(READ ${record} had)
+  endif()
+  if(NOT had STREQUAL wanted OR NOT IS_DIRECTORY ${view})
+    file(REMOVE_RECURSE ${view})
+    foreach(link ${links})
+      string(REPLACE "=" ";" pair ${link})
+      list(GET pair 0 name)
+      list(GET pair 1 dir)
+      get_filename_component(parent ${view}/${name} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${dir} ${view}/${name} SYMBOLIC)
+    endforeach()
+    file(WRITE ${record} "${wanted}")
+  endif()
   target_include_directories(${target} PRIVATE ${view})
 endfunction()
 
@@ -81,8 +93,9 @@ function(quelt_layer_checks)
     quelt_layer_view(layer_probe_${name} ${layer})
     add_test(NAME layers.${name}
              COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target layer_probe_${name})
-    # One build of the tree at a time.
-    set_tests_properties(layers.${name} PROPERTIES RESOURCE_LOCK layer_probes)
+    # It builds in the tree the other tests run their programs from, so it
+    # runs alone.
+    set_tests_properties(layers.${name} PROPERTIES RUN_SERIAL TRUE)
     if(NOT name MATCHES "_sees_")
       # Failing is not enough: it must fail because the header is out of view.
       set_tests_properties(layers.${name} PROPERTIES PASS_REGULAR_EXPRESSION "fatal error: [^ ]+: No such file or directory")
