@@ -123,6 +123,55 @@ class InstallTest(unittest.TestCase, InstalledTree):
             remove_tree(root)
 
 
+class UninstallWithoutTheRightTest(unittest.TestCase):
+    """`make uninstall` by someone who may not remove the installed files
+    (after `sudo make install`, say): it fails, names each file it could not
+    remove, and keeps its record, so a second try with that right still
+    knows what to remove."""
+
+    def test_fails_names_the_files_and_keeps_the_record(self):
+        root = make_tempdir()
+        record = os.path.join(BUILD, "installed-files.txt")
+        try:
+            out = make("install", f"DESTDIR={root}", "PREFIX=/usr")
+            self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+            with open(record) as f:
+                listed = f.read()
+            if os.geteuid() == 0:
+                # root may remove anything: the uninstall runs as nobody,
+                # who may look into the prefix but not change it.
+                if not shutil.which("setpriv"):
+                    self.skipTest("setpriv is not installed: no way to run as an unprivileged user")
+                os.chmod(root, 0o755)
+                as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+            else:
+                # An unprivileged user: the prefix is made read-only.
+                for d, dirs, _ in os.walk(root):
+                    os.chmod(d, 0o555)
+                as_user = []
+            out = subprocess.run([*as_user, "make", "-s", "-C", SOURCE, f"BUILD={BUILD}", "uninstall"],
+                                 capture_output=True, text=True)
+            self.assertNotEqual(out.returncode, 0, out.stdout + out.stderr)
+            for f in INSTALLED:
+                self.assertIn(os.path.join(root, f), out.stderr, f)
+                self.assertTrue(os.path.exists(os.path.join(root, f)), f)
+            self.assertNotIn("Removed", out.stdout)
+            with open(record) as f:
+                self.assertEqual(f.read(), listed)
+
+            # With the right, the kept record removes everything.
+            for d, _, _ in os.walk(root):
+                os.chmod(d, 0o755)
+            out = make("uninstall")
+            self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+            self.assertEqual(files_under(root), set())
+            self.assertFalse(os.path.exists(record))
+        finally:
+            for d, _, _ in os.walk(root):
+                os.chmod(d, 0o755)
+            remove_tree(root)
+
+
 class PackageTest(unittest.TestCase, InstalledTree):
     @classmethod
     def setUpClass(cls):
