@@ -2,34 +2,95 @@
 
 namespace quelt::app {
 
-CommandLineAction ParseCommandLine(const std::vector<std::string>& args) {
-  if (args.empty()) return CommandLineAction::Run;
-  if (args.size() == 1 && args[0] == "--help") return CommandLineAction::Help;
-  if (args.size() == 1 && args[0] == "--version") return CommandLineAction::Version;
-  return CommandLineAction::Refuse;
+namespace {
+
+constexpr std::string_view kUnknownOption = "unknown option";
+constexpr std::string_view kUnexpectedArgument = "unexpected argument";
+
+CommandLine Refuse(const std::string& arg, std::string_view reason) {
+  CommandLine line;
+  line.action = CommandLineAction::Refuse;
+  line.refused = arg;
+  line.reason = reason;
+  return line;
 }
 
-std::string UsageText(const std::optional<std::string>& archiver_dos_directory) {
+std::optional<CommandLineAction> OptionAction(const std::string& arg) {
+  if (arg == "-h" || arg == "--help") return CommandLineAction::Help;
+  if (arg == "-V" || arg == "--version") return CommandLineAction::Version;
+  return std::nullopt;
+}
+
+}  // namespace
+
+// One argument at most: an option or a directory ("--" ends the options, so
+// a directory may start with a dash). The first argument that is wrong is
+// the one named: an unknown option wherever it stands, else the first one
+// after the argument that was already given.
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  bool given = false;
+  bool options_ended = false;
+  for (const std::string& arg : args) {
+    if (arg == "--" && !options_ended) {
+      options_ended = true;
+      continue;
+    }
+    const bool option = !options_ended && arg.size() > 1 && arg.front() == '-';
+    std::optional<CommandLineAction> action = option ? OptionAction(arg) : std::nullopt;
+    if (option && !action) return Refuse(arg, kUnknownOption);
+    if (given) return Refuse(arg, kUnexpectedArgument);
+    given = true;
+    if (action)
+      line.action = *action;
+    else
+      line.directory = arg;
+  }
+  return line;
+}
+
+std::string RefusalLine(const CommandLine& line) {
+  return "quelt: " + std::string(line.reason) + " \"" + line.refused + "\"\n";
+}
+
+std::string UnenterableDirectoryLine(std::string_view directory, std::string_view words) {
+  return "quelt: cannot enter the files area \"" + std::string(directory) + "\": " + std::string(words) + "\n";
+}
+
+std::string UsageText(const UsageValues& values) {
   std::string text =
-      "Usage: quelt [--help | --version]\n"
+      "Usage: quelt [DIRECTORY]\n"
+      "       quelt -h | --help | -V | --version\n"
       "\n"
       "QUELT composes a FILE_ID.DIZ description (up to 10 lines of 45 characters)\n"
       "and adds it to a ZIP archive by running the archiver. It is a full-screen\n"
-      "program that takes no arguments for its work: start it in the files area.\n"
+      "program that works in a files area: DIRECTORY, or else the current directory.\n"
       "\n"
-      "Configuration: QUELT.CFG in the current directory, or else in the first\n"
-      "directory on PATH that holds one. The configuration screen saves it as\n"
-      "ProgramPath\\QUELT.CFG.\n";
-  if (archiver_dos_directory)
-    text += "The archiver installed with QUELT lies in\n  " + *archiver_dos_directory +
-            "\nwhich is the directory to give as ArchiverPath (PKZip Path Name).\n";
+      "  DIRECTORY      start in this files area (exit code 2 if it can't be entered)\n"
+      "  -h, --help     print this text and exit\n"
+      "  -V, --version  print the version and exit\n"
+      "\n"
+      "QUELT.CFG is looked up in the files area, then in each directory on PATH.\n"
+      "The configuration screen (C in the main menu) takes directories in DOS form\n"
+      "(/home/sysop/files is C:\\HOME\\SYSOP\\FILES), at most 40 characters:\n"
+      "QUELT Path Name (ProgramPath), where QUELT.CFG is saved: a directory you may\n"
+      "write that the next start finds, which is the files area itself or one of\n"
+      "yours on PATH, such as ~/bin.";
+  if (values.current_dos_directory)
+    text += " Started here, the files area is\n  " + *values.current_dos_directory + "\n";
+  else
+    text += "\n";
+  if (values.archiver_dos_directory)
+    text += "PKZip Path Name (ArchiverPath): the directory of the archiver installed\nwith QUELT:\n  " +
+            *values.archiver_dos_directory + "\n";
+  else
+    text += "PKZip Path Name (ArchiverPath): the directory that holds the archiver pkzip.\n";
   text +=
+      "Y or N, twice: Y asks the archiver for authenticity verification (-!);\n"
+      "the default ZIP comment is kept but changes nothing. N and N will do.\n"
       "\n"
       "Keys: E (Exit Program) in the main menu leaves QUELT; ESC leaves a screen;\n"
       "F10 saves the configuration or finishes the description.\n"
-      "\n"
-      "  --help     print this text and exit\n"
-      "  --version  print the version and exit\n"
       "\n"
       "See quelt(1).\n";
   return text;

@@ -1,7 +1,9 @@
 #pragma once
-// The command line. QUELT does its work without arguments; --help and
-// --version answer as Linux programs do, and anything else is refused with
-// the usage text, all before the terminal is touched.
+// The command line. QUELT does its work in a files area: the current
+// directory, or the one directory given as the single argument (as a sysop
+// or a door launcher gives it). -h/--help and -V/--version answer as Linux
+// programs do, and anything else is refused with the usage text, all before
+// the terminal is touched.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,11 +13,33 @@ namespace quelt::app {
 
 enum class CommandLineAction { Run, Help, Version, Refuse };
 
-CommandLineAction ParseCommandLine(const std::vector<std::string>& args);
+struct CommandLine {
+  CommandLineAction action = CommandLineAction::Run;
+  // Run: the files area to start in, as given; nothing for the current one.
+  std::optional<std::string> directory;
+  // Refuse: the argument that is wrong, and what is wrong with it.
+  std::string refused;
+  std::string_view reason;
+};
 
-// What --help prints. `archiver_dos_directory` is the DOS form of the
-// directory that holds the archiver installed with QUELT, when there is one.
-std::string UsageText(const std::optional<std::string>& archiver_dos_directory);
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The first line on standard error for a refused command line:
+// `quelt: unknown option "-x"`.
+std::string RefusalLine(const CommandLine& line);
+// The line for a files area that can't be entered, with the DOS error's words.
+std::string UnenterableDirectoryLine(std::string_view directory, std::string_view words);
+
+// The values --help gives for the configuration screen's fields, in DOS form:
+// the current directory (a files area started here) and the directory that
+// holds the archiver installed with QUELT, each when there is one.
+struct UsageValues {
+  std::optional<std::string> current_dos_directory;
+  std::optional<std::string> archiver_dos_directory;
+};
+
+// What --help prints.
+std::string UsageText(const UsageValues& values);
 // What --version prints.
 std::string VersionText(std::string_view version);
 

@@ -19,9 +19,18 @@
 namespace {
 
 std::string Usage(quelt::dos::Dos& dos) {
-  std::optional<std::string> archiver;
-  if (auto host = quelt::dos::InstalledArchiverDirectory()) archiver = dos.DosPathOf(*host);
-  return quelt::app::UsageText(archiver);
+  quelt::app::UsageValues values;
+  if (std::string here = dos.current_dir.Path(); !here.empty()) values.current_dos_directory = here;
+  if (auto host = quelt::dos::InstalledArchiverDirectory()) values.archiver_dos_directory = dos.DosPathOf(*host);
+  return quelt::app::UsageText(values);
+}
+
+// Makes the files area given on the command line current: 0, or the DOS
+// error number.
+int EnterFilesArea(quelt::dos::Dos& dos, const std::string& directory) {
+  auto dos_path = directory.empty() ? std::nullopt : dos.DosPathOf(directory);
+  if (!dos_path) return quelt::dos::kPathNotFound;
+  return dos.current_dir.Change(*dos_path);
 }
 
 // Prints on the handed-back terminal, on standard output where the report
@@ -43,7 +52,8 @@ int main(int argc, char** argv) {
   quelt::dos::Dos dos("/");
   const std::vector<std::string> args(argv + 1, argv + argc);
   // Answered before the terminal is opened: none of these touches it.
-  switch (quelt::app::ParseCommandLine(args)) {
+  const quelt::app::CommandLine line = quelt::app::ParseCommandLine(args);
+  switch (line.action) {
     case CommandLineAction::Help: {
       const std::string text = Usage(dos);
       std::fwrite(text.data(), 1, text.size(), stdout);
@@ -55,12 +65,19 @@ int main(int argc, char** argv) {
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
     case CommandLineAction::Refuse: {
-      std::fprintf(stderr, "quelt: unexpected argument \"%s\": QUELT takes no arguments\n\n", args.front().c_str());
-      const std::string text = Usage(dos);
+      const std::string text = quelt::app::RefusalLine(line) + "\n" + Usage(dos);
       std::fwrite(text.data(), 1, text.size(), stderr);
       return 2;
     }
     case CommandLineAction::Run: break;
+  }
+  if (line.directory) {
+    if (int error = EnterFilesArea(dos, *line.directory); error != 0) {
+      const std::string text =
+          quelt::app::UnenterableDirectoryLine(*line.directory, quelt::dos::DosErrorWords(error));
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      return 2;
+    }
   }
 
   std::string error;

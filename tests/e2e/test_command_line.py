@@ -1,6 +1,7 @@
-"""The command-line conventions of both programs: --help and --version on
-standard output with exit code 0, a wrong argument refused on standard error
-with exit code 2, and the terminal left alone. Each run gets a pseudo-terminal
+"""The command-line conventions of both programs: --help and --version (-h
+and -V for QUELT) on standard output with exit code 0, a wrong argument
+refused on standard error with exit code 2 and named, and the terminal left
+alone; `quelt DIRECTORY` starts in that files area. Each run gets a pseudo-terminal
 as its controlling terminal and standard input; not one byte may reach it, and
 its modes must stay as they were."""
 import fcntl
@@ -11,6 +12,8 @@ import subprocess
 import sys
 import termios
 import unittest
+
+from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
 
 BIN_DIR = os.path.realpath(sys.argv[1])
 QUELT = os.path.join(BIN_DIR, "quelt")
@@ -54,10 +57,12 @@ def run_beside_a_terminal(args, streams_on_terminal):
 # and a piece of text it must hold.
 CASES = [
     (QUELT, ["--help"], 0, "stdout", b"Usage: quelt"),
+    (QUELT, ["-h"], 0, "stdout", b"Usage: quelt"),
     (QUELT, ["--version"], 0, "stdout", b"QUELT 1.02"),
+    (QUELT, ["-V"], 0, "stdout", b"QUELT 1.02"),
     (QUELT, ["--bogus"], 2, "stderr", b"Usage: quelt"),
     (QUELT, ["--help", "--version"], 2, "stderr", b"Usage: quelt"),
-    (QUELT, ["C:\\FILES"], 2, "stderr", b"QUELT takes no arguments"),
+    (QUELT, ["C:\\FILES"], 2, "stderr", b'cannot enter the files area "C:\\FILES"'),
     (PKZIP, ["--help"], 0, "stdout", b"Usage: pkzip"),
     (PKZIP, ["--version"], 0, "stdout", b"1.02"),
     (PKZIP, ["-x", "a.zip", "b"], 2, "stderr", b"Usage: pkzip"),
@@ -92,6 +97,76 @@ class CommandLineTest(unittest.TestCase):
         if all(len(p) <= 8 and " " not in p for p in BIN_DIR.split("/")):
             self.assertIn("\n  " + expected + "\n", out)
         self.assertIn("ArchiverPath", out)
+
+
+# Arguments QUELT refuses, and the first line of standard error, which names
+# the argument that is wrong. A file, a missing directory and a name after
+# "--" are directories that can't be entered.
+REFUSALS = [
+    (["--help", "extra"], 'quelt: unexpected argument "extra"'),
+    (["extra", "--help"], 'quelt: unexpected argument "--help"'),
+    (["-V", "-h"], 'quelt: unexpected argument "-h"'),
+    (["/", "/tmp"], 'quelt: unexpected argument "/tmp"'),
+    (["--bogus"], 'quelt: unknown option "--bogus"'),
+    (["-x", "--help"], 'quelt: unknown option "-x"'),
+    (["--help", "-x"], 'quelt: unknown option "-x"'),
+    (["--help=yes"], 'quelt: unknown option "--help=yes"'),
+    (["/no/such/area"], 'quelt: cannot enter the files area "/no/such/area": no such directory'),
+    ([QUELT], f'quelt: cannot enter the files area "{QUELT}": no such directory'),
+    (["--", "-h"], 'quelt: cannot enter the files area "-h": no such directory'),
+    ([""], 'quelt: cannot enter the files area "": no such directory'),
+]
+
+
+class RefusalMessageTest(unittest.TestCase):
+    def test_the_wrong_argument_is_named(self):
+        for args, first_line in REFUSALS:
+            with self.subTest(args=args):
+                got, out, err, on_terminal, modes_changed = run_beside_a_terminal([QUELT, *args], False)
+                self.assertEqual((got, out), (2, b""), err)
+                self.assertEqual(err.decode().split("\n")[0], first_line)
+                self.assertEqual(on_terminal, b"")
+                self.assertFalse(modes_changed)
+
+    @unittest.skipIf(os.geteuid() == 0, "root may enter any directory")
+    def test_a_directory_without_the_right_to_enter(self):
+        work = make_tempdir()
+        try:
+            shut = os.path.join(work, "SHUT")
+            os.mkdir(shut, 0o600)
+            got, out, err, _, _ = run_beside_a_terminal([QUELT, shut], False)
+            self.assertEqual((got, out), (2, b""))
+            self.assertEqual(err.decode(), f'quelt: cannot enter the files area "{shut}": access denied\n')
+        finally:
+            os.chmod(os.path.join(work, "SHUT"), 0o700)
+            remove_tree(work)
+
+
+class StartInADirectoryTest(unittest.TestCase):
+    """`quelt DIRECTORY` from elsewhere: the chooser lists that directory,
+    QUELT.CFG is found there, and FILE_ID.DIZ is written there."""
+
+    def test_works_in_the_directory_given(self):
+        work = make_tempdir()
+        try:
+            area = os.path.join(work, "AREA")
+            os.mkdir(area)
+            with open(os.path.join(area, "ONLY.ZIP"), "wb") as f:
+                f.write(b"PK\x05\x06" + bytes(18))
+            write_config(area, dos_path(area), "C:\\")
+            with Tmux([QUELT, "AREA"], cwd=work) as t:
+                t.wait_for("Start Program")
+                t.send("s")
+                screen = t.wait_for("ONLY.ZIP")
+                self.assertIn(dos_path(area) + "\\*.ZIP", screen)
+                t.send("Escape")
+                t.wait_for("Start Program")
+                t.send("e")
+                self.assertEqual(t.wait_exit(), 0)
+            self.assertTrue(os.path.exists(os.path.join(area, "FILE_ID.DIZ")))
+            self.assertEqual(sorted(os.listdir(work)), ["AREA"])
+        finally:
+            remove_tree(work)
 
 
 class PkzipStreamsTest(unittest.TestCase):
