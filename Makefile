@@ -58,8 +58,11 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
+# The example area of a clone whose path has no short DOS form lives in /tmp
+# behind the link BUILD/example: it goes too.
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	@python3 scripts/make-example-area.py --remove "$(BUILD)" 2>/dev/null || true
+	rm -rf "$(BUILD)" "$(SANITIZE_BUILD)" "$(FUZZ_BUILD)"
 
 # --- Installing, removing, packaging ---------------------------------------
 #   make install [PREFIX=/usr/local] [DESTDIR=]   quelt, its archiver, man pages, docs
@@ -73,8 +76,10 @@ INSTALL_TARGETS := $(RUN_TARGETS) quelt_docs
 .PHONY: install uninstall deb
 
 # The install's manifest names the files without DESTDIR; the record kept
-# for uninstall names them where they really went.
-install: deps-run
+# for uninstall names them where they really went. Installing installs no
+# packages: a missing build package is named, and the install stops.
+install:
+	@scripts/install-deps.sh --check run
 	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALL_TARGETS)
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
@@ -83,7 +88,20 @@ install: deps-run
 uninstall:
 	@cmake -DRECORD=$(BUILD)/installed-files.txt -P cmake/uninstall.cmake
 
-deb: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALL_TARGETS)
-	@cd $(BUILD) && cpack -G DEB >/dev/null
+# The package is built in a build directory of its own with the flags
+# dpkg-buildflags gives with every hardening feature (stack protector,
+# _FORTIFY_SOURCE, RELRO, bind-now, PIE), and lands in $(BUILD)/package.
+# Only the build packages are installed for it.
+DEB_BUILD = $(BUILD)/deb-build
+DEB_FLAGS = export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+  CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+
+deb:
+	@scripts/install-deps.sh package
+	@$(DEB_FLAGS) cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=None -DQUELT_TESTS=OFF \
+	  -DQUELT_BENCH=OFF -DCMAKE_STRIP="$(CURDIR)/packaging/strip-for-package.sh" \
+	  -DQUELT_PACKAGE_DIRECTORY="$$(mkdir -p "$(BUILD)" && cd "$(BUILD)" && pwd)/package" $(CMAKE_ARGS) >/dev/null
+	@cmake --build $(DEB_BUILD) -j $(JOBS) --target $(INSTALL_TARGETS) >/dev/null
+	@cd $(DEB_BUILD) && cpack -G DEB >/dev/null
 	@ls $(BUILD)/package/*.deb

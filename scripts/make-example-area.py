@@ -5,6 +5,8 @@ with more, one already holding a FILE_ID.DIZ) and a QUELT.CFG whose
 ArchiverPath names the directory of the stand-in.
 
 Usage: make-example-area.py BUILD_DIR
+       make-example-area.py --remove BUILD_DIR   (make clean: removes the
+       area in /tmp that BUILD/example links to, when this script made it)
 
 What is there already stays: archives the user changed and a QUELT.CFG the
 configuration screen saved are not made again. Remove BUILD/example to start
@@ -14,6 +16,7 @@ gets a new area of its own."""
 import os
 import re
 import secrets
+import shutil
 import subprocess
 import sys
 
@@ -56,6 +59,10 @@ def archive(pkzip, zip_path, files):
     os.rmdir(work)
 
 
+# The areas made in /tmp: QX and six hex digits.
+OWN_AREA = re.compile(r"/tmp/QX[0-9A-F]{6}")
+
+
 def new_short_directory():
     """A new directory with a short DOS path (/tmp/QX and six hex digits),
     made here and now, so it holds nothing of anyone else's."""
@@ -92,7 +99,24 @@ def example_area(build):
     return area
 
 
+def remove_area(build):
+    """Removes the area in /tmp that BUILD/example links to, when it is one
+    this script made and the user's own; the link goes with BUILD."""
+    area = os.path.join(build, "example")
+    if not os.path.islink(area):
+        return
+    target = os.readlink(area)
+    if not OWN_AREA.fullmatch(target) or not os.path.isdir(target) or os.path.islink(target):
+        return
+    if os.lstat(target).st_uid != os.geteuid():
+        return
+    shutil.rmtree(target)
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--remove":
+        remove_area(os.path.realpath(sys.argv[2]))
+        return
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     build = os.path.realpath(sys.argv[1])

@@ -9,7 +9,8 @@ import sys
 import unittest
 
 BIN_DIR = os.path.realpath(sys.argv[1])
-SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "make-example-area.py")
+SOURCE = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SCRIPT = os.path.join(SOURCE, "scripts", "make-example-area.py")
 
 
 def read(path):
@@ -152,6 +153,18 @@ class AreaOutsideTheBuildTreeTest(unittest.TestCase):
         self.assertEqual(os.readlink(self.archiver_link(area)), os.path.join(build, "bin", "pkzip"))
         # The old area is left as it was, not reused and not removed.
         self.assertEqual(read(os.path.join(real, "QUELT.CFG")), changed)
+
+    def test_make_clean_removes_the_area_and_leaves_other_areas(self):
+        build, other = self.clone(1), self.clone(2)
+        area, real = self.make(build)
+        _, other_real = self.make(other)
+        gone = os.path.join(build, "no-such-build")
+        out = subprocess.run(["make", "-s", "-C", SOURCE, "clean", f"BUILD={build}", f"SANITIZE_BUILD={gone}",
+                              f"FUZZ_BUILD={gone}"], capture_output=True, text=True)
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        self.assertFalse(os.path.lexists(real))
+        self.assertFalse(os.path.lexists(build))
+        self.assertTrue(os.path.isfile(os.path.join(other_real, "QUELT.CFG")))
 
     def test_an_area_that_went_away_is_made_again(self):
         build = self.clone(1)

@@ -2,7 +2,8 @@
 puts each file where the manual page says, the installed programs run, the
 manual pages render without a warning, and `make uninstall` takes exactly
 that back. The Debian package holds the same files, its programs run from an
-extracted tree, and lintian finds no error in it. `make run` builds only the
+extracted tree, lintian finds no error in it, and its programs are built
+hardened. `make run` builds only the
 two programs. Everything is checked with tools of the host (dpkg-deb, man,
 groff, unzip, lintian)."""
 import gzip
@@ -211,6 +212,38 @@ class PackageTest(unittest.TestCase, InstalledTree):
         out = subprocess.run(["lintian", "--allow-root", self.deb], capture_output=True, text=True)
         tags = [l for l in out.stdout.splitlines() if l[:2] in ("E:", "W:")]
         self.assertEqual(tags, [], out.stdout)
+
+    @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
+    def test_lintian_pedantic_shows_no_hardening_or_unneeded_section_tag(self):
+        out = subprocess.run(["lintian", "-I", "-E", "--pedantic", "--allow-root", self.deb], capture_output=True,
+                             text=True)
+        tags = [l for l in out.stdout.splitlines() if "hardening" in l or "unneeded-section" in l]
+        self.assertEqual(tags, [], out.stdout)
+
+    def test_programs_are_built_hardened(self):
+        """What dpkg-buildflags asks for, read off the programs themselves:
+        position-independent, RELRO with bind-now, the stack protector and
+        the fortified functions."""
+        root = make_tempdir()
+        try:
+            subprocess.run(["dpkg-deb", "-x", self.deb, root], check=True)
+            for program in ("usr/bin/quelt", "usr/lib/quelt/pkzip"):
+                path = os.path.join(root, program)
+
+                def readelf(*args):
+                    return subprocess.run(["readelf", "-W", *args, path], capture_output=True, text=True,
+                                          check=True).stdout
+
+                self.assertIn("DYN (Position-Independent Executable", readelf("-h"), program)
+                self.assertIn("GNU_RELRO", readelf("-l"), program)
+                self.assertRegex(readelf("-d"), r"FLAGS_1\)\s+Flags: NOW PIE", program)
+                symbols = readelf("--dyn-syms")
+                self.assertIn("__stack_chk_fail", symbols, program)
+                self.assertRegex(symbols, r"__\w+_chk\b(?<!stack_chk)", program)
+                for section in (".comment", ".note"):
+                    self.assertNotRegex(readelf("-S"), r"\] " + re.escape(section) + r"\s", program)
+        finally:
+            remove_tree(root)
 
     @unittest.skipUnless(os.environ.get("CI") and os.geteuid() == 0, "installs for real only as root under CI")
     def test_installs_and_removes_for_real(self):
