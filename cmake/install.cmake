@@ -4,6 +4,7 @@
 #   PREFIX/lib/quelt/pkzip                the archiver QUELT runs, off PATH
 #   PREFIX/share/man/man1/quelt.1.gz      and quelt-pkzip.1.gz
 #   PREFIX/share/doc/quelt/               README.md, copyright, changelog.gz
+#                                         (the Debian changelog made from CHANGELOG.md)
 #
 # `make install` / `make uninstall` and `make deb` drive these rules.
 
@@ -26,14 +27,21 @@ foreach(page ${QUELT_MAN_PAGES})
   list(APPEND QUELT_MAN_OUTPUTS ${out})
 endforeach()
 
-# The changelog of the package, from the version and a fixed date.
-configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
-                   COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_BINARY_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/packaging/changelog.gz
-                   DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog VERBATIM)
+# The changelog of the package, made from the upstream CHANGELOG.md, whose
+# newest entry must be this version.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(QUELT_DEBIAN_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog)
+add_custom_command(OUTPUT ${QUELT_DEBIAN_CHANGELOG}.gz
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+                   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/packaging/debian-changelog.py
+                           ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${PROJECT_VERSION} ${QUELT_MAINTAINER}
+                           ${QUELT_DEBIAN_CHANGELOG}
+                   COMMAND ${GZIP_PROGRAM} -9nc ${QUELT_DEBIAN_CHANGELOG} > ${QUELT_DEBIAN_CHANGELOG}.gz
+                   DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/packaging/debian-changelog.py
+                   VERBATIM)
 # Part of `all`, so plain `make` and `make install` have them; `make run`
 # builds only the two programs.
-add_custom_target(quelt_docs ALL DEPENDS ${QUELT_MAN_OUTPUTS} ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_target(quelt_docs ALL DEPENDS ${QUELT_MAN_OUTPUTS} ${QUELT_DEBIAN_CHANGELOG}.gz)
 
 install(TARGETS quelt RUNTIME DESTINATION bin)
 if(TARGET pkzip)
@@ -41,7 +49,7 @@ if(TARGET pkzip)
 endif()
 install(FILES ${QUELT_MAN_OUTPUTS} DESTINATION ${QUELT_MAN_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
-              ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+              ${QUELT_DEBIAN_CHANGELOG}.gz
         DESTINATION ${QUELT_DOC_DIR})
 
 # `make uninstall` removes what the last `make install` put down, as its

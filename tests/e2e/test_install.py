@@ -207,6 +207,38 @@ class PackageTest(unittest.TestCase, InstalledTree):
         finally:
             remove_tree(root)
 
+    def test_changelog_comes_from_the_upstream_one_and_copyright_names_the_licence(self):
+        root = make_tempdir()
+        try:
+            subprocess.run(["dpkg-deb", "-x", self.deb, root], check=True)
+            doc = os.path.join(root, "usr/share/doc/quelt")
+            with gzip.open(os.path.join(doc, "changelog.gz"), "rt") as f:
+                changelog = f.read()
+            plain = os.path.join(root, "changelog")
+            with open(plain, "w") as f:
+                f.write(changelog)
+            version = subprocess.run(["dpkg-parsechangelog", "-l", plain, "-S", "Version"], capture_output=True,
+                                     text=True, check=True).stdout.strip()
+            self.assertEqual(version, "1.02")
+            with open(os.path.join(SOURCE, "CHANGELOG.md")) as f:
+                upstream = f.read()
+            newest = upstream.split("\n## ")[1]
+            first_change = " ".join(newest.split("\n- ")[1].split()).replace("`", "")
+            self.assertIn(first_change, " ".join(changelog.split()))
+
+            with open(os.path.join(doc, "copyright")) as f:
+                copyright_text = f.read()
+            self.assertRegex(copyright_text, r"(?m)^Files: \*\nCopyright: 2026 The QUELT authors\nLicense: Expat$")
+            with open(os.path.join(SOURCE, "LICENSE")) as f:
+                licence = f.read()
+            self.assertIn("Copyright (c) 2026 The QUELT authors", licence)
+            # Every paragraph of the licence's terms stands in the copyright file.
+            flat = " ".join(copyright_text.replace("\n .\n", "\n").split())
+            for paragraph in licence.split("\n\n")[2:]:
+                self.assertIn(" ".join(paragraph.split()), flat)
+        finally:
+            remove_tree(root)
+
     @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
     def test_lintian_finds_no_error_or_warning(self):
         out = subprocess.run(["lintian", "--allow-root", self.deb], capture_output=True, text=True)
