@@ -73,8 +73,7 @@ int main(int argc, char** argv) {
   }
   if (line.directory) {
     if (int error = EnterFilesArea(dos, *line.directory); error != 0) {
-      const std::string text =
-          quelt::app::UnenterableDirectoryLine(*line.directory, quelt::dos::DosErrorWords(error));
+      const std::string text = quelt::app::UnenterableDirectoryLine(*line.directory, quelt::dos::DosErrorWords(error));
       std::fwrite(text.data(), 1, text.size(), stderr);
       return 2;
     }

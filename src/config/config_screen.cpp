@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "config/config_file.h"
+#include "config/line_ends_notice.h"
 #include "toolkit/field_manager.h"
 #include "toolkit/glyphs.h"
 #include "toolkit/picture_field.h"
@@ -55,6 +56,7 @@ void ShowConfigScreen(Program& p) {
   LocateConfig(p);
   if (ConfigFileListed(p)) LoadSettings(p);
   DrawConfigScreen(p);
+  DrawUnixLineEndsLine(p);
 
   toolkit::FieldManager ConfigForm(p.toolkit);
   ConfigForm.SetControlKeys(toolkit::StandardControlKeys());

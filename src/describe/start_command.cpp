@@ -1,6 +1,7 @@
 #include "describe/start_command.h"
 
 #include "config/config_file.h"
+#include "config/line_ends_notice.h"
 #include "describe/archive_chooser.h"
 #include "describe/archiver_run.h"
 #include "describe/description_editor.h"
@@ -11,6 +12,7 @@ namespace quelt::describe {
 void StartCommand(Program& p) {
   config::EnsureConfig(p);
   config::LoadSettings(p);
+  config::ReportUnixLineEndsAtStart(p);
   ResetFirstLine(p);
   LoadDescriptionFile(p);
   ChooseArchive(p);
