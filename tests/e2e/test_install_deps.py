@@ -82,5 +82,26 @@ class InstallDepsTest(unittest.TestCase):
         self.assertNotIn("libgtest-dev", installs[0])
 
 
+
+class MakeTargetsTest(unittest.TestCase):
+    """Which packages each make target asks for, read off make's dry run:
+    `make install` only checks, `make deb` asks for the build packages
+    alone."""
+
+    def test_install_checks_and_deb_asks_for_the_build_packages(self):
+        for target, expected in (("install", "scripts/install-deps.sh --check run"),
+                                 ("deb", "scripts/install-deps.sh package"),
+                                 ("run", "scripts/install-deps.sh run")):
+            with self.subTest(target=target):
+                work = make_tempdir()
+                try:
+                    dry = subprocess.run(["make", "-n", "-C", SOURCE, f"BUILD={work}/build", target],
+                                         capture_output=True, text=True, check=True).stdout
+                finally:
+                    remove_tree(work)
+                calls = [l.strip() for l in dry.splitlines() if "install-deps.sh" in l]
+                self.assertEqual(calls, [expected], dry)
+                self.assertNotIn("apt-get", dry)
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])
