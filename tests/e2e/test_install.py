@@ -145,6 +145,9 @@ class UninstallWithoutTheRightTest(unittest.TestCase):
                     self.skipTest("setpriv is not installed: no way to run as an unprivileged user")
                 os.chmod(root, 0o755)
                 as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+                readable = [*as_user, "test", "-r", os.path.join(SOURCE, "Makefile"), "-a", "-r", record]
+                if subprocess.run(readable).returncode != 0:
+                    self.skipTest("the source or build tree is not readable by an unprivileged user")
             else:
                 # An unprivileged user: the prefix is made read-only.
                 for d, dirs, _ in os.walk(root):

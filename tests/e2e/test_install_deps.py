@@ -67,6 +67,8 @@ class InstallDepsTest(unittest.TestCase):
             if not shutil.which("setpriv"):
                 self.skipTest("setpriv is not installed: no way to run as an unprivileged user")
             as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+            if subprocess.run([*as_user, "test", "-r", SCRIPT]).returncode != 0:
+                self.skipTest("the source tree is not readable by an unprivileged user")
         out = self.run_script("run", as_user=as_user)
         self.assert_refused_naming(out, "zlib1g-dev")
         self.assertEqual(self.calls(), ["sudo -n"])
