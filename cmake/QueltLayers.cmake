@@ -56,10 +56,18 @@ function(quelt_layer name layer)
       target_link_libraries(${name} PRIVATE ${L_PRIVATE_LINKS})
     endif()
     quelt_layer_view(${name} ${layer})
+    quelt_tidy(${name})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${L_LINKS})
     quelt_header_units(${name} ${layer} ${L_FOLDERS})
+  endif()
+endfunction()
+
+# clang-tidy on TARGET's sources as they compile, when asked for.
+function(quelt_tidy target)
+  if(QUELT_CLANG_TIDY)
+    set_target_properties(${target} PROPERTIES CXX_CLANG_TIDY ${QUELT_CLANG_TIDY_PROGRAM})
   endif()
 endfunction()
 
