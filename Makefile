@@ -7,6 +7,7 @@
 #                  AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)
 #   make fuzz      each fuzzer of fuzz/ for FUZZ_SECONDS, FUZZ_JOBS at a time
 #                  (build-fuzz/, clang)
+#   make tidy      clang-tidy over the program and the archiver (.clang-tidy)
 # CMAKE_ARGS passes options to CMake, such as -DQUELT_WERROR=ON.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -18,7 +19,7 @@ CMAKE_ARGS ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS) >/dev/null
 
-.PHONY: programs run test build deps deps-run configure bench clean sanitize fuzz
+.PHONY: programs run test build deps deps-run configure bench clean sanitize fuzz tidy
 
 # Only what running needs: no tests, no benchmarks (and only their packages).
 programs: deps-run
@@ -57,6 +58,11 @@ fuzz: deps
 	  -DQUELT_TESTS=OFF -DQUELT_BENCH=OFF $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@scripts/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# clang-tidy over the program's and the archiver's sources (.clang-tidy): any
+# finding fails.
+tidy: configure
+	@run-clang-tidy -p $(BUILD) -quiet -j $(JOBS) '^$(CURDIR)/(src|tools)/.*\.cpp$$'
 
 # The example area of a clone whose path has no short DOS form lives in /tmp
 # behind the link BUILD/example: it goes too.

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "describe/records/description_lines.h"
+#include "program/records/description_lines.h"
 #include "platform/console/headless_console.h"
 #include "platform/console/key_codes.h"
 #include "toolkit/line_store.h"

@@ -3,7 +3,7 @@
 // sets it up: the ten lines edited in place, 45 columns, 9 rows shown.
 #include <string>
 
-#include "describe/records/description_lines.h"
+#include "program/records/description_lines.h"
 #include "platform/console/key_codes.h"
 #include "toolkit/line_store.h"
 #include "toolkit/text_area_model.h"

@@ -5,7 +5,7 @@
 // user is told at once, in one line, how to mend the file.
 #include <string_view>
 
-#include "config/records/settings.h"
+#include "program/records/settings.h"
 #include "program/program.h"
 
 namespace quelt::config {

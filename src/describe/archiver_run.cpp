@@ -1,6 +1,6 @@
 #include "describe/archiver_run.h"
 
-#include "describe/records/description_lines.h"
+#include "program/records/description_lines.h"
 #include "platform/base/message_break.h"
 
 namespace quelt::describe {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "describe/records/description_lines.h"
+#include "program/records/description_lines.h"
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/text_file.h"
 #include "toolkit/two_tone_signal.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "config/records/settings.h"
-#include "describe/records/description_lines.h"
+#include "program/records/settings.h"
+#include "program/records/description_lines.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/base/fixed_text.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_loop.h"
+#include "help/help_text.h"
 #include "platform/console/key_codes.h"
 #include "support/screen_text.h"
 #include "support/test_program.h"
@@ -205,6 +206,23 @@ TEST(MainLoop, ExitLeavesAClearedScreenWithTheCursorOnRow21) {
   std::vector<console::Tone> tones;
   for (auto& pt : t.console.tones()) tones.push_back(pt.tone);
   EXPECT_EQ(tones, (std::vector<console::Tone>{{800, 150}, {600, 100}, {800, 150}, {600, 100}}));
+}
+
+// The menu's I opens the instructions, whose keys then scroll them; ESC
+// brings the menu back over a fresh background.
+TEST(MainMenuCommands, InstructionsOpenFromTheMenuAndEscComesBack) {
+  TestProgram t;
+  t.console.PushKeys({'i', keys::kPgDn});
+  EXPECT_THROW(RunMainLoop(t.p()), console::ScriptExhausted);
+  std::string line21 = help::HelpText[20].str();
+  line21.resize(67, ' ');
+  EXPECT_EQ(t.console.ShownText(7, 73, 3), line21);
+
+  TestProgram back;
+  back.console.PushKeys({'i', keys::kPgDn, keys::kEsc});
+  EXPECT_THROW(RunMainLoop(back.p()), console::ScriptExhausted);
+  EXPECT_EQ(back.console.ShownText(28, 51, 10), " Start Program          ");
+  EXPECT_EQ(back.console.shown().at(1, 1), (Cell{178, 7}));
 }
 
 }  // namespace

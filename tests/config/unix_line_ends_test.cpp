@@ -1,6 +1,6 @@
-// A QUELT.CFG with Unix line ends reads as one line; Start and the
-// configuration screen say so at once, in one line, and the screen's F10
-// writes the file anew with CR LF. Screens on the headless console, asserted
+// A QUELT.CFG with Unix line ends reads as one line; the configuration
+// screen says so at once, in one line, and its F10 writes the file anew with
+// CR LF (Start's line: tests/describe/start_unix_line_ends_test.cpp). Screens on the headless console, asserted
 // cell by cell.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 
 #include "config/config_screen.h"
 #include "config/line_ends_notice.h"
-#include "describe/start_command.h"
 #include "platform/console/key_codes.h"
 #include "support/screen_text.h"
 #include "support/test_program.h"
@@ -80,34 +79,6 @@ TEST(UnixLineEnds, TheConfigScreensF10WritesTheFileWithCrLf) {
   EXPECT_THROW(ShowConfigScreen(t.p()), console::ScriptExhausted);
   EXPECT_FALSE(SettingsHoldLineFeed(t.p().Settings));
   EXPECT_EQ(t.console.ShownText(1, 80, kUnixLineEndsRow), std::string(80, '\xB0'));
-}
-
-TEST(UnixLineEnds, StartShowsTheLineInABoxUntilAKey) {
-  TestProgram t;
-  t.dos->environment.SetHostPathVariable(std::nullopt);
-  t.drive.Write("QUELT.CFG", "C:\\UTIL\nC:\\PKZIP\nY\nN\n");
-  EXPECT_THROW(describe::StartCommand(t.p()), console::ScriptExhausted);
-  const auto& vm = t.console.shown();
-  EXPECT_EQ(ScreenText(vm, {2, 10, 79, 13}),
-            Rows({"╔════════════════════════════════════════════════════════════════════════════╗",
-                  "║ QUELT.CFG has Unix line ends: mend it with unix2dos, or in Configure (F10) ║",
-                  "║                           Press any key to go on                           ║",
-                  "╚════════════════════════════════════════════════════════════════════════════╝"}));
-  for (int row = 10; row <= 13; ++row)
-    for (int col = 2; col <= 79; ++col) EXPECT_EQ(vm.at(col, row).attr, kNotice) << col << "," << row;
-  // The settings are as read: the first holds the file, the others are empty.
-  EXPECT_EQ(t.p().Settings.ProgramPath, "C:\\UTIL\nC:\\PKZIP\nY\nN\n");
-  EXPECT_EQ(t.p().Settings.ArchiverPath, "");
-}
-
-TEST(UnixLineEnds, AfterTheKeyStartGoesOnToTheChooser) {
-  TestProgram t;
-  t.dos->environment.SetHostPathVariable(std::nullopt);
-  t.drive.Write("QUELT.CFG", "C:\\UTIL\nC:\\PKZIP\nY\nN\n");
-  t.console.PushKeys({'x', kEsc});  // any key for the line, ESC leaves the chooser
-  describe::StartCommand(t.p());
-  EXPECT_TRUE(t.p().ArchiveQuit);
-  EXPECT_TRUE(std::filesystem::exists(t.drive.path() / "FILE_ID.DIZ"));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
 #include "help/help_text.h"
 #include "platform/console/key_codes.h"
 #include "platform/base/program_end.h"
@@ -212,19 +211,6 @@ TEST(Instructions, EscF10AndTheCloseMarkRestoreThePatternAndTheCursor) {
     EXPECT_FALSE(t.console.pointer_visible());
     EXPECT_EQ(t.p().toolkit.heap.used(), 0u);
   }
-}
-
-TEST(Instructions, TheMainMenuOpensThemAndComesBackAfterEsc) {
-  TestProgram t;
-  t.console.PushKeys({'i', kPgDn});
-  EXPECT_THROW(app::RunMainLoop(t.p()), console::ScriptExhausted);
-  ExpectView(t.console.shown(), 21);
-
-  TestProgram back;
-  back.console.PushKeys({'i', kPgDn, kEsc});
-  EXPECT_THROW(app::RunMainLoop(back.p()), console::ScriptExhausted);
-  EXPECT_EQ(back.console.ShownText(28, 51, 10), " Start Program          ");
-  EXPECT_EQ(back.console.shown().at(1, 1), (Cell{178, 7}));
 }
 
 TEST(Instructions, EachCallStartsAgainAtLine1) {

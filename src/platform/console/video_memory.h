@@ -23,21 +23,30 @@ class VideoMemory {
   int rows() const { return rows_; }
   bool Contains(int col, int row) const { return col >= 1 && col <= kColumns && row >= 1 && row <= rows_; }
 
-  // (col, row) counted from 1, (1, 1) top-left. Callers stay on the screen;
-  // Contains() tells them where it ends.
-  Cell& at(int col, int row) { return cells_[Index(col, row)]; }
-  const Cell& at(int col, int row) const { return cells_[Index(col, row)]; }
+  // (col, row) counted from 1, (1, 1) top-left. A cell off the screen is a
+  // scratch cell: what is written there is lost and it reads blank, so a
+  // drawing that runs past an edge clips instead of writing outside the
+  // screen.
+  Cell& at(int col, int row) {
+    if (Contains(col, row)) return cells_[Index(col, row)];
+    off_screen_ = Cell{};
+    return off_screen_;
+  }
+  const Cell& at(int col, int row) const { return Contains(col, row) ? cells_[Index(col, row)] : kBlank; }
+  // The same for a cell the caller has proven to be on the screen, for the
+  // loops that walk the whole screen.
+  Cell& unchecked_at(int col, int row) { return cells_[Index(col, row)]; }
+  const Cell& unchecked_at(int col, int row) const { return cells_[Index(col, row)]; }
 
   const std::vector<Cell>& cells() const { return cells_; }
-
-  // A new size keeps what fits, as a terminal resize does.
-  void Resize(int rows);
 
  private:
   std::size_t Index(int col, int row) const { return static_cast<std::size_t>((row - 1) * kColumns + (col - 1)); }
 
+  static constexpr Cell kBlank{};
   int rows_;
   std::vector<Cell> cells_;
+  Cell off_screen_;
 };
 
 }  // namespace quelt::console

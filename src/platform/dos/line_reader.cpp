@@ -1,7 +1,6 @@
 #include "platform/dos/line_reader.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace quelt::dos {
 
@@ -13,17 +12,6 @@ constexpr unsigned char kCtrlZ = 26;
 
 LineReader::LineReader(Source source, std::size_t buffer_size)
     : source_(std::move(source)), buffer_(std::max<std::size_t>(buffer_size, 1)) {}
-
-LineReader LineReader::OfText(std::string text) {
-  auto data = std::make_shared<std::string>(std::move(text));
-  auto offset = std::make_shared<std::size_t>(0);
-  return LineReader([data, offset](char* buffer, std::size_t capacity, std::size_t& got) {
-    got = std::min(capacity, data->size() - *offset);
-    std::copy_n(data->data() + *offset, got, buffer);
-    *offset += got;
-    return 0;
-  });
-}
 
 bool LineReader::Peek(unsigned char& c) {
   if (ended_) return false;

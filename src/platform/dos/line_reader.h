@@ -21,8 +21,6 @@ class LineReader {
   using Source = std::function<int(char* buffer, std::size_t capacity, std::size_t& got)>;
 
   explicit LineReader(Source source, std::size_t buffer_size = 4096);
-  // Reads bytes from a fixed text (tests, and anything already in memory).
-  static LineReader OfText(std::string text);
 
   // 0, or the source's error number.
   int ReadLine(std::size_t width, std::string& line);

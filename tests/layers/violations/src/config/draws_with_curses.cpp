@@ -1,0 +1,2 @@
+// A subsystem that draws with the terminal library.
+#include <curses.h>

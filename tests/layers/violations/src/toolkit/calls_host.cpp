@@ -1,0 +1,3 @@
+// A toolkit file that calls the host.
+#include <unistd.h>
+#include <vector>

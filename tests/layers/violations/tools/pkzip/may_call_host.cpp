@@ -1,0 +1,2 @@
+// So may the archiver.
+#include <fcntl.h>
