@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/console/key_codes.h"
+#include "platform/base/positions.h"
 
 namespace quelt::toolkit {
 
@@ -15,14 +16,14 @@ FieldEditor::FieldEditor(std::string text, int visible_width, int longest_text, 
 void FieldEditor::Focus() {
   if (!focused_before_) {
     focused_before_ = true;
-    MoveTo(static_cast<int>(text_.size()));
+    MoveTo(CountOf(text_));
   }
 }
 
 int FieldEditor::CursorOffset() const { return std::min(cursor_ - first_shown_, visible_width_); }
 
 void FieldEditor::MoveTo(int position) {
-  cursor_ = std::clamp(position, 0, static_cast<int>(text_.size()));
+  cursor_ = std::clamp(position, 0, CountOf(text_));
   KeepCursorShown();
 }
 
@@ -34,7 +35,7 @@ void FieldEditor::MoveTo(int position) {
 // position stands just after the field.
 void FieldEditor::KeepCursorShown() {
   const bool scrolls = longest_text_ > visible_width_;
-  const int length = static_cast<int>(text_.size());
+  const int length = CountOf(text_);
   int anchor = scrolls ? cursor_ : std::min(cursor_, longest_text_ - 1);
   int last = scrolls ? length : std::min(length, longest_text_ - 1);
   first_shown_ = std::min(first_shown_, std::max(0, last - visible_width_ + 1));
@@ -45,7 +46,7 @@ void FieldEditor::KeepCursorShown() {
 KeyOutcome FieldEditor::Type(std::uint8_t ch) {
   std::optional<std::uint8_t> stored = filter_ ? filter_(cursor_, ch) : std::optional<std::uint8_t>(ch);
   if (!stored) return KeyOutcome::Refused;
-  int length = static_cast<int>(text_.size());
+  int length = CountOf(text_);
   auto c = static_cast<char>(*stored);
   if (insert_) {
     if (length >= longest_text_) return KeyOutcome::Refused;
@@ -53,7 +54,7 @@ KeyOutcome FieldEditor::Type(std::uint8_t ch) {
   } else {
     if (cursor_ >= longest_text_) return KeyOutcome::Refused;
     if (cursor_ < length)
-      text_[static_cast<std::size_t>(cursor_)] = c;
+      text_[Offset(cursor_)] = c;
     else
       text_.push_back(c);
   }
@@ -62,7 +63,7 @@ KeyOutcome FieldEditor::Type(std::uint8_t ch) {
 }
 
 KeyOutcome FieldEditor::HandleKey(int code) {
-  int length = static_cast<int>(text_.size());
+  int length = CountOf(text_);
   switch (code) {
     case keys::kLeft: MoveTo(cursor_ - 1); return KeyOutcome::Done;
     case keys::kRight: MoveTo(cursor_ + 1); return KeyOutcome::Done;
@@ -70,13 +71,13 @@ KeyOutcome FieldEditor::HandleKey(int code) {
     case keys::kEnd: MoveTo(length); return KeyOutcome::Done;
     case keys::kBackspace:
       if (cursor_ > 0) {
-        text_.erase(static_cast<std::size_t>(cursor_ - 1), 1);
+        text_.erase(IndexOf(cursor_), 1);
         MoveTo(cursor_ - 1);
       }
       return KeyOutcome::Done;
     case keys::kDel:
       if (cursor_ < length) {
-        text_.erase(static_cast<std::size_t>(cursor_), 1);
+        text_.erase(Offset(cursor_), 1);
         KeepCursorShown();
       }
       return KeyOutcome::Done;

@@ -2,6 +2,7 @@
 
 #include "platform/console/key_codes.h"
 #include "toolkit/beep.h"
+#include "platform/base/positions.h"
 
 namespace quelt::toolkit {
 
@@ -13,7 +14,7 @@ ControlKeys StandardControlKeys() {
 }
 
 void FieldManager::DrawFocused() {
-  InputField& f = *fields_[static_cast<std::size_t>(focus_)];
+  InputField& f = *fields_[Offset(focus_)];
   f.editor().Focus();
   f.Draw(tk_.video(), colours_, true);
   f.ShowPrompt(tk_.video());
@@ -21,7 +22,7 @@ void FieldManager::DrawFocused() {
 }
 
 void FieldManager::Unfocus() {
-  InputField& f = *fields_[static_cast<std::size_t>(focus_)];
+  InputField& f = *fields_[Offset(focus_)];
   f.Draw(tk_.video(), colours_, false);
   f.ErasePrompt(tk_.video());
 }
@@ -35,50 +36,55 @@ void FieldManager::FocusOn(int index) {
 
 int FieldManager::FieldAt(int col, int row) const {
   for (int i = 0; i < field_count(); ++i)
-    if (fields_[static_cast<std::size_t>(i)]->Hit(col, row)) return i;
+    if (fields_[Offset(i)]->Hit(col, row)) return i;
   return -1;
+}
+
+int FieldManager::Act(FormAction action) {
+  const int n = field_count();
+  switch (action) {
+    case FormAction::Finish:
+      if (n > 0) Unfocus();
+      return kFormFinished;
+    case FormAction::Leave: return kFormLeft;
+    case FormAction::NextField:
+      if (n > 0) FocusOn((focus_ + 1) % n);
+      break;
+    case FormAction::PreviousField:
+      if (n > 0) FocusOn((focus_ + n - 1) % n);
+      break;
+  }
+  return 0;
+}
+
+void FieldManager::EditFocused(int code) {
+  InputField& f = *fields_[Offset(focus_)];
+  switch (f.editor().HandleKey(code)) {
+    case KeyOutcome::Refused: Beep(tk_.console); break;
+    case KeyOutcome::Done:
+      f.Draw(tk_.video(), colours_, true);
+      f.PlaceCursor(tk_.console);
+      break;
+    case KeyOutcome::Ignored: break;
+  }
 }
 
 int FieldManager::Run() {
   console::CursorState cursor_before = tk_.console.cursor();
   int n = field_count();
   focus_ = 0;
-  for (int i = 1; i < n; ++i) fields_[static_cast<std::size_t>(i)]->Draw(tk_.video(), colours_, false);
+  for (int i = 1; i < n; ++i) fields_[Offset(i)]->Draw(tk_.video(), colours_, false);
   if (n > 0) DrawFocused();
 
   int result = 0;
   while (result == 0) {
     Input in = tk_.keys.Read();
     if (auto action = control_.actions.find(in.code); action != control_.actions.end()) {
-      switch (action->second) {
-        case FormAction::Finish:
-          if (n > 0) Unfocus();
-          result = kFormFinished;
-          break;
-        case FormAction::Leave: result = kFormLeft; break;
-        case FormAction::NextField:
-          if (n > 0) FocusOn((focus_ + 1) % n);
-          break;
-        case FormAction::PreviousField:
-          if (n > 0) FocusOn((focus_ + n - 1) % n);
-          break;
-      }
-      continue;
-    }
-    if (n == 0) continue;
-    if (in.code == keys::kLeftClick || in.code == keys::kLeftDoubleClick) {
+      result = Act(action->second);
+    } else if (n > 0 && (in.code == keys::kLeftClick || in.code == keys::kLeftDoubleClick)) {
       if (int hit = FieldAt(in.col, in.row); hit >= 0) FocusOn(hit);
-      continue;
-    }
-    if (in.is_mouse()) continue;
-    InputField& f = *fields_[static_cast<std::size_t>(focus_)];
-    switch (f.editor().HandleKey(in.code)) {
-      case KeyOutcome::Refused: Beep(tk_.console); break;
-      case KeyOutcome::Done:
-        f.Draw(tk_.video(), colours_, true);
-        f.PlaceCursor(tk_.console);
-        break;
-      case KeyOutcome::Ignored: break;
+    } else if (n > 0 && !in.is_mouse()) {
+      EditFocused(in.code);
     }
   }
   // The form leaves the cursor as it found it.

@@ -9,6 +9,7 @@
 
 #include "toolkit/input_field.h"
 #include "toolkit/toolkit.h"
+#include "platform/base/positions.h"
 
 namespace quelt::toolkit {
 
@@ -39,9 +40,9 @@ class FieldManager {
 
   int Run();
 
-  int field_count() const { return static_cast<int>(fields_.size()); }
+  int field_count() const { return CountOf(fields_); }
   // Fields count from 1.
-  const InputField& field(int n) const { return *fields_.at(static_cast<std::size_t>(n - 1)); }
+  const InputField& field(int n) const { return *fields_.at(IndexOf(n)); }
   int focused() const { return focus_ + 1; }
 
  private:
@@ -49,6 +50,10 @@ class FieldManager {
   void Unfocus();
   void FocusOn(int index);
   int FieldAt(int col, int row) const;
+  // What one of the form's own keys does: kFormFinished, kFormLeft, or 0 to go on.
+  int Act(FormAction action);
+  // A key for the focused field, which edits it or is refused with a beep.
+  void EditFocused(int code);
 
   Toolkit& tk_;
   ControlKeys control_;

@@ -1,5 +1,7 @@
 #include "toolkit/input_field.h"
 
+#include "platform/base/positions.h"
+
 namespace quelt::toolkit {
 
 void InputField::SetLabel(std::string text) { label_ = std::move(text); }
@@ -11,15 +13,15 @@ void InputField::SetPrompt(int col, int row, std::string text) {
 }
 
 namespace {
-int LabelColumn(int field_col, const std::string& label) { return field_col - 1 - static_cast<int>(label.size()); }
+int LabelColumn(int field_col, const std::string& label) { return field_col - 1 - CountOf(label); }
 }  // namespace
 
 void InputField::Draw(console::VideoMemory& vm, const FieldColours& colours, bool focused) const {
   const std::string& t = editor_.text();
-  std::string shown(static_cast<std::size_t>(editor_.visible_width()), static_cast<char>(kEmptyPosition));
+  std::string shown(SizeOf(editor_.visible_width()), static_cast<char>(kEmptyPosition));
   for (int i = 0; i < editor_.visible_width(); ++i) {
-    std::size_t at = static_cast<std::size_t>(editor_.first_shown() + i);
-    if (at < t.size()) shown[static_cast<std::size_t>(i)] = t[at];
+    std::size_t at = Offset(editor_.first_shown() + i);
+    if (at < t.size()) shown[Offset(i)] = t[at];
   }
   WriteText(vm, col_, row_, focused ? colours.text_focused : colours.text, shown);
   if (!label_.empty())
@@ -41,7 +43,7 @@ bool InputField::Hit(int col, int row) const {
   if (row != row_) return false;
   if (col >= col_ && col < col_ + editor_.visible_width()) return true;
   int label_col = LabelColumn(col_, label_);
-  return !label_.empty() && col >= label_col && col < label_col + static_cast<int>(label_.size());
+  return !label_.empty() && col >= label_col && col < label_col + CountOf(label_);
 }
 
 }  // namespace quelt::toolkit

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/positions.h"
+
 namespace quelt::toolkit {
 
 class LineStore {
@@ -22,12 +24,12 @@ template <class Array>
 class BoundLines : public LineStore {
  public:
   explicit BoundLines(Array& lines) : lines_(lines) {}
-  int count() const override { return static_cast<int>(lines_.size()); }
+  int count() const override { return CountOf(lines_); }
   std::string Line(int i) const override { return std::string(std::string_view(lines_[Index(i)])); }
   void Store(int i, std::string_view text) override { lines_[Index(i)] = text; }
 
  private:
-  static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+  static std::size_t Index(int i) { return Offset(i); }
   Array& lines_;
 };
 

@@ -13,7 +13,7 @@ namespace quelt::toolkit {
 class PictureField : public InputField {
  public:
   // An empty `allowed` list takes whatever the picture takes.
-  PictureField(int col, int row, std::string picture, std::string allowed, std::string text);
+  PictureField(int col, int row, const std::string& picture, std::string allowed, std::string text);
 };
 
 CharFilter PictureFilter(std::string picture, std::string allowed);

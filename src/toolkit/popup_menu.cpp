@@ -6,6 +6,7 @@
 #include "platform/console/key_codes.h"
 #include "toolkit/beep.h"
 #include "toolkit/window.h"
+#include "platform/base/positions.h"
 
 namespace quelt::toolkit {
 
@@ -14,7 +15,7 @@ constexpr int kMargin = 2;  // blank columns between the frame and the row texts
 }  // namespace
 
 int ShownLength(const std::string& text) {
-  return static_cast<int>(text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '~')));
+  return CountOf(text) - static_cast<int>(std::count(text.begin(), text.end(), '~'));
 }
 
 void PopupMenu::AddRow(std::string text) {
@@ -24,11 +25,9 @@ void PopupMenu::AddRow(std::string text) {
   rows_.push_back(std::move(r));
 }
 
-void PopupMenu::SetHotkey(int row, int key_code) { rows_.at(static_cast<std::size_t>(row - 1)).hotkey = key_code; }
+void PopupMenu::SetHotkey(int row, int key_code) { rows_.at(IndexOf(row)).hotkey = key_code; }
 
-void PopupMenu::SetMessage(int row, std::string message) {
-  rows_.at(static_cast<std::size_t>(row - 1)).message = std::move(message);
-}
+void PopupMenu::SetMessage(int row, std::string message) { rows_.at(IndexOf(row)).message = std::move(message); }
 
 void PopupMenu::SetColours(std::uint8_t hot_hi, std::uint8_t text_hi, std::uint8_t hot, std::uint8_t text,
                            std::uint8_t disabled) {
@@ -48,18 +47,18 @@ int PopupMenu::ShownWidth() const {
 
 Rect PopupMenu::Frame() const {
   int width = ShownWidth() + 2 * kMargin + 2;
-  int height = static_cast<int>(rows_.size()) + 2;
+  int height = CountOf(rows_) + 2;
   int c1 = (tk_.video().columns() - width) / 2;
   int r1 = (tk_.video().rows() - height) / 2;
   return Rect{c1, r1, c1 + width - 1, r1 + height - 1};
 }
 
 bool PopupMenu::Selectable(int row) const {
-  return row >= 1 && row <= static_cast<int>(rows_.size()) && !rows_[static_cast<std::size_t>(row - 1)].separator;
+  return row >= 1 && row <= CountOf(rows_) && !rows_[IndexOf(row)].separator;
 }
 
 int PopupMenu::Step(int from, int delta) const {
-  int n = static_cast<int>(rows_.size());
+  int n = CountOf(rows_);
   int row = from;
   for (int i = 0; i < n; ++i) {
     row = (row - 1 + delta + n) % n + 1;
@@ -77,7 +76,7 @@ int PopupMenu::RowAt(int col, int row) const {
 
 void PopupMenu::DrawRow(int row, bool highlighted) {
   Rect f = Frame();
-  const Row& r = rows_[static_cast<std::size_t>(row - 1)];
+  const Row& r = rows_[IndexOf(row)];
   int screen_row = f.r1 + row;
   auto& vm = tk_.video();
   if (r.separator) {
@@ -100,7 +99,7 @@ void PopupMenu::DrawRow(int row, bool highlighted) {
 }
 
 void PopupMenu::EraseMessage() {
-  const std::string& m = rows_[static_cast<std::size_t>(highlighted_ - 1)].message;
+  const std::string& m = rows_[IndexOf(highlighted_)].message;
   WriteText(tk_.video(), message_col_, message_row_, 0, std::string(m.size(), ' '));
 }
 
@@ -110,7 +109,7 @@ void PopupMenu::Highlight(int row) {
   DrawRow(highlighted_, false);
   highlighted_ = row;
   DrawRow(highlighted_, true);
-  WriteText(tk_.video(), message_col_, message_row_, 0, rows_[static_cast<std::size_t>(row - 1)].message);
+  WriteText(tk_.video(), message_col_, message_row_, 0, rows_[IndexOf(row)].message);
 }
 
 void PopupMenu::Draw() {
@@ -121,8 +120,18 @@ void PopupMenu::Draw() {
   DrawCloseMark(vm, f, colours_.frame, colours_.close_mark);
   DrawTitle(vm, f, colours_.title, title_, true);
   FillRect(vm, f.Interior(), ' ', colours_.text);
-  for (int row = 1; row <= static_cast<int>(rows_.size()); ++row) DrawRow(row, row == highlighted_);
-  WriteText(vm, message_col_, message_row_, 0, rows_[static_cast<std::size_t>(highlighted_ - 1)].message);
+  for (int row = 1; row <= CountOf(rows_); ++row) DrawRow(row, row == highlighted_);
+  WriteText(vm, message_col_, message_row_, 0, rows_[IndexOf(highlighted_)].message);
+}
+
+int PopupMenu::HotkeyRow(int code) const {
+  if (code >= keys::kExtendedBase) return 0;
+  int upper = std::toupper(code);
+  for (int row = 1; row <= CountOf(rows_); ++row) {
+    const Row& r = rows_[IndexOf(row)];
+    if (Selectable(row) && r.hotkey != 0 && std::toupper(r.hotkey) == upper) return row;
+  }
+  return 0;
 }
 
 int PopupMenu::Run() {
@@ -140,7 +149,7 @@ int PopupMenu::Run() {
       case keys::kUp: Highlight(Step(highlighted_, -1)); break;
       case keys::kDown: Highlight(Step(highlighted_, 1)); break;
       case keys::kHome: Highlight(Step(0, 1)); break;
-      case keys::kEnd: Highlight(Step(static_cast<int>(rows_.size()) + 1, -1)); break;
+      case keys::kEnd: Highlight(Step(CountOf(rows_) + 1, -1)); break;
       case keys::kEnter: chosen = highlighted_; break;
       case keys::kEsc:
         if (esc_ends_) chosen = 0;
@@ -161,16 +170,9 @@ int PopupMenu::Run() {
         tracking = false;
         break;
       default:
-        if (in.code < keys::kExtendedBase) {
-          int upper = std::toupper(in.code);
-          for (int row = 1; row <= static_cast<int>(rows_.size()); ++row) {
-            const Row& r = rows_[static_cast<std::size_t>(row - 1)];
-            if (Selectable(row) && r.hotkey != 0 && std::toupper(r.hotkey) == upper) {
-              Highlight(row);
-              chosen = row;
-              break;
-            }
-          }
+        if (int row = HotkeyRow(in.code); row != 0) {
+          Highlight(row);
+          chosen = row;
         }
         break;
     }

@@ -65,6 +65,8 @@ class PopupMenu {
   bool Selectable(int row) const;
   int Step(int from, int delta) const;
   int RowAt(int col, int row) const;
+  // The selectable row whose hotkey is this plain key (any case), or 0.
+  int HotkeyRow(int code) const;
   void DrawRow(int row, bool highlighted);
   void Highlight(int row);
   void EraseMessage();

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "toolkit/glyphs.h"
+#include "platform/base/positions.h"
 
 namespace quelt::toolkit {
 
@@ -19,7 +20,7 @@ void FillRect(VideoMemory& vm, const Rect& r, std::uint8_t ch, std::uint8_t attr
 
 void WriteText(VideoMemory& vm, int col, int row, std::uint8_t attr, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    int c = col + static_cast<int>(i);
+    int c = col + CountOf(i);
     if (!vm.Contains(c, row)) continue;
     auto& cell = vm.at(c, row);
     cell.ch = static_cast<std::uint8_t>(text[i]);
@@ -38,13 +39,13 @@ int CentredStart(int c1, int c2, int length) {
 }
 
 void WriteCentred(VideoMemory& vm, int row, std::uint8_t attr, std::string_view text) {
-  WriteText(vm, CentredStart(1, vm.columns(), static_cast<int>(text.size())), row, attr, text);
+  WriteText(vm, CentredStart(1, vm.columns(), CountOf(text)), row, attr, text);
 }
 
 void WriteCentredBetween(VideoMemory& vm, int c1, int c2, int row, std::uint8_t attr, std::string_view text) {
   if (c2 < c1) return;
-  text = text.substr(0, static_cast<std::size_t>(c2 - c1 + 1));
-  WriteText(vm, CentredStart(c1, c2, static_cast<int>(text.size())), row, attr, text);
+  text = text.substr(0, SizeOf(c2 - c1 + 1));
+  WriteText(vm, CentredStart(c1, c2, CountOf(text)), row, attr, text);
 }
 
 FrameChars FrameCharsOf(int style) {
@@ -56,7 +57,7 @@ FrameChars FrameCharsOf(int style) {
       {213, 205, 184, 179, 181, 190, 212, 198, 179, 205},
       {218, 196, 183, 179, 181, 188, 212, 198, 186, 205},
   }};
-  if (style >= 0 && style <= 5) return kStyles[static_cast<std::size_t>(style)];
+  if (style >= 0 && style <= 5) return kStyles[Offset(style)];
   if (style == kBoxStyleBlock) return kStyles[0];
   auto c = static_cast<std::uint8_t>(style);
   return FrameChars{c, c, c, c, c, c, c, c, c, c};

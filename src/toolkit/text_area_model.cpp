@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/console/key_codes.h"
+#include "platform/base/positions.h"
 
 namespace quelt::toolkit {
 
@@ -15,6 +16,7 @@ void TextAreaModel::Open() {
   if (count_ == 0) return;
   // A pass starts from the lines as stored, never from an older working copy.
   std::vector<std::string> all;
+  all.reserve(SizeOf(count_));
   for (int i = 0; i < count_; ++i) all.push_back(lines_.Line(i));
   ReflowOnOpening(all, width_);
   StoreAll(all);

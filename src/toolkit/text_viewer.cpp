@@ -6,6 +6,7 @@
 #include "toolkit/scroll_bar.h"
 #include "toolkit/window.h"
 #include "toolkit/window_mover.h"
+#include "platform/base/positions.h"
 
 namespace quelt::toolkit {
 
@@ -24,7 +25,7 @@ TextViewer::TextViewer(Toolkit& tk, std::vector<std::string_view> lines, int lin
       settings_(std::move(window)),
       frame_(settings_.frame),
       normal_frame_(settings_.frame),
-      state_(static_cast<int>(lines_.size()), line_width, frame_.Interior().height(), frame_.Interior().width()) {
+      state_(CountOf(lines_), line_width, frame_.Interior().height(), frame_.Interior().width()) {
   state_.SetHorizontalScrolling(settings_.horizontal_scrolling);
 }
 
@@ -37,11 +38,11 @@ void TextViewer::DrawText() {
   Rect in = frame_.Interior();
   auto& vm = tk_.video();
   for (int i = 0; i < in.height(); ++i) {
-    std::string row(static_cast<std::size_t>(in.width()), ' ');
-    std::size_t line = static_cast<std::size_t>(state_.top() - 1 + i);
+    std::string row(SizeOf(in.width()), ' ');
+    std::size_t line = IndexOf(state_.top() + i);
     if (line < lines_.size()) {
-      std::string_view text = lines_[line].substr(0, static_cast<std::size_t>(line_width_));
-      auto from = static_cast<std::size_t>(state_.left() - 1);
+      std::string_view text = lines_[line].substr(0, SizeOf(line_width_));
+      auto from = IndexOf(state_.left());
       if (from < text.size()) {
         text = text.substr(from, row.size());
         std::copy(text.begin(), text.end(), row.begin());

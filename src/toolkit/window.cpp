@@ -1,11 +1,12 @@
 #include "toolkit/window.h"
 
 #include "platform/base/program_end.h"
+#include "platform/base/positions.h"
 
 namespace quelt::toolkit {
 
 SavedArea::SavedArea(const VideoMemory& vm, const Rect& area) : area_(area) {
-  cells_.reserve(static_cast<std::size_t>(area.width() * area.height()));
+  cells_.reserve(SizeOf(area.width()) * SizeOf(area.height()));
   for (int row = area.r1; row <= area.r2; ++row)
     for (int col = area.c1; col <= area.c2; ++col)
       cells_.push_back(vm.Contains(col, row) ? vm.at(col, row) : console::Cell{});

@@ -9,6 +9,7 @@
 #include "toolkit/heap.h"
 #include "toolkit/screen_writer.h"
 #include "toolkit/toolkit.h"
+#include "platform/base/positions.h"
 
 namespace quelt::toolkit {
 
@@ -20,7 +21,7 @@ class SavedArea {
   void RestoreTo(VideoMemory& vm) const;
   const Rect& area() const { return area_; }
   // Bytes of storage the saved cells take.
-  static std::size_t BytesFor(const Rect& area) { return static_cast<std::size_t>(area.width() * area.height()) * 2; }
+  static std::size_t BytesFor(const Rect& area) { return SizeOf(area.width()) * SizeOf(area.height()) * 2; }
 
  private:
   Rect area_;
