@@ -270,6 +270,20 @@ TEST_F(ArchiveChooserTest, AChoiceDeeperThan255CharactersKeepsItsWholePath) {
   ASSERT_TRUE(t.p().ChosenArchiveFile);
 }
 
+// An editor's backup and a longer extension have aliases ending in ".ZIP"
+// (X~1.ZIP, ABCDEF~1.ZIP); neither is an archive, and neither is listed.
+TEST_F(ArchiveChooserFilesTest, ABackupAndALongerExtensionAreNotListedAsZips) {
+  t.drive.Write("FILES/x.zip~", "PK");
+  t.drive.Write("FILES/ABCDEFGH.ZIPX", "PK");
+  RunUntilWaiting();
+  const char* rows[] = {"Z.ZIP", "M.ZIP", "A.ZIP", "..", "SRC", "DOCS", ""};
+  for (int r = 0; r < 7; ++r) {
+    std::string padded = rows[r];
+    padded.resize(15, ' ');
+    EXPECT_EQ(ShownEntry(10 + r), padded) << r;
+  }
+}
+
 TEST_F(ArchiveChooserFilesTest, ALongHostNameIsListedByItsAliasWhichResolvesBackToTheFile) {
   auto host = t.drive.Write("FILES/My Archive 2024.zip", "PK");
   RunUntilWaiting();

@@ -11,6 +11,13 @@ namespace quelt::dos {
 // compared without regard to case.
 bool MatchesMask(std::string_view dos_name, std::string_view mask);
 
+// True when the host name's own last extension (leading dots and blanks do
+// not start one) matches the mask's extension, compared without regard to
+// case. An alias keeps only the first three characters of that extension, so
+// "x.zip~" (X~1.ZIP) and "ABCDEFGH.ZIPX" (ABCDEF~1.ZIP) match "*.ZIP" by
+// their DOS names alone: a search asks this too, and finds neither.
+bool HostExtensionMatches(std::string_view host_name, std::string_view mask);
+
 // True when the mask holds "*" or "?".
 bool HasWildcards(std::string_view mask);
 

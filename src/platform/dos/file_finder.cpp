@@ -76,7 +76,7 @@ int FileFinder::FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySe
   }
   // Only the entries whose names match are looked at on the host.
   for (std::size_t i = 0; i < dir.host_names.size(); ++i) {
-    if (!MatchesMask(dir.dos_names[i], split.name)) continue;
+    if (!MatchesMask(dir.dos_names[i], split.name) || !HostExtensionMatches(dir.host_names[i], split.name)) continue;
     if (!StatEntry(JoinHost(*host_dir, dir.host_names[i]), st)) continue;  // gone meanwhile, or a dangling link
     DirEntry e = MakeEntry(dir.dos_names[i], st, dir.host_names[i]);
     if (Admitted(e.attr, attrs)) search.matches.push_back(std::move(e));
