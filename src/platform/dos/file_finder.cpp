@@ -137,8 +137,8 @@ int FileFinder::List(std::string_view mask, std::shared_ptr<const DirectoryListi
   return 0;
 }
 
-int FileFinder::FindFirstIn(std::shared_ptr<const DirectoryListing> listing, std::string_view mask,
-                            std::uint8_t attrs, DirectorySearch& search, DirEntry& entry) const {
+int FileFinder::FindFirstIn(std::shared_ptr<const DirectoryListing> listing, std::string_view mask, std::uint8_t attrs,
+                            DirectorySearch& search, DirEntry& entry) const {
   search = DirectorySearch{};
   search.listing_ = std::move(listing);
   search.mask_ = SplitDirectory(mask).name;

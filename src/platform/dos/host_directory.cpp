@@ -26,8 +26,9 @@ std::optional<std::size_t> HostDirectory::FindDosName(std::string_view name) con
 }
 
 std::optional<std::size_t> HostDirectory::FindHostName(std::string_view name) const {
-  auto it = std::lower_bound(start_.begin(), start_.end(), name,
-                             [this](std::uint32_t at, std::string_view n) { return std::string_view(text_.data() + at) < n; });
+  auto it = std::lower_bound(start_.begin(), start_.end(), name, [this](std::uint32_t at, std::string_view n) {
+    return std::string_view(text_.data() + at) < n;
+  });
   if (it == start_.end() || std::string_view(text_.data() + *it) != name) return std::nullopt;
   return static_cast<std::size_t>(it - start_.begin());
 }

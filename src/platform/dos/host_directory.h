@@ -30,8 +30,8 @@ class HostDirectory {
 
  private:
   friend int ReadHostDirectory(const std::string& host_dir, HostDirectory& out);
-  std::string text_;                  // per entry: host name, NUL, DOS name, NUL
-  std::vector<std::uint32_t> start_;  // where each entry starts, in host-name order
+  std::string text_;                   // per entry: host name, NUL, DOS name, NUL
+  std::vector<std::uint32_t> start_;   // where each entry starts, in host-name order
   std::vector<std::uint32_t> by_dos_;  // the entries in the order of their DOS names
 };
 
