@@ -2,7 +2,8 @@
 // against `ls -la` of the same directory in the same run:
 //   - the chooser's list opening on it (read, name, look at each entry, sort,
 //     first draw), for several namings, with the time as a share of `ls -la`
-//     and the heap it needs per entry (peak, and held while the list runs);
+//     (x_ls_la) and the heap it needs per listed entry (peak, and held while
+//     the list runs);
 //   - looking up a name without "~" (QUELT.CFG, not there) in areas of
 //     growing size, which must not cost more as the area grows.
 //
@@ -126,15 +127,18 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// `ls -la` of the directory, output thrown away: the median of five, in ms.
-double LsLaMs(const fs::path& dir) {
+// One `ls -la` of the directory, output thrown away, in ms.
+double LsLaOnceMs(const fs::path& dir) {
   std::string command = "ls -la '" + dir.string() + "' > /dev/null";
+  auto start = Clock::now();
+  if (std::system(command.c_str()) != 0) return 0;
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The median of five.
+double LsLaMs(const fs::path& dir) {
   std::vector<double> ms;
-  for (int i = 0; i < 5; ++i) {
-    auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) return 0;
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
+  for (int i = 0; i < 5; ++i) ms.push_back(LsLaOnceMs(dir));
   return Median(ms);
 }
 
@@ -146,16 +150,17 @@ void Configure(quelt::toolkit::DirList& list) {
 }
 
 // The chooser's list opening on the area with nothing kept from before: a
-// fresh DOS layer each time, so the directory is read and named anew.
+// fresh DOS layer each time, so the directory is read and named anew. Each
+// opening is followed by one `ls -la`, so both meet the same load.
 void BM_ChooserOn100000(benchmark::State& state) {
   const auto naming = static_cast<Naming>(state.range(0));
   const fs::path& root = Area(naming, kAreaFiles);
   const auto old_cwd = fs::current_path();
   quelt::console::HeadlessConsole console;
   quelt::toolkit::Toolkit tk{console};
-  std::vector<double> ms;
+  std::vector<double> ms, ls_ms;
   double peak_per_entry = 0, held_per_entry = 0, entries = 0;
-  for (auto _ : state) {
+  auto open_list = [&] {
     const std::size_t before = live_bytes.load();
     peak_bytes = before;
     auto start = Clock::now();
@@ -173,19 +178,28 @@ void BM_ChooserOn100000(benchmark::State& state) {
       entries = list.model().count();
       held_per_entry = static_cast<double>(held - before) / entries;
     }
-    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    peak_per_entry = static_cast<double>(peak_bytes.load() - before) / entries;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  open_list();  // the area's first reading after it was made is no measure
+  for (auto _ : state) {
+    const double elapsed = open_list();
     ms.push_back(elapsed);
     state.SetIterationTime(elapsed / 1000);
-    peak_per_entry = static_cast<double>(peak_bytes.load() - before) / entries;
+    state.PauseTiming();
+    ls_ms.push_back(LsLaOnceMs(root / "FILES"));
+    state.ResumeTiming();
   }
   fs::current_path(old_cwd);
-  const double ls = LsLaMs(root / "FILES");
+  const double ls = Median(ls_ms);
   state.counters["entries"] = entries;
   state.counters["median_ms"] = Median(ms);
   state.counters["ls_la_ms"] = ls;
   state.counters["x_ls_la"] = ls > 0 ? Median(ms) / ls : 0;
   state.counters["peak_B_per_entry"] = peak_per_entry;
   state.counters["held_B_per_entry"] = held_per_entry;
+  // Per entry of the directory, listed or not (the mixed area lists 3 in 4).
+  state.counters["peak_B_per_dir_entry"] = peak_per_entry * entries / (kAreaFiles + 3);
 }
 BENCHMARK(BM_ChooserOn100000)
     ->ArgName("naming")
@@ -193,7 +207,7 @@ BENCHMARK(BM_ChooserOn100000)
     ->Arg(kLongNames)
     ->Arg(kSharedPrefix)
     ->Arg(kMixed)
-    ->Iterations(5)
+    ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

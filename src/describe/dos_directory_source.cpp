@@ -8,9 +8,10 @@ std::vector<toolkit::DirectoryEntry> DosDirectorySource::ReadEntries(std::string
   return out;
 }
 
-void DosDirectorySource::BeginListing() {
-  // Every entry, looked at once; each search of the listing picks from it.
-  if (dos_.finder.List("*.*", listing_) != 0) listing_.reset();
+void DosDirectorySource::BeginListing(std::string_view file_mask) {
+  // The subdirectories and the matching files, each looked at once; each
+  // search of the listing picks from them.
+  if (dos_.finder.List(file_mask, listing_, /*and_directories=*/true) != 0) listing_.reset();
   in_listing_ = true;
 }
 

@@ -16,8 +16,8 @@ class DosDirectorySource : public toolkit::DirectorySource {
 
   std::vector<toolkit::DirectoryEntry> ReadEntries(std::string_view mask, std::uint8_t attrs) override;
   void ReadEntriesInto(std::string_view mask, std::uint8_t attrs, std::vector<toolkit::DirectoryEntry>& out) override;
-  // The searches of one listing run over one look at each entry.
-  void BeginListing() override;
+  // The searches of one listing run over one look at each entry it keeps.
+  void BeginListing(std::string_view file_mask) override;
   void EndListing() override { in_listing_ = false; }
   bool Enter(std::string_view name) override;
   std::string CurrentDirectory() override { return dos_.current_dir.Path(); }

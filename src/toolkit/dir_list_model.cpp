@@ -34,7 +34,7 @@ void DirListModel::Load(DirectorySource& source, std::string_view mask, std::uin
   directory_ = JoinDosPath(source.CurrentDirectory(), "");
   entries_.clear();
   entries_.shrink_to_fit();
-  source.BeginListing();
+  source.BeginListing(mask);
   if (attrs & entry_attr::kDirectory) {
     // Read in place and kept in place: the files the search finds as well
     // leave room for the files read next.
@@ -86,11 +86,14 @@ void DirListModel::SortByExtensionThenName(bool ascending) {
       }
       keys[i].index = i;
     }
-    auto less = [](const Key& a, const Key& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; };
-    if (ascending)
-      std::stable_sort(keys.begin(), keys.end(), less);
-    else
-      std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return less(b, a); });
+    // Equal keys keep their listed order either way; with the index as the
+    // last word the sort needs no buffer of its own.
+    auto before = [ascending](const Key& a, const Key& b) {
+      if (a.high != b.high) return ascending == (a.high < b.high);
+      if (a.low != b.low) return ascending == (a.low < b.low);
+      return a.index < b.index;
+    };
+    std::sort(keys.begin(), keys.end(), before);
     // Entries moved into their places along the cycles of the order, so no
     // second array of entries is needed: place i takes entry keys[i].index.
     constexpr std::uint32_t kPlaced = 0xFFFFFFFF;

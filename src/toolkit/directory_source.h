@@ -40,9 +40,12 @@ class DirectorySource {
     out.insert(out.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
   }
   // Around the searches that make up one listing of the current directory:
-  // a source may look at each entry once at the start and answer every
-  // search of the listing from what it saw.
-  virtual void BeginListing() {}
+  // its subdirectories (a "*.*" search) and its files matching `file_mask`.
+  // A source may look at each of those entries once at the start and answer
+  // every search of the listing from what it saw; a "*.*" search may then
+  // leave out the files that do not match `file_mask`, which the listing
+  // does not keep.
+  virtual void BeginListing(std::string_view /*file_mask*/) {}
   virtual void EndListing() {}
   // Makes the subdirectory `name` of the current directory current; ".."
   // goes up one level. False, with nothing changed, when it cannot.

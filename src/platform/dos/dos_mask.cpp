@@ -36,13 +36,20 @@ Places ToPlaces(std::string_view name) {
 
 }  // namespace
 
-bool MatchesMask(std::string_view dos_name, std::string_view mask) {
+NameMask::NameMask(std::string_view mask) : mask_(mask), places_(ToPlaces(mask)) {}
+
+bool NameMask::MatchesDosName(std::string_view dos_name) const {
   Places name = ToPlaces(dos_name);
-  Places pattern = ToPlaces(mask);
   for (std::size_t i = 0; i < name.size(); ++i)
-    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+    if (places_[i] != '?' && places_[i] != name[i]) return false;
   return true;
 }
+
+bool NameMask::Matches(std::string_view dos_name, std::string_view host_name) const {
+  return MatchesDosName(dos_name) && HostExtensionMatches(host_name, mask_);
+}
+
+bool MatchesMask(std::string_view dos_name, std::string_view mask) { return NameMask(mask).MatchesDosName(dos_name); }
 
 bool HostExtensionMatches(std::string_view host_name, std::string_view mask) {
   std::size_t start = host_name.find_first_not_of(". ");

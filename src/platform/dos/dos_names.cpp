@@ -216,6 +216,8 @@ std::vector<std::string> ShortNames(std::span<const std::string_view> sorted_hos
     std::unordered_set<std::string> kept;
     kept.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
+      // No 8.3 name is longer than twelve characters.
+      if (sorted_host_names[i].size() > kBaseWidth + 1 + kExtensionWidth) continue;
       std::string upper = UpperAscii(sorted_host_names[i]);
       if (IsValidShortName(upper) && kept.insert(upper).second) {
         numbers.TakeIfAlias(upper);

@@ -1,6 +1,7 @@
 // Directory search (find first / find next).
 #include "platform/dos/file_finder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,10 +54,6 @@ class OpenDirectory {
   int fd_;
 };
 
-bool NameMatches(std::string_view dos_name, std::string_view host_name, std::string_view mask) {
-  return MatchesMask(dos_name, mask) && HostExtensionMatches(host_name, mask);
-}
-
 }  // namespace
 
 DirectoryListing::DirectoryListing() = default;
@@ -95,7 +92,8 @@ std::optional<FileIdentity> DirectoryListing::IdentityOf(std::string_view dos_na
   return it->identity;
 }
 
-int FileFinder::List(std::string_view mask, std::shared_ptr<const DirectoryListing>& listing) const {
+int FileFinder::List(std::string_view mask, std::shared_ptr<const DirectoryListing>& listing,
+                     bool and_directories) const {
   listing.reset();
   SplitMask split = SplitDirectory(mask);
   auto host_dir = drive_.HostPath(split.directory);
@@ -123,16 +121,23 @@ int FileFinder::List(std::string_view mask, std::shared_ptr<const DirectoryListi
   };
   // "." and ".." as DOS shows them in every directory but the root.
   if (drive_.HostPath("\\") != host_dir) {
-    if (MatchesMask(".", split.name)) add(DirectoryListing::kDot, ".", ".");
-    if (MatchesMask("..", split.name)) add(DirectoryListing::kDotDot, "..", "..");
+    if (and_directories || MatchesMask(".", split.name)) add(DirectoryListing::kDot, ".", ".");
+    if (and_directories || MatchesMask("..", split.name)) add(DirectoryListing::kDotDot, "..", "..");
   }
-  // Only the entries whose names match are looked at on the host.
+  // Only the entries whose names match are looked at on the host, and those
+  // that are, or may be, directories when they are asked for: a link may
+  // lead to one, and some file systems do not tell.
+  const NameMask name_mask(split.name);
+  auto wanted = [&](std::size_t i) {
+    const unsigned char type = dir.type_hint(i);
+    if (and_directories && (type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN)) return true;
+    return name_mask.Matches(dir.dos_name(i), dir.host_name(i));
+  };
   std::size_t matching = 0;
-  for (std::size_t i = 0; i < dir.size(); ++i) matching += NameMatches(dir.dos_name(i), dir.host_name(i), split.name);
+  for (std::size_t i = 0; i < dir.size(); ++i) matching += wanted(i);
   list->found_.reserve(list->found_.size() + matching);
   for (std::size_t i = 0; i < dir.size(); ++i)
-    if (NameMatches(dir.dos_name(i), dir.host_name(i), split.name))
-      add(static_cast<std::uint32_t>(i), dir.dos_name(i), dir.host_name_c(i));
+    if (wanted(i)) add(static_cast<std::uint32_t>(i), dir.dos_name(i), dir.host_name_c(i));
   listing = std::move(list);
   return 0;
 }
@@ -141,7 +146,7 @@ int FileFinder::FindFirstIn(std::shared_ptr<const DirectoryListing> listing, std
                             DirectorySearch& search, DirEntry& entry) const {
   search = DirectorySearch{};
   search.listing_ = std::move(listing);
-  search.mask_ = SplitDirectory(mask).name;
+  search.mask_.emplace(SplitDirectory(mask).name);
   search.attrs_ = attrs;
   return FindNext(search, entry);
 }
@@ -159,7 +164,7 @@ int FileFinder::FindNext(DirectorySearch& search, DirEntry& entry) const {
   while (search.next_ < list.found_.size()) {
     const DirectoryListing::Found& f = list.found_[search.next_++];
     std::string_view dos_name = list.DosName(f);
-    if (!Admitted(f.attr, search.attrs_) || !NameMatches(dos_name, list.HostName(f), search.mask_)) continue;
+    if (!Admitted(f.attr, search.attrs_) || !search.mask_->Matches(dos_name, list.HostName(f))) continue;
     entry.name.assign(dos_name);
     entry.attr = f.attr;
     entry.date = f.date;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos_mask.h"
 #include "platform/dos/drive.h"
 
 namespace quelt::dos {
@@ -58,7 +59,7 @@ class DirectorySearch {
  private:
   friend class FileFinder;
   std::shared_ptr<const DirectoryListing> listing_;
-  std::string mask_;
+  std::optional<NameMask> mask_;
   std::uint8_t attrs_ = 0;
   std::size_t next_ = 0;
 };
@@ -79,8 +80,10 @@ class FileFinder {
   int FindNext(DirectorySearch& search, DirEntry& entry) const;
 
   // The entries of the mask's directory whose names match it, each looked
-  // at once: 0, or 3 when the directory does not exist.
-  int List(std::string_view mask, std::shared_ptr<const DirectoryListing>& listing) const;
+  // at once: 0, or 3 when the directory does not exist. With
+  // `and_directories`, every subdirectory as well (and "." and ".."), found
+  // by the types the directory gives, without looking at the other files.
+  int List(std::string_view mask, std::shared_ptr<const DirectoryListing>& listing, bool and_directories = false) const;
   // A search over a listing already taken; the mask's name part counts.
   int FindFirstIn(std::shared_ptr<const DirectoryListing> listing, std::string_view mask, std::uint8_t attrs,
                   DirectorySearch& search, DirEntry& entry) const;

@@ -45,6 +45,8 @@ int ReadHostDirectory(const std::string& host_dir, HostDirectory& out) {
   while (const dirent* e = ::readdir(dir)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
+    // Each name follows its type byte.
+    read.push_back(static_cast<char>(e->d_type));
     read.append(name);
     ends.push_back(read.size());
   }
@@ -53,7 +55,7 @@ int ReadHostDirectory(const std::string& host_dir, HostDirectory& out) {
   if (err != 0) return err;
   names.reserve(ends.size());
   for (std::size_t i = 0, begin = 0; i < ends.size(); begin = ends[i++])
-    names.emplace_back(read.data() + begin, ends[i] - begin);
+    names.emplace_back(read.data() + begin + 1, ends[i] - begin - 1);
   ends = {};
   // string_view compares as unsigned bytes, which is the order aliases follow.
   std::sort(names.begin(), names.end());
@@ -64,8 +66,10 @@ int ReadHostDirectory(const std::string& host_dir, HostDirectory& out) {
   if (total > std::numeric_limits<std::uint32_t>::max()) return EOVERFLOW;
   out.text_.reserve(total);
   out.start_.reserve(names.size());
+  out.types_.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     out.start_.push_back(static_cast<std::uint32_t>(out.text_.size()));
+    out.types_.push_back(static_cast<unsigned char>(names[i].data()[-1]));
     out.text_.append(names[i]);
     out.text_.push_back('\0');
     out.text_.append(dos[i]);
@@ -73,8 +77,10 @@ int ReadHostDirectory(const std::string& host_dir, HostDirectory& out) {
   }
   out.by_dos_.resize(names.size());
   for (std::uint32_t i = 0; i < out.by_dos_.size(); ++i) out.by_dos_[i] = i;
+  // Compared while the DOS names are still at hand, each in its own short
+  // string, rather than found again behind their host names.
   std::sort(out.by_dos_.begin(), out.by_dos_.end(),
-            [&out](std::uint32_t a, std::uint32_t b) { return out.dos_name(a) < out.dos_name(b); });
+            [&dos](std::uint32_t a, std::uint32_t b) { return dos[a] < dos[b]; });
   return 0;
 }
 

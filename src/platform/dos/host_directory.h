@@ -22,6 +22,9 @@ class HostDirectory {
   const char* host_name_c(std::size_t i) const { return text_.data() + start_[i]; }
   std::string_view host_name(std::size_t i) const { return host_name_c(i); }
   std::string_view dos_name(std::size_t i) const;
+  // What the directory said the entry is (DT_DIR, DT_REG, DT_LNK, ...) when
+  // it was read, or DT_UNKNOWN: a hint, to be checked by looking.
+  unsigned char type_hint(std::size_t i) const { return types_[i]; }
 
   // The entry whose DOS name is `name`, compared without regard to case.
   std::optional<std::size_t> FindDosName(std::string_view name) const;
@@ -33,6 +36,7 @@ class HostDirectory {
   std::string text_;                   // per entry: host name, NUL, DOS name, NUL
   std::vector<std::uint32_t> start_;   // where each entry starts, in host-name order
   std::vector<std::uint32_t> by_dos_;  // the entries in the order of their DOS names
+  std::vector<unsigned char> types_;   // in host-name order
 };
 
 // Reads and names a directory; 0 or the host's errno.
