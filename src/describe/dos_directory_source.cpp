@@ -4,15 +4,34 @@ namespace quelt::describe {
 
 std::vector<toolkit::DirectoryEntry> DosDirectorySource::ReadEntries(std::string_view mask, std::uint8_t attrs) {
   std::vector<toolkit::DirectoryEntry> out;
+  ReadEntriesInto(mask, attrs, out);
+  return out;
+}
+
+void DosDirectorySource::BeginListing(std::string_view file_mask) {
+  // The subdirectories and the matching files, each looked at once; each
+  // search of the listing picks from them.
+  if (dos_.finder.List(file_mask, listing_, /*and_directories=*/true) != 0) listing_.reset();
+  in_listing_ = true;
+}
+
+void DosDirectorySource::ReadEntriesInto(std::string_view mask, std::uint8_t attrs,
+                                         std::vector<toolkit::DirectoryEntry>& out) {
+  // Outside a listing a search takes its own look, and is what ListedFile
+  // answers from.
+  if (!in_listing_ && dos_.finder.List(mask, listing_) != 0) listing_.reset();
+  if (!listing_) return;  // a vanished directory lists nothing
   dos::DirectorySearch search;
   dos::DirEntry e;
-  // A failed search (no match, a vanished directory) lists nothing.
-  for (int err = dos_.finder.FindFirst(mask, attrs, search, e); err == 0; err = dos_.finder.FindNext(search, e)) {
-    listed_[e.name] = e.identity;
+  std::size_t count = 0;
+  for (int err = dos_.finder.FindFirstIn(listing_, mask, attrs, search, e); err == 0;
+       err = dos_.finder.FindNext(search, e))
+    ++count;
+  out.reserve(out.size() + count);
+  for (int err = dos_.finder.FindFirstIn(listing_, mask, attrs, search, e); err == 0;
+       err = dos_.finder.FindNext(search, e))
     out.push_back(
         toolkit::DirectoryEntry{std::move(e.name), e.attr, e.date, e.time, e.size, (e.attr & dos::kDirectory) != 0});
-  }
-  return out;
 }
 
 // The name is relative to the current directory, ".." included. A directory
@@ -32,14 +51,13 @@ bool DosDirectorySource::Enter(std::string_view name) {
     dos_.current_dir.ReturnTo(before);
     return false;
   }
-  listed_.clear();
+  listing_.reset();
   return true;
 }
 
 std::optional<dos::FileIdentity> DosDirectorySource::ListedFile(const std::string& name) const {
-  auto it = listed_.find(name);
-  if (it == listed_.end()) return std::nullopt;
-  return it->second;
+  if (!listing_) return std::nullopt;
+  return listing_->IdentityOf(name);
 }
 
 }  // namespace quelt::describe

@@ -33,21 +33,29 @@ std::string_view ExtensionPart(std::string_view name) {
 void DirListModel::Load(DirectorySource& source, std::string_view mask, std::uint8_t attrs) {
   directory_ = JoinDosPath(source.CurrentDirectory(), "");
   entries_.clear();
+  entries_.shrink_to_fit();
+  source.BeginListing(mask);
   if (attrs & entry_attr::kDirectory) {
-    bool root = IsRoot(directory_);
-    for (DirectoryEntry& e : source.ReadEntries("*.*", attrs)) {
+    // Read in place and kept in place: the files the search finds as well
+    // leave room for the files read next.
+    source.ReadEntriesInto("*.*", attrs, entries_);
+    const bool root = IsRoot(directory_);
+    std::erase_if(entries_, [root](const DirectoryEntry& e) {
       // Only plain subdirectories: a hidden or system one stays out.
-      if (e.attr != entry_attr::kDirectory || e.name == ".") continue;
-      if (e.name == ".." && root) continue;
-      e.is_directory = true;
-      entries_.push_back(std::move(e));
-    }
+      return e.attr != entry_attr::kDirectory || e.name == "." || (e.name == ".." && root);
+    });
+    for (DirectoryEntry& e : entries_) e.is_directory = true;
   }
-  for (DirectoryEntry& e : source.ReadEntries(mask, static_cast<std::uint8_t>(attrs & kFileBits))) {
-    // A directory named like a matching file is no file.
-    if (e.is_directory || (e.attr & (entry_attr::kDirectory | entry_attr::kVolumeLabel))) continue;
-    entries_.push_back(std::move(e));
-  }
+  const auto first_file = static_cast<std::ptrdiff_t>(entries_.size());
+  source.ReadEntriesInto(mask, static_cast<std::uint8_t>(attrs & kFileBits), entries_);
+  source.EndListing();
+  // A directory named like a matching file is no file.
+  entries_.erase(std::remove_if(entries_.begin() + first_file, entries_.end(),
+                                [](const DirectoryEntry& e) {
+                                  return e.is_directory ||
+                                         (e.attr & (entry_attr::kDirectory | entry_attr::kVolumeLabel)) != 0;
+                                }),
+                 entries_.end());
   placeholder_ = entries_.empty();
   if (placeholder_) entries_.push_back(DirectoryEntry{std::string(kPlaceholderName), 0, 0, 0, 0, false});
   highlighted_ = 0;
@@ -78,15 +86,30 @@ void DirListModel::SortByExtensionThenName(bool ascending) {
       }
       keys[i].index = i;
     }
-    auto less = [](const Key& a, const Key& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; };
-    if (ascending)
-      std::stable_sort(keys.begin(), keys.end(), less);
-    else
-      std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return less(b, a); });
-    std::vector<DirectoryEntry> sorted;
-    sorted.reserve(entries_.size());
-    for (const Key& k : keys) sorted.push_back(std::move(entries_[k.index]));
-    entries_ = std::move(sorted);
+    // Equal keys keep their listed order either way; with the index as the
+    // last word the sort needs no buffer of its own.
+    auto before = [ascending](const Key& a, const Key& b) {
+      if (a.high != b.high) return ascending == (a.high < b.high);
+      if (a.low != b.low) return ascending == (a.low < b.low);
+      return a.index < b.index;
+    };
+    std::sort(keys.begin(), keys.end(), before);
+    // Entries moved into their places along the cycles of the order, so no
+    // second array of entries is needed: place i takes entry keys[i].index.
+    constexpr std::uint32_t kPlaced = 0xFFFFFFFF;
+    for (std::uint32_t start = 0; start < keys.size(); ++start) {
+      if (keys[start].index == kPlaced || keys[start].index == start) continue;
+      DirectoryEntry held = std::move(entries_[start]);
+      std::uint32_t place = start;
+      while (keys[place].index != start) {
+        const std::uint32_t from = keys[place].index;
+        entries_[place] = std::move(entries_[from]);
+        keys[place].index = kPlaced;
+        place = from;
+      }
+      entries_[place] = std::move(held);
+      keys[place].index = kPlaced;
+    }
   }
   highlighted_ = 0;
   top_ = 0;

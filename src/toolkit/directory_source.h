@@ -4,6 +4,7 @@
 // directory's full path. The toolkit knows no file system of its own; the
 // program hands the list an implementation over its DOS services.
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,20 @@ class DirectorySource {
   // ("*.ZIP", "*.*") and the attribute set `attrs`, in the order the search
   // returns them.
   virtual std::vector<DirectoryEntry> ReadEntries(std::string_view mask, std::uint8_t attrs) = 0;
+  // The same, appended to `out`: a large directory's entries are then held
+  // once, not in a second array beside the list's.
+  virtual void ReadEntriesInto(std::string_view mask, std::uint8_t attrs, std::vector<DirectoryEntry>& out) {
+    std::vector<DirectoryEntry> read = ReadEntries(mask, attrs);
+    out.insert(out.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+  }
+  // Around the searches that make up one listing of the current directory:
+  // its subdirectories (a "*.*" search) and its files matching `file_mask`.
+  // A source may look at each of those entries once at the start and answer
+  // every search of the listing from what it saw; a "*.*" search may then
+  // leave out the files that do not match `file_mask`, which the listing
+  // does not keep.
+  virtual void BeginListing(std::string_view /*file_mask*/) {}
+  virtual void EndListing() {}
   // Makes the subdirectory `name` of the current directory current; ".."
   // goes up one level. False, with nothing changed, when it cannot.
   virtual bool Enter(std::string_view name) = 0;

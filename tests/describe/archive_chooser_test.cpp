@@ -270,6 +270,41 @@ TEST_F(ArchiveChooserTest, AChoiceDeeperThan255CharactersKeepsItsWholePath) {
   ASSERT_TRUE(t.p().ChosenArchiveFile);
 }
 
+// An editor's backup and a longer extension have aliases ending in ".ZIP"
+// (X~1.ZIP, ABCDEF~1.ZIP); neither is an archive, and neither is listed.
+TEST_F(ArchiveChooserFilesTest, ABackupAndALongerExtensionAreNotListedAsZips) {
+  t.drive.Write("FILES/x.zip~", "PK");
+  t.drive.Write("FILES/ABCDEFGH.ZIPX", "PK");
+  RunUntilWaiting();
+  const char* rows[] = {"Z.ZIP", "M.ZIP", "A.ZIP", "..", "SRC", "DOCS", ""};
+  for (int r = 0; r < 7; ++r) {
+    std::string padded = rows[r];
+    padded.resize(15, ' ');
+    EXPECT_EQ(ShownEntry(10 + r), padded) << r;
+  }
+}
+
+// The list looks only at the subdirectories and the ZIP files; a link to a
+// directory is one of the subdirectories, a link to a ZIP file one of the
+// files, and a dangling link neither.
+TEST_F(ArchiveChooserFilesTest, LinksAreListedAsWhatTheyLeadTo) {
+  namespace fs = std::filesystem;
+  const fs::path files = t.drive.path() / "FILES";
+  fs::create_directory_symlink(files / "DOCS", files / "LINKDIR");
+  fs::create_symlink(files / "A.ZIP", files / "LINKED.ZIP");
+  fs::create_symlink(files / "gone", files / "GONE.ZIP");
+  RunUntilWaiting();
+  const std::vector<std::pair<std::string, std::uint8_t>> rows{
+      {"Z.ZIP", 79}, {"M.ZIP", 31}, {"LINKED.ZIP", 31}, {"A.ZIP", 31}, {"..", 23}, {"SRC", 23}, {"LINKDIR", 23}};
+  for (int r = 0; r < 7; ++r) {
+    std::string padded = rows[static_cast<std::size_t>(r)].first;
+    padded.resize(15, ' ');
+    EXPECT_EQ(ShownEntry(10 + r), padded) << r;
+    EXPECT_EQ(shown(16, 10 + r).attr, rows[static_cast<std::size_t>(r)].second) << r;
+  }
+  EXPECT_EQ(t.console.ShownText(31, 45, 10), "DOCS           ");  // the next column
+}
+
 TEST_F(ArchiveChooserFilesTest, ALongHostNameIsListedByItsAliasWhichResolvesBackToTheFile) {
   auto host = t.drive.Write("FILES/My Archive 2024.zip", "PK");
   RunUntilWaiting();

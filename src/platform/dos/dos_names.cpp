@@ -1,5 +1,6 @@
 #include "platform/dos/dos_names.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -109,39 +110,145 @@ bool IsValidShortName(std::string_view name) {
   return true;
 }
 
-std::vector<std::string> ShortNames(const std::vector<std::string>& sorted_host_names) {
+namespace {
+
+unsigned DigitCount(unsigned number) {
+  unsigned digits = 1;
+  while (number >= 10) {
+    number /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+unsigned PowerOfTen(unsigned digits) {
+  unsigned p = 1;
+  while (digits-- > 0) p *= 10;
+  return p;
+}
+
+// The numbers taken after each alias stem: an alias is stem "~" number and
+// the extension, and the stem is the base cut to leave room for the number,
+// so names that share a prefix meet in one stem once their numbers grow.
+// Each stem keeps its taken numbers as chains to the next number that may be
+// free, shortened as they are walked, so finding the first free number from
+// any start costs next to nothing however many are taken.
+class AliasNumbers {
+ public:
+  explicit AliasNumbers(std::size_t names) {
+    stems_.reserve(names);
+    next_after_.reserve(names);
+  }
+
+  // Marks a kept 8.3 name that has the shape of an alias as taken.
+  void TakeIfAlias(std::string_view name) {
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::size_t tilde = base.rfind('~');
+    if (tilde == std::string_view::npos) return;
+    std::string_view digits = base.substr(tilde + 1);
+    // Only the numbers an alias is made with: 1 and up, no leading zero.
+    if (digits.empty() || digits.size() > 7 || digits.front() == '0') return;
+    unsigned number = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return;
+      number = number * 10 + static_cast<unsigned>(c - '0');
+    }
+    std::string_view extension = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    Take(StemId(base.substr(0, tilde), extension), number);
+  }
+
+  // The first number from `number` on whose alias is free, taken.
+  unsigned TakeFirstFree(const AliasParts& parts, unsigned number) {
+    for (;;) {
+      std::string tail = "~" + std::to_string(number);
+      std::string stem = parts.base.substr(0, kBaseWidth - tail.size());
+      std::uint32_t id = StemId(stem, parts.extension);
+      unsigned free = FirstFree(id, number);
+      // All numbers of this width are taken: the next width has a shorter
+      // stem, which may be another one.
+      if (DigitCount(free) != DigitCount(number)) {
+        number = PowerOfTen(DigitCount(number));
+        continue;
+      }
+      Take(id, free);
+      return free;
+    }
+  }
+
+ private:
+  std::uint32_t StemId(std::string_view stem, std::string_view extension) {
+    std::string key(stem);
+    key += '.';
+    key += extension;
+    return stems_.try_emplace(std::move(key), static_cast<std::uint32_t>(stems_.size())).first->second;
+  }
+  static std::uint64_t Key(std::uint32_t stem, unsigned number) { return std::uint64_t{stem} << 32 | number; }
+
+  unsigned FirstFree(std::uint32_t stem, unsigned number) {
+    unsigned free = number;
+    for (auto it = next_after_.find(Key(stem, free)); it != next_after_.end(); it = next_after_.find(Key(stem, free)))
+      free = it->second;
+    // Every number walked now leads straight to the free one.
+    while (number != free) {
+      auto it = next_after_.find(Key(stem, number));
+      number = it->second;
+      it->second = free;
+    }
+    return free;
+  }
+  void Take(std::uint32_t stem, unsigned number) { next_after_[Key(stem, number)] = number + 1; }
+
+  std::unordered_map<std::string, std::uint32_t> stems_;
+  std::unordered_map<std::uint64_t, unsigned> next_after_;
+};
+
+}  // namespace
+
+std::vector<std::string> ShortNames(std::span<const std::string_view> sorted_host_names) {
   const std::size_t n = sorted_host_names.size();
   std::vector<std::string> names(n);
-  std::unordered_set<std::string> taken;
-  taken.reserve(n * 2);
   std::vector<bool> needs_alias(n, true);
-
-  // First the names that are already 8.3: the first host name of each
-  // upper-case form keeps it.
-  for (std::size_t i = 0; i < n; ++i) {
-    std::string upper = UpperAscii(sorted_host_names[i]);
-    if (IsValidShortName(upper) && taken.insert(upper).second) {
-      names[i] = std::move(upper);
-      needs_alias[i] = false;
+  AliasNumbers numbers(n);
+  {
+    // First the names that are already 8.3: the first host name of each
+    // upper-case form keeps it.
+    std::unordered_set<std::string> kept;
+    kept.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      // No 8.3 name is longer than twelve characters.
+      if (sorted_host_names[i].size() > kBaseWidth + 1 + kExtensionWidth) continue;
+      std::string upper = UpperAscii(sorted_host_names[i]);
+      if (IsValidShortName(upper) && kept.insert(upper).second) {
+        numbers.TakeIfAlias(upper);
+        names[i] = std::move(upper);
+        needs_alias[i] = false;
+      }
     }
   }
 
   // Then the aliases, in host-name order. Each base/extension pair keeps its
-  // next free number, so a directory of many similar names costs one probe
-  // per name plus one per collision, never a rescan from ~1.
+  // next number to try; from there the first free alias is found without
+  // probing the numbers other names have taken.
   std::unordered_map<std::string, unsigned> next_number;
   for (std::size_t i = 0; i < n; ++i) {
     if (!needs_alias[i]) continue;
     AliasParts parts = SplitForAlias(sorted_host_names[i]);
     unsigned& number = next_number.try_emplace(parts.base + "." + parts.extension, 1).first->second;
-    std::string alias = AliasWithNumber(parts, number);
-    while (!taken.insert(alias).second) alias = AliasWithNumber(parts, ++number);
+    number = numbers.TakeFirstFree(parts, number);
+    names[i] = AliasWithNumber(parts, number);
     ++number;
-    names[i] = std::move(alias);
   }
   return names;
 }
 
-std::string ShortNameAlone(std::string_view host_name) { return ShortNames({std::string(host_name)}).front(); }
+std::vector<std::string> ShortNames(const std::vector<std::string>& sorted_host_names) {
+  std::vector<std::string_view> views(sorted_host_names.begin(), sorted_host_names.end());
+  return ShortNames(std::span<const std::string_view>(views));
+}
+
+std::string ShortNameAlone(std::string_view host_name) {
+  return ShortNames(std::span<const std::string_view>(&host_name, 1)).front();
+}
 
 }  // namespace quelt::dos

@@ -5,6 +5,7 @@
 // characters of its base, "~", a number and up to three characters of its
 // last extension. Aliases are numbered in the bytewise order of the host
 // names, so they stay the same while the directory does.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,10 @@ bool IsValidShortName(std::string_view name);
 
 // The DOS names of the entries of one directory, given its host names in
 // bytewise order (without "." and ".."). The result lines up with the input.
-// Sorting is the caller's, so the cost here is linear in the names.
+// Sorting is the caller's; the naming costs about the same per name however
+// many names share a prefix.
 std::vector<std::string> ShortNames(const std::vector<std::string>& sorted_host_names);
+std::vector<std::string> ShortNames(std::span<const std::string_view> sorted_host_names);
 
 // The DOS name of a single name that has no neighbours (a component that does
 // not exist yet, or a lone PATH entry).

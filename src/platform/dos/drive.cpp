@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos/dos_attributes.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/host_directory.h"
 
 namespace quelt::dos {
@@ -48,15 +49,22 @@ std::string RootJoin(const std::string& root, const std::vector<std::string>& co
 }
 
 // The host name in `host_dir` that the DOS component `piece` names: the exact
-// host name first, else the entry whose DOS name it is.
+// host name first, else the entry whose DOS name it is. Only an alias holds a
+// "~", so any other name is the first case form of its capitals, looked up
+// directly; only a "~" name needs the directory read and named.
 std::optional<std::string> LookupComponent(DirectoryCache& cache, const std::string& host_dir,
                                            const std::string& piece) {
   struct stat st;
   if (::lstat(JoinHost(host_dir, piece).c_str(), &st) == 0) return piece;
+  if (piece.find('~') == std::string::npos) {
+    std::string upper = UpperAscii(piece);
+    if (!IsValidShortName(upper)) return std::nullopt;
+    return FirstCaseForm(host_dir, upper);
+  }
   int err = 0;
   auto dir = cache.Get(host_dir, err);
   if (!dir) return std::nullopt;
-  if (auto i = dir->FindDosName(piece)) return dir->host_names[*i];
+  if (auto i = dir->FindDosName(piece)) return std::string(dir->host_name(*i));
   return std::nullopt;
 }
 

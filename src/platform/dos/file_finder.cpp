@@ -1,37 +1,23 @@
 // Directory search (find first / find next).
 #include "platform/dos/file_finder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_attributes.h"
-#include "platform/dos/dos_timestamp.h"
 #include "platform/dos/dos_mask.h"
+#include "platform/dos/dos_timestamp.h"
 #include "platform/dos/host_directory.h"
 
 namespace quelt::dos {
 
 namespace {
-
-// stat, following a symbolic link. A link that names nothing (or only
-// itself, round a loop) is no file: opening it would fail, so no search
-// finds it and a save replaces it.
-bool StatEntry(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
-
-DirEntry MakeEntry(std::string dos_name, const struct stat& st, std::string_view host_name) {
-  DirEntry e;
-  e.name = std::move(dos_name);
-  e.attr = AttributesOf(st, host_name);
-  const DosTimestamp stamp = PackTimestamp(st.st_mtime);
-  e.date = stamp.date;
-  e.time = stamp.time;
-  e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-  e.identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-  return e;
-}
 
 // Hidden, system and directory entries are found only when asked for;
 // read-only and archive never keep an entry out.
@@ -52,42 +38,142 @@ SplitMask SplitDirectory(std::string_view mask) {
   return {"", std::string(mask)};
 }
 
+// The directory held open while its entries are looked at, so each is
+// looked at by its name in this very directory.
+class OpenDirectory {
+ public:
+  explicit OpenDirectory(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~OpenDirectory() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
-int FileFinder::FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& search, DirEntry& entry) const {
-  search = DirectorySearch{};
+DirectoryListing::DirectoryListing() = default;
+DirectoryListing::~DirectoryListing() = default;
+
+std::string_view DirectoryListing::DosName(const Found& f) const {
+  if (f.index == kDot) return ".";
+  if (f.index == kDotDot) return "..";
+  return dir_->dos_name(f.index);
+}
+
+std::string_view DirectoryListing::HostName(const Found& f) const {
+  if (f.index >= kDot) return DosName(f);
+  return dir_->host_name(f.index);
+}
+
+std::optional<FileIdentity> DirectoryListing::IdentityOf(std::string_view dos_name) const {
+  std::optional<std::size_t> index;
+  if (dos_name == ".")
+    index = kDot;
+  else if (dos_name == "..")
+    index = kDotDot;
+  else if (dir_)
+    index = dir_->FindDosName(dos_name);
+  if (!index) return std::nullopt;
+  // "." and ".." first, then the directory's entries in the order of their
+  // indices.
+  auto entries = std::find_if(found_.begin(), found_.end(), [](const Found& f) { return f.index < kDot; });
+  if (*index >= kDot) {
+    auto dot = std::find_if(found_.begin(), entries, [&](const Found& f) { return f.index == *index; });
+    if (dot == entries) return std::nullopt;
+    return dot->identity;
+  }
+  auto it = std::lower_bound(entries, found_.end(), *index, [](const Found& f, std::size_t i) { return f.index < i; });
+  if (it == found_.end() || it->index != *index) return std::nullopt;
+  return it->identity;
+}
+
+int FileFinder::List(std::string_view mask, std::shared_ptr<const DirectoryListing>& listing,
+                     bool and_directories) const {
+  listing.reset();
   SplitMask split = SplitDirectory(mask);
   auto host_dir = drive_.HostPath(split.directory);
+  if (!host_dir) return kPathNotFound;
+  OpenDirectory open(*host_dir);
   struct stat st;
-  if (!host_dir || ::stat(host_dir->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+  if (open.fd() < 0 || ::fstat(open.fd(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
   int err = 0;
-  auto named = drive_.directory_cache().Get(*host_dir, err);
-  if (!named) return kPathNotFound;
-  const HostDirectory& dir = *named;
+  auto list = std::make_shared<DirectoryListing>();
+  list->dir_ = drive_.directory_cache().Get(*host_dir, err);
+  if (!list->dir_) return kPathNotFound;
+  const HostDirectory& dir = *list->dir_;
+  const UserIdentity user = CurrentUser();
 
+  // stat, following a symbolic link. A link that names nothing (or only
+  // itself, round a loop) is no file: opening it would fail, so no search
+  // finds it and a save replaces it.
+  auto add = [&](std::uint32_t index, std::string_view dos_name, const char* host_name) {
+    if (::fstatat(open.fd(), host_name, &st, 0) != 0) return;  // gone meanwhile, or a dangling link
+    const DosTimestamp stamp = PackTimestamp(st.st_mtime);
+    list->found_.push_back(DirectoryListing::Found{
+        index, AttributesOf(st, dos_name == "." || dos_name == ".." ? dos_name : std::string_view(host_name), user),
+        stamp.date, stamp.time, S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size),
+        FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}});
+  };
   // "." and ".." as DOS shows them in every directory but the root.
-  const bool at_root = drive_.HostPath("\\") == host_dir;
-  if (!at_root) {
-    for (const char* dot : {".", ".."}) {
-      if (!MatchesMask(dot, split.name) || !StatEntry(JoinHost(*host_dir, dot), st)) continue;
-      DirEntry e = MakeEntry(dot, st, dot);
-      if (Admitted(e.attr, attrs)) search.matches.push_back(std::move(e));
-    }
+  if (drive_.HostPath("\\") != host_dir) {
+    if (and_directories || MatchesMask(".", split.name)) add(DirectoryListing::kDot, ".", ".");
+    if (and_directories || MatchesMask("..", split.name)) add(DirectoryListing::kDotDot, "..", "..");
   }
-  // Only the entries whose names match are looked at on the host.
-  for (std::size_t i = 0; i < dir.host_names.size(); ++i) {
-    if (!MatchesMask(dir.dos_names[i], split.name)) continue;
-    if (!StatEntry(JoinHost(*host_dir, dir.host_names[i]), st)) continue;  // gone meanwhile, or a dangling link
-    DirEntry e = MakeEntry(dir.dos_names[i], st, dir.host_names[i]);
-    if (Admitted(e.attr, attrs)) search.matches.push_back(std::move(e));
-  }
+  // Only the entries whose names match are looked at on the host, and those
+  // that are, or may be, directories when they are asked for: a link may
+  // lead to one, and some file systems do not tell.
+  const NameMask name_mask(split.name);
+  auto wanted = [&](std::size_t i) {
+    const unsigned char type = dir.type_hint(i);
+    if (and_directories && (type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN)) return true;
+    return name_mask.Matches(dir.dos_name(i), dir.host_name(i));
+  };
+  std::size_t matching = 0;
+  for (std::size_t i = 0; i < dir.size(); ++i) matching += wanted(i);
+  list->found_.reserve(list->found_.size() + matching);
+  for (std::size_t i = 0; i < dir.size(); ++i)
+    if (wanted(i)) add(static_cast<std::uint32_t>(i), dir.dos_name(i), dir.host_name_c(i));
+  listing = std::move(list);
+  return 0;
+}
+
+int FileFinder::FindFirstIn(std::shared_ptr<const DirectoryListing> listing, std::string_view mask, std::uint8_t attrs,
+                            DirectorySearch& search, DirEntry& entry) const {
+  search = DirectorySearch{};
+  search.listing_ = std::move(listing);
+  search.mask_.emplace(SplitDirectory(mask).name);
+  search.attrs_ = attrs;
   return FindNext(search, entry);
 }
 
+int FileFinder::FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& search, DirEntry& entry) const {
+  search = DirectorySearch{};
+  std::shared_ptr<const DirectoryListing> listing;
+  if (int err = List(mask, listing); err != 0) return err;
+  return FindFirstIn(std::move(listing), mask, attrs, search, entry);
+}
+
 int FileFinder::FindNext(DirectorySearch& search, DirEntry& entry) const {
-  if (search.next >= search.matches.size()) return kNoMoreFiles;
-  entry = search.matches[search.next++];
-  return 0;
+  if (!search.listing_) return kNoMoreFiles;
+  const DirectoryListing& list = *search.listing_;
+  while (search.next_ < list.found_.size()) {
+    const DirectoryListing::Found& f = list.found_[search.next_++];
+    std::string_view dos_name = list.DosName(f);
+    if (!Admitted(f.attr, search.attrs_) || !search.mask_->Matches(dos_name, list.HostName(f))) continue;
+    entry.name.assign(dos_name);
+    entry.attr = f.attr;
+    entry.date = f.date;
+    entry.time = f.time;
+    entry.size = f.size;
+    entry.identity = f.identity;
+    return 0;
+  }
+  return kNoMoreFiles;
 }
 
 }  // namespace quelt::dos

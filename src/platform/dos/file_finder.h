@@ -1,13 +1,18 @@
 #pragma once
 // Directory search (find first / find next) by 8.3 wildcard masks.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos_mask.h"
 #include "platform/dos/drive.h"
 
 namespace quelt::dos {
+
+class HostDirectory;
 
 struct DirEntry {
   std::string name;  // the 8.3 name as DOS shows it, upper case ("TEST.ZIP", "MYARCH~1.ZIP", "..")
@@ -18,11 +23,45 @@ struct DirEntry {
   FileIdentity identity;  // the file the entry named when it was found
 };
 
+// The entries of one directory as one look at each gave them: what a search
+// runs over. Several searches of one directory (its subdirectories, then its
+// ZIP files) can run over one listing, so each entry is looked at once.
+class DirectoryListing {
+ public:
+  DirectoryListing();
+  ~DirectoryListing();
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+  // The file the entry of this DOS name named when it was listed.
+  std::optional<FileIdentity> IdentityOf(std::string_view dos_name) const;
+
+ private:
+  friend class FileFinder;
+  // "." and ".." stand in the names' places past the directory's entries.
+  static constexpr std::uint32_t kDot = 0xFFFFFFFE, kDotDot = 0xFFFFFFFF;
+  struct Found {
+    std::uint32_t index;  // into the directory's names
+    std::uint8_t attr;
+    std::uint16_t date, time;
+    std::uint64_t size;
+    FileIdentity identity;
+  };
+  std::string_view DosName(const Found& f) const;
+  std::string_view HostName(const Found& f) const;
+
+  std::shared_ptr<const HostDirectory> dir_;
+  std::vector<Found> found_;  // "." and ".." first, then the entries in host-name order
+};
+
 // State of one directory search (find first / find next).
 class DirectorySearch {
- public:
-  std::vector<DirEntry> matches;
-  std::size_t next = 0;
+ private:
+  friend class FileFinder;
+  std::shared_ptr<const DirectoryListing> listing_;
+  std::optional<NameMask> mask_;
+  std::uint8_t attrs_ = 0;
+  std::size_t next_ = 0;
 };
 
 class FileFinder {
@@ -30,7 +69,8 @@ class FileFinder {
   explicit FileFinder(const Drive& drive) : drive_(drive) {}
 
   // Entries matching a mask ("*.ZIP", "*.*", "FILE_ID.DIZ", "C:\FILES\*.*")
-  // by 8.3 wildcard rules. Files are found when their attributes hold no bit
+  // by 8.3 wildcard rules; a mask's extension must also match the host
+  // name's own extension. Files are found when their attributes hold no bit
   // outside `attrs` besides read-only and archive; directories only when
   // `attrs` has kDirectory (hidden ones only with kHidden). "." and ".." come
   // first in every directory but the root, then the entries in the bytewise
@@ -38,6 +78,15 @@ class FileFinder {
   // nothing matches, or 3 when the directory does not exist.
   int FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& search, DirEntry& entry) const;
   int FindNext(DirectorySearch& search, DirEntry& entry) const;
+
+  // The entries of the mask's directory whose names match it, each looked
+  // at once: 0, or 3 when the directory does not exist. With
+  // `and_directories`, every subdirectory as well (and "." and ".."), found
+  // by the types the directory gives, without looking at the other files.
+  int List(std::string_view mask, std::shared_ptr<const DirectoryListing>& listing, bool and_directories = false) const;
+  // A search over a listing already taken; the mask's name part counts.
+  int FindFirstIn(std::shared_ptr<const DirectoryListing> listing, std::string_view mask, std::uint8_t attrs,
+                  DirectorySearch& search, DirEntry& entry) const;
 
  private:
   const Drive& drive_;

@@ -94,6 +94,54 @@ TEST(ShortNames, StayTheSameWhenNothingChangesAndFollowByteOrder) {
   EXPECT_EQ(ShortNames(host), (std::vector<std::string>{"SECOND~1.TXT", "ZEDLON~1.TXT", "FIRSTL~1.TXT"}));
 }
 
+// Naming by the plain rule: every alias probed from its base's next number
+// until one is free. Slow where many names share a prefix, but plainly right.
+std::vector<std::string> NamesByProbing(const std::vector<std::string>& sorted) {
+  std::vector<std::string> names(sorted.size());
+  std::set<std::string> taken;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    std::string upper = UpperAscii(sorted[i]);
+    if (IsValidShortName(upper) && taken.insert(upper).second) names[i] = upper;
+  }
+  std::map<std::string, unsigned> next;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (!names[i].empty()) continue;
+    // The alias's base and extension, as its first alias shows them
+    // ("AB~1.ZIP"); a name that is 8.3 alone gets one beside its capitals.
+    std::string first = ShortNameAlone(sorted[i]);
+    if (first.find('~') == std::string::npos || IsValidShortName(UpperAscii(sorted[i])))
+      first = ShortNames(std::vector<std::string>{UpperAscii(sorted[i]), sorted[i]})[1];
+    std::size_t dot = first.find('.'), tilde = first.rfind('~', dot);
+    std::string base = first.substr(0, tilde), ext = dot == std::string::npos ? "" : first.substr(dot);
+    unsigned& number = next.try_emplace(base + ext, 1).first->second;
+    auto alias = [&](unsigned k) {
+      std::string tail = "~" + std::to_string(k);
+      return base.substr(0, 8 - tail.size()) + tail + ext;
+    };
+    while (!taken.insert(alias(number)).second) ++number;
+    names[i] = alias(number++);
+  }
+  return names;
+}
+
+// Bases that share their first four or five characters meet in one stem
+// once their numbers reach two and three digits; names already shaped like
+// aliases, case twins and short bases are among them.
+TEST(ShortNames, ManyNamesSharingAPrefixAreNumberedAsByProbingEachNumber) {
+  std::vector<std::string> host;
+  for (char c = 'a'; c <= 'z'; ++c)
+    for (int i = 0; i < 150; ++i) host.push_back(std::string("upaaa") + c + " release " + std::to_string(i) + ".zip");
+  for (int i = 0; i < 120; ++i) host.push_back("upaa " + std::to_string(i) + ".zip");
+  for (const char* literal : {"UPAAA~10.ZIP", "UPAAA~11.ZIP", "UPAA~100.ZIP", "UPAAAB~3.ZIP", "upaaa~12.zip",
+                              "UPAA~099.ZIP", "UPAAAC~1", "upaaac~1.zip", "UPAAAC~1.ZIP", "Upaaac~1.zip"})
+    host.push_back(literal);
+  std::sort(host.begin(), host.end());
+  const auto names = ShortNames(host);
+  EXPECT_EQ(names, NamesByProbing(host));
+  // The case is as hard as meant: three-digit numbers were reached.
+  EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& d) { return d.rfind("UPAA~1", 0) == 0; }));
+}
+
 TEST(ShortNames, ValidityOfShortNames) {
   for (const char* ok : {"A", "README.ZIP", "FILE_ID.DIZ", "12345678.123", "A~1", "!#$%&'()", "X.-@^"})
     EXPECT_TRUE(IsValidShortName(ok)) << ok;

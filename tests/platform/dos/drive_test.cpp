@@ -50,6 +50,34 @@ TEST_F(DosPaths, HostPathResolvesComponentsCaseInsensitivelyAndByAlias) {
   EXPECT_FALSE(dos().HostPath("D:\\HOME"));  // one drive only
 }
 
+// A name without "~" is found by its case forms, not by naming the whole
+// directory; it must still name what the directory's names say: the
+// bytewise first of the case twins holds the capitals, the others aliases.
+TEST_F(DosPaths, CaseTwinsWithoutTheCapitalsResolveToTheBytewiseFirst) {
+  const std::string dir = Root() + "/twins";
+  for (const char* name : {"rEadme.zip", "readme.zip", "Readme.zip", "notes.TXT", "Long Name.zip"})
+    t.drive.Write(std::string("twins/") + name, "x");
+  struct Case {
+    const char* dos;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"C:\\TWINS\\README.ZIP", "Readme.zip"},      {"C:\\twins\\readme.ZIP", "Readme.zip"},
+      {"C:\\TWINS\\README~1.ZIP", "rEadme.zip"},    {"C:\\TWINS\\README~2.ZIP", "readme.zip"},
+      {"C:\\TWINS\\readme.zip", "readme.zip"},      {"C:\\TWINS\\NOTES.TXT", "notes.TXT"},
+      {"C:\\TWINS\\LONGNA~1.ZIP", "Long Name.zip"}, {"C:\\TWINS\\LONG NAME.ZIP", "LONG NAME.ZIP"},  // not there
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos().HostPath(c.dos).value_or("<none>"), dir + "/" + c.host) << c.dos;
+  // Each name's DOS path leads back to it.
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    auto dos_path = dos().DosPathOf(entry.path().string());
+    ASSERT_TRUE(dos_path) << entry.path();
+    EXPECT_EQ(dos().HostPath(*dos_path), entry.path().string()) << *dos_path;
+  }
+  EXPECT_EQ(dos().DosPathOf(dir + "/Readme.zip"), "C:\\TWINS\\README.ZIP");
+  EXPECT_EQ(dos().DosPathOf(dir + "/readme.zip"), "C:\\TWINS\\README~2.ZIP");
+}
+
 TEST_F(DosPaths, DosPathOfRoundTripsThroughHostPath) {
   const std::string base = Root() + "/Home/Sysop/My Files";
   for (const char* name : {"readme.zip", "README.ZIP", "My Archive 2024.zip"}) {

@@ -140,6 +140,36 @@ TEST_F(DirectorySearchTest, ADanglingLinkIsNoEntryALiveLinkIsItsTarget) {
   EXPECT_FALSE(zips.count("LOOP.ZIP"));
 }
 
+// A file is found by "*.ZIP" only when its host name ends in ".zip", in any
+// case: an alias's extension is cut to three characters and would match the
+// backups and longer extensions beside the archives.
+TEST_F(DirectorySearchTest, AMaskExtensionMatchesTheHostNamesOwnExtension) {
+  struct Case {
+    const char* host;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"x.zip~", false},
+      {"ABCDEFGH.ZIPX", false},
+      {"backup.zip.old", false},
+      {"data.zipped", false},
+      {"trailing blank.zip ", false},
+      {"short.zi", false},
+      {"My Archive 2024.Zip", true},
+      {"name.with.dots.zip", true},
+      {"abcdefghi.zip", true},
+      {"lower.zip", true},
+      {"UPPER.ZIP", true},
+      {"Mixed Case.ZiP", true},
+  };
+  for (const auto& c : cases) t.drive.Write(std::string("area/") + c.host, "");
+  std::set<std::string> found;
+  for (const auto& e : FindAll(*t.dos, "C:\\AREA\\*.ZIP", 0)) found.insert(*t.dos->HostPath("C:\\AREA\\" + e.name));
+  for (const auto& c : cases)
+    EXPECT_EQ(found.count((t.drive.path() / "area" / c.host).string()), c.listed ? 1u : 0u) << c.host;
+  EXPECT_EQ(found.size(), 6u);
+}
+
 TEST_F(DirectorySearchTest, ManySimilarLongNamesGetDistinctStableAliases) {
   for (int i = 0; i < 500; ++i) t.drive.Write("many/long file name " + std::to_string(i) + ".zip", "");
   auto first = FindAll(*t.dos, "C:\\MANY\\*.ZIP", 0);
