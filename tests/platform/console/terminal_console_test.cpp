@@ -206,6 +206,42 @@ TEST(TerminalConsole, ABurstSplitAcrossReadsWhileTheScreenIsSlowGivesEveryKeyWho
   EXPECT_EQ(console->PollEvent(2 * KeyDecoder::kDefaultEscapeDelayMs), std::nullopt);
 }
 
+// Each byte's time is when it came, also while the program pauses or plays
+// a tone: ESC typed then and a letter 400 ms later are ESC and the letter,
+// not Alt and the letter; ESC and the letter typed together stay Alt.
+TEST(TerminalConsole, KeysTypedDuringPausesAndTonesKeepTheirTimes) {
+  PtyScreen pty;
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  pty.Settle();
+  struct BusyCase {
+    const char* what;
+    void (*busy)(Console&);
+  };
+  for (const BusyCase& c : {BusyCase{"a pause", [](Console& con) { con.Wait(1500); }},
+                            BusyCase{"tones", [](Console& con) {
+                                       static constexpr Tone kTones[] = {{800, 750}, {600, 750}};
+                                       con.Play(kTones, SoundKind::Attention);
+                                     }}}) {
+    std::thread typist([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      pty.Type("\x1b");
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      pty.Type("d");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      pty.Type(
+          "\x1b"
+          "d");
+    });
+    c.busy(*console);
+    typist.join();
+    EXPECT_EQ(console->PollEvent(5000), Event::KeyCode(keys::kEsc)) << c.what;
+    EXPECT_EQ(console->PollEvent(5000), Event::KeyCode('d')) << c.what;
+    EXPECT_EQ(console->PollEvent(5000), Event::KeyCode(keys::kAltD)) << c.what;
+    EXPECT_EQ(console->PollEvent(2 * KeyDecoder::kDefaultEscapeDelayMs), std::nullopt) << c.what;
+  }
+}
+
 // Keys typed ahead while the program was busy are gone after
 // DiscardTypeAhead; a key typed afterwards is read.
 TEST(TerminalConsole, DiscardTypeAheadDropsWhatWaitsUnread) {
