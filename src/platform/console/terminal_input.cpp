@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/console/terminal_restore.h"
 #include "platform/io/fd_io.h"
 #include "platform/base/program_end.h"
 
@@ -118,10 +119,14 @@ void TerminalInput::WaitForKeyHandedBack() {
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    terminal_restore::SetHandedBackModes(&raw);  // a signal now puts the shell's modes back
     tcsetattr(in_fd, TCSANOW, &raw);
   }
   const bool ended = !ReadOneKeyRaw();
-  if (have_tty) tcsetattr(in_fd, TCSANOW, &saved);
+  if (have_tty) {
+    tcsetattr(in_fd, TCSANOW, &saved);
+    terminal_restore::SetHandedBackModes(nullptr);
+  }
   if (ended) InputEnded();
 }
 

@@ -201,6 +201,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalOptions& op
   strings.beep_code = Cap("bel");
   if (strings.beep_code.empty()) strings.beep_code = "\a";
   terminal_restore::SetRestoreBytes(RestoreBytes(caps, strings));
+  terminal_restore::SetCursorBytes(strings.cursor_show + CursorShapeResetCode(caps.cursor_codes), strings.cursor_hide);
   std::string take_back = Cap("smcup");
   if (caps.mouse) take_back += kMouseOn;
   termios program_modes;
