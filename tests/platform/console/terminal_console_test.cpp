@@ -389,6 +389,30 @@ std::vector<std::u32string> ShownRows(const PtyScreen& pty, int rows) {
   return shown;
 }
 
+// From one size too small to another: the message names the new size and
+// is broken between words to the new width.
+TEST(TerminalConsole, TheMessageFollowsEachSizeTooSmall) {
+  PtyScreen pty;
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  console->PollEvent(0);
+  pty.Settle();
+  pty.Resize(25, 79);
+  raise(SIGWINCH);  // the pty is not our controlling terminal, so no signal comes by itself
+  EXPECT_EQ(console->PollEvent(30), std::nullopt);
+  pty.Settle();
+  EXPECT_EQ(ShownRows(pty, 25),
+            (std::vector<std::u32string>{U"QUELT needs a terminal of at least 80 columns by 25 rows.",
+                                         U"This one has 79 columns by 25 rows.", U"Please make it larger."}));
+  pty.Resize(20, 40);
+  raise(SIGWINCH);
+  EXPECT_EQ(console->PollEvent(30), std::nullopt);
+  pty.Settle();
+  EXPECT_EQ(ShownRows(pty, 20),
+            (std::vector<std::u32string>{U"QUELT needs a terminal of at least 80", U"columns by 25 rows.",
+                                         U"This one has 40 columns by 20 rows.", U"Please make it larger."}));
+}
+
 TEST(TerminalConsole, ANarrowTerminalGetsTheMessageBrokenBetweenWords) {
   PtyScreen pty;
   auto console = Open(pty, "xterm-256color");
@@ -493,13 +517,13 @@ TEST(TerminalConsole, ElsewhereAttentionRingsOnceAndClicksAreSilent) {
 // A process of its own that takes the terminal (its controlling terminal,
 // so that Ctrl-C signals it), shows 'Q' top left and waits for keys. It is
 // a program started afresh, not a fork of this one, which runs threads.
-pid_t StartChildConsole(PtyScreen& pty, const char* term = "xterm-256color", int ignored_signal = 0) {
+pid_t StartChildConsole(PtyScreen& pty, const char* term = "xterm-256color", std::vector<std::string> options = {}) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) return -1;
   const std::string program = std::string(QUELT_BIN_DIR) + "/terminal_console_child";
-  std::string ignored = std::to_string(ignored_signal);
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(term),
-                  ignored_signal != 0 ? ignored.data() : nullptr, nullptr};
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(term)};
+  for (std::string& o : options) argv.push_back(o.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_adddup2(&files, pty.slave(), 0);
@@ -515,7 +539,7 @@ pid_t StartChildConsole(PtyScreen& pty, const char* term = "xterm-256color", int
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t child = -1;
-  const int err = posix_spawn(&child, program.c_str(), &files, &attr, argv, environ);
+  const int err = posix_spawn(&child, program.c_str(), &files, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attr);
   close(ready[1]);
@@ -599,7 +623,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ignored, and the program goes on until a signal that does end it.
 TEST(TerminalSignals, ASignalIgnoredAtStartStaysIgnored) {
   PtyScreen pty;
-  const pid_t child = StartChildConsole(pty, "xterm-256color", SIGUSR1);
+  const pid_t child = StartChildConsole(pty, "xterm-256color", {std::to_string(SIGUSR1)});
   ASSERT_GT(child, 0);
   pty.Settle();
   kill(child, SIGUSR1);
@@ -642,6 +666,34 @@ TEST(TerminalSignals, StoppedProgramHandsTheTerminalBackAndTakesItBackWithARedra
   pty.Settle();
   EXPECT_FALSE(pty.alt_screen());
   ExpectShellModes(pty, shell, "after the end");
+}
+
+// A screen that hides the cursor hides it again when the program goes on
+// after a stop: the stop showed it for the shell.
+TEST(TerminalSignals, AfterAStopTheCursorIsHiddenAgainWhereTheScreenHidesIt) {
+  PtyScreen pty;
+  const pid_t child = StartChildConsole(pty, "xterm-256color", {"hidden-cursor"});
+  ASSERT_GT(child, 0);
+  pty.Settle();
+  EXPECT_FALSE(pty.cursor_visible());
+  for (int round = 1; round <= 2; ++round) {
+    kill(child, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status));
+    pty.Settle();
+    EXPECT_TRUE(pty.cursor_visible()) << "stopped, round " << round;
+    kill(child, SIGCONT);
+    for (int tries = 0; tries < 100 && !pty.alt_screen(); ++tries) pty.Settle();
+    pty.Settle();
+    EXPECT_TRUE(pty.alt_screen()) << "round " << round;
+    EXPECT_FALSE(pty.cursor_visible()) << "going on, round " << round;
+  }
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  pty.Settle();
+  EXPECT_TRUE(pty.cursor_visible());
 }
 
 TEST(TerminalConsole, HungUpTerminalEndsTheProgram) {
