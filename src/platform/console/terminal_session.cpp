@@ -115,8 +115,9 @@ std::FILE* OwnHandle(int fd, const char* mode) {
 
 // Everything that hands the terminal back at once, for the signal handlers.
 std::string RestoreBytes(const TerminalCaps& caps, const TerminalStrings& strings) {
-  // CAN first: it ends any sequence that was cut off halfway by a signal.
-  std::string r(1, '\x18');
+  // CAN first: it ends any sequence that was cut off halfway by a signal;
+  // a PC or BBS terminal would show it as an arrow.
+  std::string r = caps.shows_control_glyphs ? "" : "\x18";
   if (caps.mouse) r += kMouseOff;
   if (caps.linux_console) r += kLinuxToneReset;
   r += Cap("sgr0");
@@ -190,8 +191,10 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalOptions& op
   mouseinterval(0);
 
   TerminalCaps& caps = s->caps_;
-  caps = DecideCaps(term, tigetnum("colors"), tigetnum("pairs"), HasCap("kmous"), HasCap("Ss"));
+  caps = DecideCaps(term, tigetnum("colors"), tigetnum("pairs"), HasCap("kmous"), HasCap("Ss"), HasCap("rep"));
   caps.charset = std::move(*charset);
+  if (const char* acsc = tigetstr("acsc"); acsc != nullptr && acsc != reinterpret_cast<const char*>(-1))
+    KeepControlBytesOut(caps.charset, acsc);
   InitColourPairs(caps);
 
   TerminalStrings& strings = s->strings_;

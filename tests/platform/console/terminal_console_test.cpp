@@ -696,6 +696,59 @@ TEST(TerminalSignals, AfterAStopTheCursorIsHiddenAgainWhereTheScreenHidesIt) {
   EXPECT_TRUE(pty.cursor_visible());
 }
 
+// The control bytes a PC or BBS terminal acts on; every other one it shows
+// as a CP437 graphic, and none of those may stand for a character of ours.
+std::string ControlsShownAsGraphics(const std::string& sent) {
+  std::string found;
+  for (unsigned char b : sent)
+    if ((b < 0x20 || b == 0x7F) && b != 0x07 && b != 0x08 && b != 0x09 && b != 0x0A && b != 0x0D && b != 0x1B &&
+        found.find(static_cast<char>(b)) == std::string::npos)
+      found.push_back(static_cast<char>(b));
+  return found;
+}
+
+// Under pcansi-25 every code, the arrows and the other graphics of codes
+// 1-31 included, goes out without a control byte as its form, and so does
+// the handing back on a signal.
+TEST(TerminalSignals, APcAnsiTerminalGetsNoControlByteForAGraphic) {
+  PtyScreen pty(25, 80, false);
+  const pid_t child = StartChildConsole(pty, "pcansi-25", {"all-codes"});
+  ASSERT_GT(child, 0);
+  const std::string drawn = pty.Settle();
+  EXPECT_NE(drawn.find("\xdb"), std::string::npos);  // the full block goes as its CP437 code
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string restored = pty.Settle();
+  ASSERT_FALSE(restored.empty());
+  EXPECT_EQ(ControlsShownAsGraphics(drawn), "");
+  EXPECT_EQ(ControlsShownAsGraphics(restored), "");
+}
+
+// A run of one character goes out as that many characters, never as REP,
+// on the PC and BBS types whose entries have rep.
+TEST(TerminalConsole, PcAnsiTypesGetNoRepeatCode) {
+  for (const char* term : {"pcansi-25"}) {
+    PtyScreen pty(25, 80, false);
+    auto console = Open(pty, term);
+    ASSERT_TRUE(console);
+    pty.Settle();
+    for (int c = 1; c <= 80; ++c) console->video().at(c, 3) = Cell{178, 7};
+    for (int c = 1; c <= 40; ++c) console->video().at(c, 5) = Cell{'w', 0x1F};
+    console->PollEvent(0);
+    const std::string sent = pty.Settle();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\xb2'), 80) << term;
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 'w'), 40) << term;
+    for (std::size_t at = sent.find("\x1b["); at != std::string::npos; at = sent.find("\x1b[", at + 1)) {
+      std::size_t end = at + 2;
+      while (end < sent.size() && sent[end] >= '0' && sent[end] <= '9') ++end;
+      EXPECT_FALSE(end > at + 2 && end < sent.size() && sent[end] == 'b')
+          << term << ": " << sent.substr(at, end - at + 1);
+    }
+    EXPECT_EQ(ControlsShownAsGraphics(sent), "") << term;
+  }
+}
+
 TEST(TerminalConsole, HungUpTerminalEndsTheProgram) {
   int master = -1, slave = -1;
   winsize ws{25, 80, 0, 0};
