@@ -14,6 +14,7 @@
 #include "platform/console/charset_choice.h"
 #include "platform/console/key_table.h"
 #include "platform/console/terminal_restore.h"
+#include "platform/base/program_directory.h"
 #include "platform/io/fd_io.h"
 
 // ncurses and terminfo last: their macros (bell, lines, clear_screen, ...)
@@ -75,6 +76,41 @@ bool CanDrive(const std::string& term, int out_fd, int min_rows, std::string& er
   if (why.empty()) return true;
   error = "terminal type \"" + term + "\" cannot be driven: " + why;
   return false;
+}
+
+// The terminal descriptions that come with the program (BBS clients the
+// system may lack, the ANSI.SYS types without REP) are found before the
+// system's: share/quelt/terminfo beside the program's bin/, installed or in
+// the build tree.
+void AddShippedTerminalTypes() {
+  const std::optional<std::string> own = ProgramDirectory();
+  if (!own) return;
+  const std::string dir = *own + "/../share/quelt/terminfo";
+  if (access(dir.c_str(), R_OK | X_OK) != 0) return;
+  const char* now = std::getenv("TERMINFO_DIRS");
+  const std::string dirs = now ? now : "";
+  if (dirs == dir || dirs.rfind(dir + ":", 0) == 0) return;
+  // An empty entry stands for the system's own place.
+  setenv("TERMINFO_DIRS", (dir + ":" + dirs).c_str(), 1);
+}
+
+bool HasTerminalType(const std::string& term) {
+  TERMINAL* previous = cur_term;
+  const io::UniqueFd devnull(open("/dev/null", O_RDWR | O_CLOEXEC));
+  int err = 0;
+  const bool found = setupterm(term.c_str(), devnull.get(), &err) == OK;
+  if (found) del_curterm(cur_term);
+  set_curterm(previous);
+  return found;
+}
+
+// The entry the terminal library draws with: for a PC or BBS type whose
+// REP is not to be trusted, the same entry without rep where one came with
+// the program.
+std::string DrawingEntry(const std::string& term) {
+  if (DecideCaps(term, 0, 0, false, false, true).rep_usable) return term;
+  const std::string without_rep = term + "-norep";
+  return HasTerminalType(without_rep) ? without_rep : term;
 }
 
 void InitColourPairs(const TerminalCaps& caps) {
@@ -147,7 +183,9 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalOptions& op
     error = "TERM is not set: the terminal type is unknown";
     return nullptr;
   }
+  AddShippedTerminalTypes();
   if (!CanDrive(term, options.out_fd, kMinRows, error)) return nullptr;
+  const std::string entry = DrawingEntry(term);
   termios shell_modes;
   if (tcgetattr(options.in_fd, &shell_modes) != 0) {
     error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
@@ -173,7 +211,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalOptions& op
   // SIGWINCH to us.
   terminal_restore::Install(s->in_fd(), s->out_fd(), shell_modes, s->wake_write_.get());
   s->handlers_ = std::make_unique<RestoreHandlers>();
-  s->screen_.reset(newterm(term.c_str(), s->out_.get(), s->in_.get()));
+  s->screen_.reset(newterm(entry.c_str(), s->out_.get(), s->in_.get()));
   if (!s->screen_) {
     error = "unknown terminal type \"" + term + "\"";
     return nullptr;

@@ -342,7 +342,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "it has 80 columns by 20 rows, and QUELT needs at least 80 columns by 25 rows"},
                       StartCase{"xterm-256color", 25, 79,
                                 "it has 79 columns by 25 rows, and QUELT needs at least 80 columns by 25 rows"},
-                      StartCase{"xterm-256color", 25, 80, nullptr}, StartCase{"tmux-256color", 40, 132, nullptr}),
+                      StartCase{"xterm-256color", 25, 80, nullptr}, StartCase{"tmux-256color", 40, 132, nullptr},
+                      // Types whose descriptions come with the program.
+                      StartCase{"syncterm", 25, 80, nullptr}, StartCase{"ansi-bbs", 25, 80, nullptr}),
     [](const auto& info) {
       std::string n =
           std::string(info.param.term) + "_" + std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
@@ -726,9 +728,10 @@ TEST(TerminalSignals, APcAnsiTerminalGetsNoControlByteForAGraphic) {
 }
 
 // A run of one character goes out as that many characters, never as REP,
-// on the PC and BBS types whose entries have rep.
+// on the PC and BBS types (ansi's entry has rep; its clients and luit often
+// lack it).
 TEST(TerminalConsole, PcAnsiTypesGetNoRepeatCode) {
-  for (const char* term : {"pcansi-25"}) {
+  for (const char* term : {"ansi", "ansi-m", "pcansi-25", "ansi-bbs", "syncterm"}) {
     PtyScreen pty(25, 80, false);
     auto console = Open(pty, term);
     ASSERT_TRUE(console);
