@@ -50,23 +50,37 @@ bool HasCap(const char* name) {
   return s != nullptr && s != reinterpret_cast<char*>(-1);
 }
 
+// Reads a terminal type's terminfo entry away from any terminal, the
+// terminal library's current one left as it was; false when there is none.
+template <typename Read>
+bool ReadEntry(const std::string& term, Read read) {
+  TERMINAL* previous = cur_term;
+  const io::UniqueFd devnull(open("/dev/null", O_RDWR | O_CLOEXEC));
+  int err = 0;
+  const bool found = setupterm(term.c_str(), devnull.get(), &err) == OK;
+  if (found) {
+    read();
+    del_curterm(cur_term);
+  }
+  set_curterm(previous);
+  return found;
+}
+
 // Refuses, before anything is read or written, a terminal the program
 // cannot drive: its type unknown, no cursor addressing, or too small at
 // start. Its terminfo entry is read on its own, away from the terminal.
 bool CanDrive(const std::string& term, int out_fd, int min_rows, std::string& error) {
-  TERMINAL* previous = cur_term;
-  const io::UniqueFd devnull(open("/dev/null", O_RDWR | O_CLOEXEC));
-  int err = 0;
-  if (setupterm(term.c_str(), devnull.get(), &err) != OK) {
-    set_curterm(previous);
+  bool has_cup = false;
+  int width = 0;
+  int height = 0;
+  if (!ReadEntry(term, [&] {
+        has_cup = HasCap("cup");
+        width = tigetnum("cols");
+        height = tigetnum("lines");
+      })) {
     error = "unknown terminal type \"" + term + "\"";
     return false;
   }
-  const bool has_cup = HasCap("cup");
-  int width = tigetnum("cols");
-  int height = tigetnum("lines");
-  del_curterm(cur_term);
-  set_curterm(previous);
   winsize ws{};
   if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     width = ws.ws_col;
@@ -94,23 +108,13 @@ void AddShippedTerminalTypes() {
   setenv("TERMINFO_DIRS", (dir + ":" + dirs).c_str(), 1);
 }
 
-bool HasTerminalType(const std::string& term) {
-  TERMINAL* previous = cur_term;
-  const io::UniqueFd devnull(open("/dev/null", O_RDWR | O_CLOEXEC));
-  int err = 0;
-  const bool found = setupterm(term.c_str(), devnull.get(), &err) == OK;
-  if (found) del_curterm(cur_term);
-  set_curterm(previous);
-  return found;
-}
-
 // The entry the terminal library draws with: for a PC or BBS type whose
 // REP is not to be trusted, the same entry without rep where one came with
 // the program.
 std::string DrawingEntry(const std::string& term) {
   if (DecideCaps(term, 0, 0, false, false, true).rep_usable) return term;
   const std::string without_rep = term + "-norep";
-  return HasTerminalType(without_rep) ? without_rep : term;
+  return ReadEntry(without_rep, [] {}) ? without_rep : term;
 }
 
 void InitColourPairs(const TerminalCaps& caps) {
