@@ -1,7 +1,7 @@
-"""TERM, INT and HUP while QUELT has handed the terminal back but changed it
-for a moment: at the "Press any key" wait after an archiver that could not
-be started (raw mode of its own) and during the exit's two signals (cursor
-hidden). The terminal must come back as it was: `stty -g` gives the modes
+"""TERM, INT, HUP and QUIT while QUELT has handed the terminal back but
+changed it for a moment: at the "Press any key" wait after an archiver that
+could not be started (raw mode of its own) and during the exit's two signals
+(cursor hidden). The terminal must come back as it was: `stty -g` gives the modes
 from before the start and tmux shows the cursor. QUELT runs under dash, which
 puts nothing back itself."""
 import os
@@ -16,7 +16,7 @@ from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
 
 BIN_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../build/bin"))
 SHELL = shutil.which("dash") or "sh"
-SIGNALS = [("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT), ("SIGHUP", signal.SIGHUP)]
+SIGNALS = [("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT), ("SIGHUP", signal.SIGHUP), ("SIGQUIT", signal.SIGQUIT)]
 
 
 def pane_tty(t):
