@@ -3,6 +3,7 @@
 #   PREFIX/bin/quelt                      the program
 #   PREFIX/lib/quelt/pkzip                the archiver QUELT runs, off PATH
 #   PREFIX/share/man/man1/quelt.1.gz      and quelt-pkzip.1.gz
+#   PREFIX/share/quelt/terminfo/          terminal types of BBS clients the system may lack
 #   PREFIX/share/doc/quelt/               README.md, copyright, changelog.gz
 #                                         (the Debian changelog made from CHANGELOG.md)
 #
@@ -42,6 +43,22 @@ add_custom_command(OUTPUT ${QUELT_DEBIAN_CHANGELOG}.gz
 # Part of `all`, so plain `make` and `make install` have them; `make run`
 # builds only the two programs.
 add_custom_target(quelt_docs ALL DEPENDS ${QUELT_MAN_OUTPUTS} ${QUELT_DEBIAN_CHANGELOG}.gz)
+
+# The terminal descriptions that come with QUELT, compiled where the program
+# looks for them: share/quelt/terminfo beside its bin/, in the build tree as
+# once installed.
+find_program(TIC_PROGRAM tic REQUIRED)
+set(QUELT_TERMINFO_SOURCE ${CMAKE_SOURCE_DIR}/packaging/terminfo/quelt.ti)
+set(QUELT_TERMINFO_DIR ${CMAKE_BINARY_DIR}/share/quelt/terminfo)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/share/quelt/terminfo.stamp
+                   COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUELT_TERMINFO_DIR}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUELT_TERMINFO_DIR}
+                   COMMAND ${TIC_PROGRAM} -x -o ${QUELT_TERMINFO_DIR} ${QUELT_TERMINFO_SOURCE}
+                   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/share/quelt/terminfo.stamp
+                   DEPENDS ${QUELT_TERMINFO_SOURCE} VERBATIM)
+add_custom_target(quelt_terminfo ALL DEPENDS ${CMAKE_BINARY_DIR}/share/quelt/terminfo.stamp)
+add_dependencies(quelt quelt_terminfo)
+install(DIRECTORY ${QUELT_TERMINFO_DIR} DESTINATION share/quelt)
 
 install(TARGETS quelt RUNTIME DESTINATION bin)
 if(TARGET pkzip)

@@ -75,6 +75,7 @@ void RunArchiver(Program& p) {
   } else {
     p.console.DiscardTypeAhead();  // keys typed while the description was written must not answer the archiver
     dos::ChildResult result = p.dos.programs.Run(program, parameters);
+    p.console.DiscardTypeAhead();  // and keys typed while it ran were meant for it, not for QUELT
     if (auto line = ArchiverFailureLine(program, result))
       p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));
   }

@@ -1,5 +1,6 @@
-// Keys typed ahead are thrown away once the terminal is handed back and
-// just before the archiver runs, never when it does not run.
+// Keys typed ahead are thrown away once the terminal is handed back, just
+// before the archiver runs and again when it has ended (keys typed while it
+// ran were meant for it), never when it does not run.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ struct TypeAheadCase {
 
 TEST(ArchiverTypeAhead, DiscardedWhileHandedBackOnlyWhenTheArchiverRuns) {
   for (const TypeAheadCase& c :
-       {TypeAheadCase{"archiver runs", false, false, {true}}, TypeAheadCase{"chooser left", true, false, {}},
+       {TypeAheadCase{"archiver runs", false, false, {true, true}}, TypeAheadCase{"chooser left", true, false, {}},
         TypeAheadCase{"archive changed", false, true, {}}}) {
     TestProgram t;
     t.p().Settings.ArchiverPath = "C:\\UTIL";

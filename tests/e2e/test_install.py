@@ -29,6 +29,11 @@ INSTALLED = {
     "usr/share/doc/quelt/README.md",
     "usr/share/doc/quelt/copyright",
     "usr/share/doc/quelt/changelog.gz",
+    "usr/share/quelt/terminfo/a/ansi-bbs",
+    "usr/share/quelt/terminfo/a/ansi-norep",
+    "usr/share/quelt/terminfo/a/ansi-m-norep",
+    "usr/share/quelt/terminfo/a/ansi-mono-norep",
+    "usr/share/quelt/terminfo/s/syncterm",
 }
 
 
@@ -104,6 +109,7 @@ class InstallTest(unittest.TestCase, InstalledTree):
                 page = f.read()
             self.assertIn("PREFIX/lib/quelt/pkzip", page)
             self.assertIn("PREFIX/bin/quelt", page)
+            self.assertIn("PREFIX/share/quelt/terminfo", page)
             self.check_programs_run(root)
             self.check_manual_pages(root)
 
@@ -116,6 +122,7 @@ class InstallTest(unittest.TestCase, InstalledTree):
             self.assertEqual(files_under(root), {"usr/bin/theirs"})
             self.assertFalse(os.path.exists(os.path.join(root, "usr/lib/quelt")))
             self.assertFalse(os.path.exists(os.path.join(root, "usr/share/doc/quelt")))
+            self.assertFalse(os.path.exists(os.path.join(root, "usr/share/quelt")))
             self.assertTrue(os.path.isdir(os.path.join(root, "usr/share/doc/other")))
             self.assertTrue(os.path.isdir(os.path.join(root, "usr/share/man/man1")))
             # A second uninstall has nothing to do and says so.

@@ -1,8 +1,11 @@
 """Keys typed while FILE_ID.DIZ is written (nine empty lines: 2.25 seconds of
 signals) never reach the archiver: a stand-in PKZIP that first reads
 whatever its terminal has for it, then runs the real stand-in, reads
-nothing, and the archive still gets the description (unzip)."""
+nothing, and the archive still gets the description (unzip). Keys typed
+while a slow archiver runs were meant for it, and never reach the main
+menu."""
 import os
+import time
 import subprocess
 import sys
 import unittest
@@ -46,6 +49,45 @@ class TypeAhead(unittest.TestCase):
                 self.assertEqual(t.wait_exit(), 0)
             with open(typed, "rb") as f:
                 self.assertEqual(f.read(), b"")
+            inside = subprocess.run(["unzip", "-p", archive, "FILE_ID.DIZ"], check=True, capture_output=True).stdout
+            self.assertEqual(inside, b"Compose your FILE_ID.DIZ text here.\r\n")
+        finally:
+            remove_tree(work)
+
+    def test_a_key_typed_while_a_slow_archiver_runs_does_not_reach_the_main_menu(self):
+        work = make_tempdir()
+        try:
+            archive = os.path.join(work, "A.ZIP")
+            with zipfile.ZipFile(archive, "w") as z:
+                z.writestr("PROGRAM.TXT", "program\r\n")
+            archiver = os.path.join(work, "BIN")
+            os.mkdir(archiver)
+            started = os.path.join(work, "STARTED")
+            with open(os.path.join(archiver, "pkzip"), "w") as f:
+                f.write("#!/bin/sh\n"
+                        f": > {started}\n"
+                        "sleep 2\n"
+                        f"exec {os.path.join(BIN_DIR, 'pkzip')} \"$@\"\n")
+            os.chmod(os.path.join(archiver, "pkzip"), 0o755)
+            write_config(work, dos_path(work), dos_path(archiver))
+            with Tmux([os.path.join(BIN_DIR, "quelt")], cwd=work) as t:
+                t.wait_for("Main Menu")
+                t.send("s")
+                t.wait_for("A.ZIP")
+                t.send("Enter")
+                t.wait_for("Enter the FILE_ID.DIZ Text for File")
+                t.send("F10")
+                deadline = time.time() + 60
+                while not os.path.exists(started) and time.time() < deadline:
+                    time.sleep(0.05)
+                self.assertTrue(os.path.exists(started))
+                t.send("E")  # Exit's hotkey, had it reached the menu
+                t.wait_for("Main Menu", timeout=60)
+                time.sleep(1.0)
+                self.assertFalse(os.path.exists(t.status_file), "QUELT ended")
+                self.assertIn("Main Menu", t.screen())
+                t.send("e")
+                self.assertEqual(t.wait_exit(), 0)
             inside = subprocess.run(["unzip", "-p", archive, "FILE_ID.DIZ"], check=True, capture_output=True).stdout
             self.assertEqual(inside, b"Compose your FILE_ID.DIZ text here.\r\n")
         finally:

@@ -153,6 +153,15 @@ std::optional<std::vector<int>> Numbers(std::string_view params) {
 
 Event Key(int code) { return Event::KeyCode(code); }
 
+// A typed or pasted character by its CP437 code. The codes below 32 are
+// the graphics DOS shows for them (♪, ◘, ←, ...), but as key codes they
+// are Enter, Backspace, ESC and the other control keys: such a character is
+// not delivered, so that typing or pasting it never acts as a key.
+std::optional<Event> TypedCharacter(int code) {
+  if (code < 32) return std::nullopt;
+  return Key(code);
+}
+
 }  // namespace
 
 int DosKeyCode(NamedKey key, int modifier) {
@@ -165,14 +174,35 @@ int DosKeyCode(NamedKey key, int modifier) {
 }
 
 KeyDecoder::KeyDecoder(KeyTable table, int escape_delay_ms)
-    : table_(std::move(table)), escape_delay_ms_(std::max(0, escape_delay_ms)) {
-  std::erase_if(table_, [](const KeySequence& k) { return k.bytes.size() < 2 || k.bytes[0] != kEsc; });
+    : table_(std::move(table)), escape_delay_ms_(std::max(0, escape_delay_ms)), del_code_(keys::kBackspace) {
+  // DEL is what most terminals send for Backspace; a terminal whose entry
+  // names it as another key (cons25's Del) sends ^H for Backspace.
+  std::optional<int> del;
+  for (const KeySequence& k : table_)
+    if (k.bytes == "\x7f" && (!del || k.code == keys::kBackspace)) del = k.code;
+  if (del) del_code_ = *del;
+  std::erase_if(table_,
+                [](const KeySequence& k) { return k.bytes.size() < 2 || (k.bytes[0] != kEsc && k.bytes[0] != '\0'); });
+  nul_prefixed_keys_ =
+      std::any_of(table_.begin(), table_.end(), [](const KeySequence& k) { return k.bytes[0] == '\0'; });
 }
 
 void KeyDecoder::Feed(std::string_view bytes, std::uint64_t now_ms) {
   if (bytes.empty()) return;
   pending_.append(bytes);
   last_byte_ms_ = now_ms;
+}
+
+void KeyDecoder::Consume(std::size_t n) {
+  head_ += n;
+  if (head_ >= pending_.size()) {
+    pending_.clear();
+    head_ = 0;
+  } else if (head_ >= 4096 && head_ * 2 >= pending_.size()) {
+    // Now and then, so a long paste costs each byte a bounded number of moves.
+    pending_.erase(0, head_);
+    head_ = 0;
+  }
 }
 
 Event KeyDecoder::Settle(Event e) {
@@ -184,40 +214,95 @@ Event KeyDecoder::Settle(Event e) {
   return e;
 }
 
+bool KeyDecoder::SkipBytes(bool give_up) {
+  const std::string_view in = Undecoded();
+  std::size_t i = 0;
+  if (skip_ == Skip::SequenceRest) {
+    while (i < in.size() && in[i] >= 0x20 && in[i] <= 0x3F) ++i;
+    if (i < in.size()) {
+      if (in[i] >= 0x40 && in[i] <= 0x7E) ++i;  // the final byte
+      skip_ = Skip::None;
+    }
+  } else {
+    for (; i < in.size(); ++i) {
+      const auto b = static_cast<unsigned char>(in[i]);
+      // BEL, ST, and on a single-byte terminal the 8-bit ST (in UTF-8,
+      // 0x9C is a byte of a character inside the string).
+      if (b == 0x07 || (b == 0x9C && high_bytes_ && IsC1Byte(b))) {
+        ++i;
+        skip_ = Skip::None;
+        break;
+      }
+      if (b == 0x1B) {
+        if (i + 1 == in.size()) {
+          // ESC \ may still come; once nothing more does, the ESC ends the string.
+          if (give_up) {
+            ++i;
+            skip_ = Skip::None;
+          }
+          break;
+        }
+        // ESC \ ends the string; ESC before anything else starts something
+        // new, read afresh.
+        if (in[i + 1] == '\\') i += 2;
+        skip_ = Skip::None;
+        break;
+      }
+    }
+  }
+  Consume(i);
+  return i > 0 || skip_ == Skip::None;
+}
+
 std::optional<Event> KeyDecoder::Next() {
   if (!ready_.empty()) {
     Event e = ready_.front();
     ready_.pop_front();
     return e;
   }
-  while (!pending_.empty()) {
-    Step s = Decode(false);
+  while (head_ < pending_.size()) {
+    if (skip_ != Skip::None) {
+      if (!SkipBytes(false)) return std::nullopt;
+      continue;
+    }
+    Step s = Decode(Undecoded(), false);
     if (s.consumed == 0) return std::nullopt;
-    pending_.erase(0, s.consumed);
+    Consume(s.consumed);
+    skip_ = s.then;
     if (s.event) return Settle(*s.event);
   }
   return std::nullopt;
 }
 
 void KeyDecoder::GiveUpIfQuiet(std::uint64_t now_ms) {
-  if (pending_.empty() || now_ms < last_byte_ms_ + static_cast<std::uint64_t>(escape_delay_ms_)) return;
-  // No more of these bytes will come: each sequence they start ends where
-  // they end.
-  while (!pending_.empty()) {
-    Step s = Decode(true);
-    pending_.erase(0, std::max<std::size_t>(1, s.consumed));
+  if ((head_ == pending_.size() && skip_ == Skip::None) ||
+      now_ms < last_byte_ms_ + static_cast<std::uint64_t>(escape_delay_ms_))
+    return;
+  // No more of these bytes will come: each sequence or string they start
+  // ends where they end.
+  while (head_ < pending_.size()) {
+    if (skip_ != Skip::None) {
+      SkipBytes(true);
+      continue;
+    }
+    Step s = Decode(Undecoded(), true);
+    Consume(std::max<std::size_t>(1, s.consumed));
+    skip_ = s.then;
     if (s.event) ready_.push_back(Settle(*s.event));
   }
+  skip_ = Skip::None;
 }
 
 std::optional<int> KeyDecoder::MsUntilGiveUp(std::uint64_t now_ms) const {
-  if (pending_.empty()) return std::nullopt;
+  if (head_ == pending_.size() && skip_ == Skip::None) return std::nullopt;
   const std::uint64_t at = last_byte_ms_ + static_cast<std::uint64_t>(escape_delay_ms_);
   return at > now_ms ? static_cast<int>(at - now_ms) : 0;
 }
 
 void KeyDecoder::Discard() {
   pending_.clear();
+  head_ = 0;
+  skip_ = Skip::None;
   ready_.clear();
   held_ = Event::Button::None;
 }
@@ -233,70 +318,122 @@ int EscapeDelayMs(const char* escdelay) {
   return ms;
 }
 
-KeyDecoder::Step KeyDecoder::Decode(bool give_up) const {
-  const auto b = static_cast<unsigned char>(pending_[0]);
-  if (b == 0x1B) return DecodeEscape(give_up);
-  // DEL is what most terminals send for Backspace; ^H is the other choice.
-  if (b == 0x7F) return {1, Key(keys::kBackspace)};
-  if (b < 0x80) return {1, Key(b)};
-  if (high_bytes_) {
-    const std::int16_t code = (*high_bytes_)[b - 0x80];
-    return {1, code < 0 ? std::nullopt : std::optional<Event>(Key(code))};
-  }
-  return DecodeUtf8(give_up);
+bool KeyDecoder::IsC1Byte(unsigned char b) const {
+  if (b < 0x80 || b > 0x9F) return false;
+  // On a single-byte terminal only where the byte is no character (CP437's
+  // 0x9B is ¢); in UTF-8 a lone byte there is never a character.
+  return !high_bytes_ || (*high_bytes_)[b - 0x80] < 0;
 }
 
-KeyDecoder::Step KeyDecoder::DecodeEscape(bool give_up) const {
-  // The terminal's own sequences first, the longest that matches.
+KeyDecoder::Step KeyDecoder::Decode(std::string_view in, bool give_up) const {
+  const auto b = static_cast<unsigned char>(in[0]);
+  if (b == 0x1B) return DecodeEscape(in, give_up);
+  if (b == 0x00 && nul_prefixed_keys_) return DecodeNulPrefixed(in, give_up);
+  if (b == 0x7F) return {1, Key(del_code_)};
+  if (b < 0x80) return {1, Key(b)};
+  if (IsC1Byte(b)) return DecodeC1(in, 1, b, give_up);
+  if (high_bytes_) return {1, TypedCharacter((*high_bytes_)[b - 0x80])};
+  return DecodeUtf8(in, give_up);
+}
+
+// The terminal's own sequences, the longest that matches; may_grow tells
+// whether a longer one may still come.
+KeyDecoder::Step KeyDecoder::DecodeTable(std::string_view in, bool give_up, bool& may_grow) const {
   const KeySequence* best = nullptr;
-  bool may_grow = false;
+  may_grow = false;
   for (const KeySequence& k : table_) {
-    if (k.bytes.size() <= pending_.size()) {
-      if (pending_.compare(0, k.bytes.size(), k.bytes) == 0 && (!best || k.bytes.size() > best->bytes.size()))
-        best = &k;
-    } else if (k.bytes.compare(0, pending_.size(), pending_) == 0) {
+    if (k.bytes.size() <= in.size()) {
+      if (in.substr(0, k.bytes.size()) == k.bytes && (!best || k.bytes.size() > best->bytes.size())) best = &k;
+    } else if (std::string_view(k.bytes).substr(0, in.size()) == in) {
       may_grow = true;
     }
   }
   if (may_grow && !give_up) return {};
   if (best) return {best->bytes.size(), Key(best->code)};
+  return {};
+}
 
-  if (pending_.size() == 1) return give_up ? Step{1, Key(keys::kEsc)} : Step{};
-  const char c = pending_[1];
-  if (c == '[') return DecodeCsi(give_up);
-  if (c == 'O') return DecodeSs3(give_up);
+// ANSI.SYS sends an extended key as NUL and the key's scan code: the DOS
+// code is 256 + that code.
+KeyDecoder::Step KeyDecoder::DecodeNulPrefixed(std::string_view in, bool give_up) const {
+  bool may_grow = false;
+  Step s = DecodeTable(in, give_up, may_grow);
+  if (s.consumed > 0 || (may_grow && !give_up)) return s;
+  if (in.size() == 1) return give_up ? Step{1, std::nullopt} : Step{};
+  return {2, Key(keys::kExtendedBase + static_cast<unsigned char>(in[1]))};
+}
+
+KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view in, bool give_up) const {
+  bool may_grow = false;
+  Step s = DecodeTable(in, give_up, may_grow);
+  if (s.consumed > 0 || (may_grow && !give_up)) return s;
+
+  if (in.size() == 1) return give_up ? Step{1, Key(keys::kEsc)} : Step{};
+  const char c = in[1];
+  if (c == '[') return DecodeCsi(in, give_up);
+  if (c == 'O') return DecodeSs3(in, give_up);
+  // The strings a terminal sends in reply (OSC colours and titles, DCS
+  // settings, APC and PM): swallowed whole. The introducer alone, with
+  // nothing after it for the escape delay, is a typed key (Alt-P, or ESC
+  // and the character).
+  if (c == ']' || c == 'P' || c == '_' || c == '^') {
+    if (in.size() > 2) return {2, std::nullopt, Skip::String};
+    if (!give_up) return {};
+  }
   if (int alt = AltLetterCode(c)) return {2, Key(alt)};
   // ESC before anything else is the ESC key, and the next byte a key of its own.
   return {1, Key(keys::kEsc)};
 }
 
-KeyDecoder::Step KeyDecoder::DecodeCsi(bool give_up) const {
+// An 8-bit control (0x9B CSI, 0x9D OSC, ...) of `prefix` bytes, read as its
+// 7-bit form: ESC and the control less 0x40. It is never a typed key.
+KeyDecoder::Step KeyDecoder::DecodeC1(std::string_view in, std::size_t prefix, char32_t control, bool give_up) const {
+  switch (control) {
+    case 0x90:
+    case 0x9D:
+    case 0x9E:
+    case 0x9F: return {prefix, std::nullopt, Skip::String};
+    case 0x8F:
+    case 0x9B: break;
+    default: return {prefix, std::nullopt};
+  }
+  std::string seven_bit = {static_cast<char>(kEsc), static_cast<char>(control - 0x40)};
+  seven_bit.append(in.substr(prefix, kMaxSequenceBytes + 8));
+  const Step s = control == 0x9B ? DecodeCsi(seven_bit, give_up) : DecodeSs3(seven_bit, give_up);
+  if (s.consumed == 0) return {};
+  if (s.consumed == 1) return {prefix, std::nullopt};  // cut off: the control alone
+  return {s.consumed - 2 + prefix, s.event, s.then};
+}
+
+KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view in, bool give_up) const {
   const Step lone_esc = give_up ? Step{1, Key(keys::kEsc)} : Step{};
   // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
-  if (pending_.size() >= 3 && pending_[2] == '[') {
-    if (pending_.size() < 4) return lone_esc;
-    const char f = pending_[3];
+  if (in.size() >= 3 && in[2] == '[') {
+    if (in.size() < 4) return lone_esc;
+    const char f = in[3];
     if (f >= 'A' && f <= 'E')
       return {4, Key(DosKeyCode(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (f - 'A'))))};
     return {4, std::nullopt};
   }
   // The old mouse report: ESC [ M and three bytes, each 32 + a number.
-  if (pending_.size() >= 3 && pending_[2] == 'M') {
-    if (pending_.size() < 6) return lone_esc;
-    const int code = static_cast<unsigned char>(pending_[3]) - 32;
-    const std::string cell = ";" + std::to_string(static_cast<unsigned char>(pending_[4]) - 32) + ";" +
-                             std::to_string(static_cast<unsigned char>(pending_[5]) - 32);
+  if (in.size() >= 3 && in[2] == 'M') {
+    if (in.size() < 6) return lone_esc;
+    const int code = static_cast<unsigned char>(in[3]) - 32;
+    const std::string cell = ";" + std::to_string(static_cast<unsigned char>(in[4]) - 32) + ";" +
+                             std::to_string(static_cast<unsigned char>(in[5]) - 32);
     // Button number 3 without motion is a release of whichever button was held.
     if ((code & 35) == 3) return {6, ParseSgrMouse("3" + cell, 'm')};
     return {6, ParseSgrMouse(std::to_string(code) + cell, 'M')};
   }
+  const std::size_t limit = std::min(in.size(), 2 + kMaxSequenceBytes);
   std::size_t j = 2;
-  while (j < pending_.size() && pending_[j] >= 0x30 && pending_[j] <= 0x3F) ++j;
-  while (j < pending_.size() && pending_[j] >= 0x20 && pending_[j] <= 0x2F) ++j;
-  if (j == pending_.size()) return lone_esc;
-  const char final_byte = pending_[j];
+  while (j < limit && in[j] >= 0x30 && in[j] <= 0x3F) ++j;
+  while (j < limit && in[j] >= 0x20 && in[j] <= 0x2F) ++j;
+  if (j == 2 + kMaxSequenceBytes) return {j, std::nullopt, Skip::SequenceRest};
+  if (j == in.size()) return lone_esc;
+  const char final_byte = in[j];
   if (final_byte < 0x40 || final_byte > 0x7E) return {j, std::nullopt};
-  const std::string_view params = std::string_view(pending_).substr(2, j - 2);
+  const std::string_view params = in.substr(2, j - 2);
   const std::size_t consumed = j + 1;
 
   if (!params.empty() && params[0] == '<') return {consumed, ParseSgrMouse(params.substr(1), final_byte)};
@@ -312,12 +449,13 @@ KeyDecoder::Step KeyDecoder::DecodeCsi(bool give_up) const {
   return {consumed, std::nullopt};
 }
 
-KeyDecoder::Step KeyDecoder::DecodeSs3(bool give_up) const {
+KeyDecoder::Step KeyDecoder::DecodeSs3(std::string_view in, bool give_up) const {
+  const std::size_t limit = std::min(in.size(), std::size_t{6});
   std::size_t j = 2;
-  while (j < pending_.size() && pending_[j] >= '0' && pending_[j] <= '9') ++j;
-  if (j == pending_.size()) return give_up ? Step{1, Key(keys::kEsc)} : Step{};
-  const int modifier = j > 2 ? std::atoi(pending_.substr(2, j - 2).c_str()) : 1;
-  const char f = pending_[j];
+  while (j < limit && in[j] >= '0' && in[j] <= '9') ++j;
+  if (j == in.size()) return give_up ? Step{1, Key(keys::kEsc)} : Step{};
+  const int modifier = j > 2 ? std::atoi(std::string(in.substr(2, j - 2)).c_str()) : 1;
+  const char f = in[j];
   const std::size_t consumed = j + 1;
   if (auto key = LetterKey(f)) return {consumed, Key(DosKeyCode(*key, modifier))};
   // The numeric keypad in application mode.
@@ -329,28 +467,51 @@ KeyDecoder::Step KeyDecoder::DecodeSs3(bool give_up) const {
   return {consumed, std::nullopt};
 }
 
-KeyDecoder::Step KeyDecoder::DecodeUtf8(bool give_up) const {
-  const auto lead = static_cast<unsigned char>(pending_[0]);
+// UTF-8 as RFC 3629 defines it: overlong forms, surrogates and code points
+// beyond U+10FFFF are no characters, and are dropped whole.
+KeyDecoder::Step KeyDecoder::DecodeUtf8(std::string_view in, bool give_up) const {
+  const auto lead = static_cast<unsigned char>(in[0]);
   std::size_t len = 0;
   char32_t cp = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
   if (lead >= 0xC2 && lead <= 0xDF) {
     len = 2;
     cp = lead & 0x1F;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     len = 3;
     cp = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // below: overlong
+    if (lead == 0xED) high = 0x9F;  // above: surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     len = 4;
     cp = lead & 0x07;
-  } else
+    if (lead == 0xF0) low = 0x90;   // below: overlong
+    if (lead == 0xF4) high = 0x8F;  // above: beyond U+10FFFF
+  } else if (lead == 0xC0 || lead == 0xC1 || lead >= 0xF5) {
+    // Overlong two-byte forms and leads of no code point: the lead and its
+    // continuation bytes.
+    std::size_t j = 1;
+    while (j < in.size() && j < 4 && (static_cast<unsigned char>(in[j]) & 0xC0) == 0x80) ++j;
+    if (j == in.size() && j < 4 && !give_up) return {};
+    return {j, std::nullopt};
+  } else {
     return {1, std::nullopt};
+  }
   for (std::size_t i = 1; i < len; ++i) {
-    if (i >= pending_.size()) return give_up ? Step{1, std::nullopt} : Step{};
-    const auto b = static_cast<unsigned char>(pending_[i]);
+    if (i >= in.size()) return give_up ? Step{i, std::nullopt} : Step{};
+    const auto b = static_cast<unsigned char>(in[i]);
     if ((b & 0xC0) != 0x80) return {i, std::nullopt};
+    if (i == 1 && (b < low || b > high)) {
+      // A form RFC 3629 excludes: dropped with all its continuation bytes.
+      std::size_t j = 1;
+      while (j < len && j < in.size() && (static_cast<unsigned char>(in[j]) & 0xC0) == 0x80) ++j;
+      if (j < len && j == in.size() && !give_up) return {};
+      return {j, std::nullopt};
+    }
     cp = (cp << 6) | (b & 0x3F);
   }
-  if (auto code = UnicodeToCp437(cp)) return {len, Key(*code)};
+  if (cp >= 0x80 && cp <= 0x9F) return DecodeC1(in, 2, cp, give_up);
+  if (auto code = UnicodeToCp437(cp)) return {len, TypedCharacter(*code)};
   return {len, std::nullopt};
 }
 

@@ -84,28 +84,57 @@ class KeyDecoder {
   // Milliseconds until GiveUpIfQuiet would give up the partial sequence;
   // nothing when no sequence is pending.
   std::optional<int> MsUntilGiveUp(std::uint64_t now_ms) const;
-  bool idle() const { return pending_.empty() && ready_.empty(); }
+  bool idle() const { return pending_.size() == head_ && ready_.empty(); }
+  // Bytes fed and not yet decoded.
+  std::size_t buffered() const { return pending_.size() - head_; }
   // Forgets every byte not yet decoded.
   void Discard();
   // On a single-byte terminal: the CP437 code of each byte 0x80-0xFF (-1:
-  // none), read instead of UTF-8.
+  // none), read instead of UTF-8. A byte 0x80-0x9F without a character is
+  // the terminal's 8-bit control (CSI, OSC, DCS, ...).
   void ReadHighBytesAs(const std::array<std::int16_t, 128>& codes) { high_bytes_ = codes; }
 
+  // The most parameter and intermediate bytes a control sequence may have:
+  // a longer one is no key and no report, and its rest is skipped as it
+  // comes, so that each byte is looked at a bounded number of times.
+  static constexpr std::size_t kMaxSequenceBytes = 64;
+
  private:
+  // What the bytes after a step are, until they end.
+  enum class Skip {
+    None,
+    SequenceRest,  // the parameters and final byte of an overlong control sequence
+    String,        // a string the terminal sends (OSC, DCS, APC, PM), up to BEL or ST
+  };
   struct Step {
     std::size_t consumed = 0;  // 0: more bytes are needed
     std::optional<Event> event;
+    Skip then = Skip::None;
   };
   Event Settle(Event e);
-  Step Decode(bool give_up) const;
-  Step DecodeEscape(bool give_up) const;
-  Step DecodeCsi(bool give_up) const;
-  Step DecodeSs3(bool give_up) const;
-  Step DecodeUtf8(bool give_up) const;
+  std::string_view Undecoded() const { return std::string_view(pending_).substr(head_); }
+  void Consume(std::size_t n);
+  // Skips what skip_ names; false when nothing could be skipped yet.
+  bool SkipBytes(bool give_up);
+  Step Decode(std::string_view in, bool give_up) const;
+  Step DecodeTable(std::string_view in, bool give_up, bool& may_grow) const;
+  Step DecodeEscape(std::string_view in, bool give_up) const;
+  Step DecodeNulPrefixed(std::string_view in, bool give_up) const;
+  Step DecodeCsi(std::string_view in, bool give_up) const;
+  Step DecodeSs3(std::string_view in, bool give_up) const;
+  Step DecodeUtf8(std::string_view in, bool give_up) const;
+  Step DecodeC1(std::string_view in, std::size_t prefix, char32_t control, bool give_up) const;
+  bool IsC1Byte(unsigned char b) const;
 
   KeyTable table_;
   int escape_delay_ms_;
+  // The code of a DEL byte: Backspace, unless the terminal names it another key.
+  int del_code_;
+  // Whether the terminal sends keys as NUL and a scan code (ANSI.SYS).
+  bool nul_prefixed_keys_ = false;
   std::string pending_;
+  std::size_t head_ = 0;  // pending_ before this has been decoded
+  Skip skip_ = Skip::None;
   // When the last byte came in; every pending byte came then or before.
   std::uint64_t last_byte_ms_ = 0;
   // Events of bytes given up, before anything still pending.

@@ -5,6 +5,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -50,7 +51,11 @@ constexpr std::array<std::pair<const char*, NamedKey>, 10> kModifiedKeys = {{
 void AddCap(KeyTable& table, const std::string& name, int code) {
   char* s = tigetstr(name.c_str());
   if (s == nullptr || s == reinterpret_cast<char*>(-1) || *s == '\0') return;
-  table.push_back(KeySequence{s, code});
+  // terminfo keeps a NUL in a string as 0x80 (ANSI.SYS keys are NUL and a
+  // scan code); the terminal sends the NUL.
+  std::string bytes = s;
+  std::replace(bytes.begin(), bytes.end(), '\x80', '\0');
+  table.push_back(KeySequence{std::move(bytes), code});
 }
 
 }  // namespace

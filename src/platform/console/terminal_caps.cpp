@@ -8,11 +8,27 @@ namespace {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// The PC and BBS terminal types: ANSI.SYS, its clones and the clients made
+// to show what they send.
+bool IsPcAnsiTerminal(std::string_view term) {
+  static constexpr std::string_view kExact[] = {"ansi", "ansi-m", "ansi-mono", "ansi-bbs"};
+  static constexpr std::string_view kPrefixes[] = {"ansi.sys", "ansisys", "nansi.sys",
+                                                   "nansisys", "pcansi",  "syncterm"};
+  for (std::string_view t : kExact)
+    if (term == t) return true;
+  for (std::string_view p : kPrefixes)
+    if (StartsWith(term, p)) return true;
+  return false;
+}
+
 }  // namespace
 
-TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_mouse_key, bool has_cursor_style) {
+TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_mouse_key, bool has_cursor_style,
+                        bool has_repeat) {
   TerminalCaps caps;
   caps.linux_console = term == "linux" || StartsWith(term, "linux-");
+  caps.shows_control_glyphs = IsPcAnsiTerminal(term);
+  caps.rep_usable = has_repeat && !caps.shows_control_glyphs;
   if (colors >= 16 && pairs > PairsNeeded(16))
     caps.colours = 16;
   else if (colors >= 8 && pairs >= PairsNeeded(8))

@@ -16,12 +16,22 @@ struct TerminalCaps {
   bool linux_console = false;  // tones at their pitch and length
   bool mouse = false;          // xterm mouse reports
   CursorCodes cursor_codes = CursorCodes::None;
+  // A PC or BBS terminal type (ANSI.SYS and its kin) shows control bytes as
+  // CP437 graphics: no control byte may stand for a character or lead a
+  // code of ours.
+  bool shows_control_glyphs = false;
+  // Whether repeating a character with REP (terminfo rep) shows the same as
+  // sending it again. Not on the PC and BBS types: their entries have rep,
+  // but the clients and translators (luit) they run behind often lack it.
+  bool rep_usable = false;
   TerminalCharset charset{};  // what the terminal shows and sends
 };
 
 // From the terminal's type name and its terminfo colours, colour pairs, and
-// whether it has a mouse key (kmous) and a cursor style code (Ss).
-TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_mouse_key, bool has_cursor_style);
+// whether it has a mouse key (kmous), a cursor style code (Ss) and a repeat
+// code (rep).
+TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_mouse_key, bool has_cursor_style,
+                        bool has_repeat = false);
 
 // Why the program cannot be driven on a terminal, as a clause naming what
 // the terminal lacks; empty when it can. Columns or rows below 1 mean the

@@ -154,6 +154,18 @@ TerminalCharset MakeTerminalCharset(Charset charset, ToByte to_byte, FromByte fr
   return t;
 }
 
+void KeepControlBytesOut(TerminalCharset& charset, std::string_view acsc) {
+  for (Glyph& g : charset.glyphs) {
+    if (!g.alternate) continue;
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+      if (acsc[i] != static_cast<char>(g.ch)) continue;
+      const auto sent = static_cast<unsigned char>(acsc[i + 1]);
+      if (sent < 0x20 || sent == 0x7F) g = Glyph{static_cast<char32_t>(AcsAscii(static_cast<char>(g.ch))), false};
+      break;
+    }
+  }
+}
+
 std::string EncodeForTerminal(const TerminalCharset& charset, std::string_view text) {
   if (!charset.single_byte()) return Cp437ToUtf8(text);
   std::string out;

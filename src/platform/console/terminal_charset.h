@@ -50,6 +50,13 @@ using ToByte = std::optional<std::uint8_t> (*)(char32_t);
 using FromByte = std::optional<char32_t> (*)(std::uint8_t);
 TerminalCharset MakeTerminalCharset(Charset charset, ToByte to_byte = nullptr, FromByte from_byte = nullptr);
 
+// Where the terminal's alternate character set (its terminfo acsc, pairs of
+// a letter and the byte sent for it) sends a control byte for a letter, the
+// glyphs that use that letter show its plain ASCII look instead: a control
+// byte acts on the terminal, or shows as a CP437 graphic, never as the line
+// or arrow meant.
+void KeepControlBytesOut(TerminalCharset& charset, std::string_view acsc);
+
 // A CP437 text as bytes for the terminal outside the terminal library:
 // alternate-character-set letters become their plain ASCII look.
 std::string EncodeForTerminal(const TerminalCharset& charset, std::string_view text);

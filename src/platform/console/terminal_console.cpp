@@ -8,6 +8,7 @@
 
 #include "platform/console/terminal_display.h"
 #include "platform/console/terminal_input.h"
+#include "platform/console/terminal_restore.h"
 #include "platform/console/terminal_session.h"
 
 namespace quelt::console {
@@ -90,7 +91,11 @@ class TerminalConsole final : public Console {
   // While the terminal is handed back, the cursor and the clearing act on the
   // terminal's own screen at once.
   void CursorChanged() override {
-    if (session_->suspended()) display_.ShowCursorNow(cursor());
+    if (!session_->suspended()) return;
+    const bool hidden = cursor().shape == CursorShape::Hidden;
+    if (hidden) terminal_restore::SetCursorHiddenHandedBack(true);  // before it is hidden
+    display_.ShowCursorNow(cursor());
+    if (!hidden) terminal_restore::SetCursorHiddenHandedBack(false);
   }
   void ScreenCleared() override {
     if (session_->suspended()) display_.ClearNow();

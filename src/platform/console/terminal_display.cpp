@@ -23,7 +23,12 @@ TerminalDisplay::TerminalDisplay(TerminalSession& session, const VideoMemory& vi
 void TerminalDisplay::Present(const CursorState& cs) {
   if (session_.suspended()) return;
   session_.Select();
-  if (terminal_restore::TakeRedraw()) clearok(curscr, TRUE);
+  if (terminal_restore::TakeRedraw()) {
+    // Taken back after a stop: the terminal shows the cursor, whatever the
+    // terminal library and this display last sent.
+    curs_set(1);
+    ForgetShown();
+  }
   if (terminal_restore::TakeResize()) CheckSize();
   if (too_small_) {
     if (!too_small_shown_) ShowTooSmall();
@@ -81,7 +86,7 @@ void TerminalDisplay::CheckSize() {
   }
   if (height != LINES || width != COLS) resize_term(height, width);
   const bool small = width < VideoMemory::kColumns || height < video_.rows();
-  if (small != too_small_ || !small) too_small_shown_ = false;
+  too_small_shown_ = false;  // the message names the size, and breaks its lines to it
   too_small_ = small;
   clearok(curscr, TRUE);
   werase(stdscr);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/console/terminal_restore.h"
 #include "platform/io/fd_io.h"
 #include "platform/base/program_end.h"
 
@@ -46,31 +47,51 @@ std::uint64_t TerminalInput::NowMs() const {
 // before a partial sequence is given up, so a sequence cut by a read or split
 // across packets is never taken for ESC and text.
 std::optional<Event> TerminalInput::Read(std::optional<std::uint64_t> deadline) {
-  const int in_fd = session_.in_fd();
   for (;;) {
     if (auto e = NextAccepted()) return e;
-    const std::uint64_t now = NowMs();
+    if (input_ended_) InputEnded();
     int wait = -1;
-    if (deadline) wait = *deadline > now ? static_cast<int>(*deadline - now) : 0;
-    if (auto give_up = decoder_.MsUntilGiveUp(now)) wait = wait < 0 ? *give_up : std::min(wait, *give_up);
-    pollfd fds[2] = {{in_fd, POLLIN, 0}, {session_.wake_fd(), POLLIN, 0}};
-    if (poll(fds, 2, wait) < 0) {
-      if (errno == EINTR) continue;
-      InputEnded();
+    if (deadline) {
+      const std::uint64_t now = NowMs();
+      wait = *deadline > now ? static_cast<int>(*deadline - now) : 0;
     }
-    if (fds[1].revents & POLLIN) Woken();
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      char buf[512];
-      std::size_t got = 0;
-      const int error = io::ReadSome(in_fd, buf, sizeof buf, got);
-      if (error == 0 && got > 0)
-        decoder_.Feed(std::string_view(buf, got), NowMs());
-      else if (error != EAGAIN)
-        InputEnded();
-    } else {
-      decoder_.GiveUpIfQuiet(NowMs());  // nothing is readable now
-    }
+    Pump(wait, true);
     if (deadline && NowMs() >= *deadline) return NextAccepted();
+  }
+}
+
+// Reads each byte when it comes, so that its time is when it came, whatever
+// the program does meanwhile: the decoder then tells a key typed during a
+// pause from the rest of a sequence.
+void TerminalInput::Pump(int wait_ms, bool reading) {
+  // While the terminal is handed back its keys are the shell's or the
+  // child's; once the input has ended there is nothing more to read; and a
+  // paste far larger than any sequence waits in the terminal until the
+  // screens have read what came before.
+  const bool read_input =
+      reading || (!session_.suspended() && !input_ended_ && decoder_.buffered() < kMostBufferedWhileBusy);
+  if (read_input) {
+    if (auto give_up = decoder_.MsUntilGiveUp(NowMs())) wait_ms = wait_ms < 0 ? *give_up : std::min(wait_ms, *give_up);
+  }
+  pollfd fds[2] = {{session_.wake_fd(), POLLIN, 0}, {session_.in_fd(), POLLIN, 0}};
+  const int ready = poll(fds, read_input ? 2 : 1, wait_ms);
+  if (ready < 0) {
+    if (errno == EINTR) return;
+    if (reading) InputEnded();
+    return;
+  }
+  if (fds[0].revents & POLLIN) Woken();
+  if (!read_input) return;
+  if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char buf[512];
+    std::size_t got = 0;
+    const int error = io::ReadSome(session_.in_fd(), buf, sizeof buf, got);
+    if (error == 0 && got > 0)
+      decoder_.Feed(std::string_view(buf, got), NowMs());
+    else if (error != EAGAIN)
+      input_ended_ = true;
+  } else {
+    decoder_.GiveUpIfQuiet(NowMs());  // nothing is readable now
   }
 }
 
@@ -85,8 +106,7 @@ void TerminalInput::Sleep(int ms) {
   for (;;) {
     const std::uint64_t now = NowMs();
     if (now >= deadline) return;
-    pollfd fd{session_.wake_fd(), POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(deadline - now)) > 0) Woken();
+    Pump(static_cast<int>(deadline - now), false);
   }
 }
 
@@ -99,10 +119,14 @@ void TerminalInput::WaitForKeyHandedBack() {
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    terminal_restore::SetHandedBackModes(&raw);  // a signal now puts the shell's modes back
     tcsetattr(in_fd, TCSANOW, &raw);
   }
   const bool ended = !ReadOneKeyRaw();
-  if (have_tty) tcsetattr(in_fd, TCSANOW, &saved);
+  if (have_tty) {
+    tcsetattr(in_fd, TCSANOW, &saved);
+    terminal_restore::SetHandedBackModes(nullptr);
+  }
   if (ended) InputEnded();
 }
 

@@ -26,7 +26,8 @@ class TerminalInput {
   // passed (no deadline: waits for ever). Ends the program when the input
   // has ended.
   std::optional<Event> Read(std::optional<std::uint64_t> deadline);
-  // Waits out a pause, drawing at once when woken.
+  // Waits out a pause, drawing at once when woken and reading what is typed
+  // meanwhile (the terminal held by the program only).
   void Sleep(int ms);
   // On the handed-back terminal: one key, with the rest of its escape
   // sequence, read with echo and line editing off; the terminal's modes are
@@ -36,7 +37,13 @@ class TerminalInput {
   void DiscardTypeAhead();
 
  private:
+  // How many undecoded bytes a pause reads at most.
+  static constexpr std::size_t kMostBufferedWhileBusy = 64 * 1024;
+
   std::optional<Event> NextAccepted();
+  // Waits up to wait_ms (-1: for ever) for a wake-up and, when `reading` or
+  // while the terminal is the program's, for input; reads what came.
+  void Pump(int wait_ms, bool reading);
   bool ReadOneKeyRaw();
   void Woken();
   [[noreturn]] void InputEnded();
@@ -45,6 +52,7 @@ class TerminalInput {
   const TerminalDisplay& display_;
   std::function<void()> redraw_;
   KeyDecoder decoder_;
+  bool input_ended_ = false;
   std::chrono::steady_clock::time_point start_;
 };
 

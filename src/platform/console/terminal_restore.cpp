@@ -34,7 +34,14 @@ std::size_t g_bytes_len = 0;
 char g_take_back[256];
 std::size_t g_take_back_len = 0;
 termios g_program_modes{};
+char g_cursor_show[64];
+std::size_t g_cursor_show_len = 0;
+char g_cursor_hide[64];
+std::size_t g_cursor_hide_len = 0;
+termios g_handed_back_modes{};
 std::atomic<bool> g_taken{false};
+std::atomic<bool> g_modes_changed{false};
+std::atomic<bool> g_cursor_hidden{false};
 std::atomic<bool> g_resized{false};
 std::atomic<bool> g_redraw{false};
 bool g_installed = false;
@@ -71,9 +78,17 @@ void OnResize(int) {
 void OnStop(int) {
   const int saved_errno = errno;
   const bool held = g_taken.load();
+  const bool modes_changed = g_modes_changed.load();
+  const bool cursor_hidden = g_cursor_hidden.load();
   RestoreNow();
   raise(SIGSTOP);
-  if (held) {
+  if (!held) {
+    // Handed back: only the moment's changes are made again.
+    if (modes_changed && g_in_fd >= 0) tcsetattr(g_in_fd, TCSANOW, &g_handed_back_modes);
+    if (cursor_hidden && g_out_fd >= 0) io::WriteAll(g_out_fd, g_cursor_hide, g_cursor_hide_len);
+    g_modes_changed = modes_changed;
+    g_cursor_hidden = cursor_hidden;
+  } else {
     if (g_in_fd >= 0) tcsetattr(g_in_fd, TCSANOW, &g_program_modes);
     if (g_out_fd >= 0) io::WriteAll(g_out_fd, g_take_back, g_take_back_len);
     g_taken = true;
@@ -82,6 +97,11 @@ void OnStop(int) {
     Wake();
   }
   errno = saved_errno;
+}
+
+void CopyBytes(std::string_view bytes, char* to, std::size_t size, std::size_t& len) {
+  len = bytes.size() < size ? bytes.size() : size;
+  std::memcpy(to, bytes.data(), len);
 }
 
 template <typename F>
@@ -114,6 +134,8 @@ void Install(int in_fd, int out_fd, const termios& shell_modes, int wake_fd) {
   g_wake_fd = wake_fd;
   g_shell_modes = shell_modes;
   g_taken = false;
+  g_modes_changed = false;
+  g_cursor_hidden = false;
   g_resized = false;
   g_redraw = false;
   if (g_installed) return;
@@ -127,23 +149,48 @@ void Install(int in_fd, int out_fd, const termios& shell_modes, int wake_fd) {
   g_installed = true;
 }
 
-void SetRestoreBytes(std::string_view bytes) {
-  g_bytes_len = bytes.size() < sizeof g_bytes ? bytes.size() : sizeof g_bytes;
-  std::memcpy(g_bytes, bytes.data(), g_bytes_len);
-}
+void SetRestoreBytes(std::string_view bytes) { CopyBytes(bytes, g_bytes, sizeof g_bytes, g_bytes_len); }
 
 void SetTakeBack(std::string_view bytes, const termios& program_modes) {
-  g_take_back_len = bytes.size() < sizeof g_take_back ? bytes.size() : sizeof g_take_back;
-  std::memcpy(g_take_back, bytes.data(), g_take_back_len);
+  CopyBytes(bytes, g_take_back, sizeof g_take_back, g_take_back_len);
   g_program_modes = program_modes;
 }
 
-void SetTaken(bool taken) { g_taken = taken; }
+void SetTaken(bool taken) {
+  if (taken) {
+    g_modes_changed = false;
+    g_cursor_hidden = false;
+  }
+  g_taken = taken;
+}
+
+void SetCursorBytes(std::string_view show, std::string_view hide) {
+  CopyBytes(show, g_cursor_show, sizeof g_cursor_show, g_cursor_show_len);
+  CopyBytes(hide, g_cursor_hide, sizeof g_cursor_hide, g_cursor_hide_len);
+}
+
+void SetHandedBackModes(const termios* modes) {
+  if (modes == nullptr) {
+    g_modes_changed = false;
+    return;
+  }
+  // Before the flag, so that a signal between the two finds the modes.
+  g_handed_back_modes = *modes;
+  g_modes_changed = true;
+}
+
+void SetCursorHiddenHandedBack(bool hidden) { g_cursor_hidden = hidden; }
 
 void RestoreNow() {
-  if (!g_taken.exchange(false)) return;
-  if (g_out_fd >= 0) io::WriteAll(g_out_fd, g_bytes, g_bytes_len);
-  if (g_in_fd >= 0) tcsetattr(g_in_fd, TCSANOW, &g_shell_modes);
+  if (g_taken.exchange(false)) {
+    g_modes_changed = false;
+    g_cursor_hidden = false;
+    if (g_out_fd >= 0) io::WriteAll(g_out_fd, g_bytes, g_bytes_len);
+    if (g_in_fd >= 0) tcsetattr(g_in_fd, TCSANOW, &g_shell_modes);
+    return;
+  }
+  if (g_cursor_hidden.exchange(false) && g_out_fd >= 0) io::WriteAll(g_out_fd, g_cursor_show, g_cursor_show_len);
+  if (g_modes_changed.exchange(false) && g_in_fd >= 0) tcsetattr(g_in_fd, TCSANOW, &g_shell_modes);
 }
 
 bool TakeResize() { return g_resized.exchange(false); }

@@ -20,8 +20,18 @@ void SetRestoreBytes(std::string_view bytes);
 // What to write, and the modes to set, to take the terminal back after a stop.
 void SetTakeBack(std::string_view bytes, const termios& program_modes);
 // Whether the program holds the terminal now (full screen, raw mode).
+// Taking it forgets the changes below.
 void SetTaken(bool taken);
-// Hands the terminal back if the program holds it.
+// What to write to show the cursor in the terminal's own shape, and to hide
+// it, on the handed-back terminal.
+void SetCursorBytes(std::string_view show, std::string_view hide);
+// What the program changes on the handed-back terminal for a moment, put
+// back by the restoring too: its modes while one key is read (nullptr: the
+// shell's modes again), and the cursor hidden.
+void SetHandedBackModes(const termios* modes);
+void SetCursorHiddenHandedBack(bool hidden);
+// Hands the terminal back if the program holds it, or puts back what it
+// changed on the handed-back terminal.
 void RestoreNow();
 // True once after each resize.
 bool TakeResize();

@@ -14,6 +14,7 @@
 #include "platform/console/charset_choice.h"
 #include "platform/console/key_table.h"
 #include "platform/console/terminal_restore.h"
+#include "platform/base/program_directory.h"
 #include "platform/io/fd_io.h"
 
 // ncurses and terminfo last: their macros (bell, lines, clear_screen, ...)
@@ -49,23 +50,37 @@ bool HasCap(const char* name) {
   return s != nullptr && s != reinterpret_cast<char*>(-1);
 }
 
+// Reads a terminal type's terminfo entry away from any terminal, the
+// terminal library's current one left as it was; false when there is none.
+template <typename Read>
+bool ReadEntry(const std::string& term, Read read) {
+  TERMINAL* previous = cur_term;
+  const io::UniqueFd devnull(open("/dev/null", O_RDWR | O_CLOEXEC));
+  int err = 0;
+  const bool found = setupterm(term.c_str(), devnull.get(), &err) == OK;
+  if (found) {
+    read();
+    del_curterm(cur_term);
+  }
+  set_curterm(previous);
+  return found;
+}
+
 // Refuses, before anything is read or written, a terminal the program
 // cannot drive: its type unknown, no cursor addressing, or too small at
 // start. Its terminfo entry is read on its own, away from the terminal.
 bool CanDrive(const std::string& term, int out_fd, int min_rows, std::string& error) {
-  TERMINAL* previous = cur_term;
-  const io::UniqueFd devnull(open("/dev/null", O_RDWR | O_CLOEXEC));
-  int err = 0;
-  if (setupterm(term.c_str(), devnull.get(), &err) != OK) {
-    set_curterm(previous);
+  bool has_cup = false;
+  int width = 0;
+  int height = 0;
+  if (!ReadEntry(term, [&] {
+        has_cup = HasCap("cup");
+        width = tigetnum("cols");
+        height = tigetnum("lines");
+      })) {
     error = "unknown terminal type \"" + term + "\"";
     return false;
   }
-  const bool has_cup = HasCap("cup");
-  int width = tigetnum("cols");
-  int height = tigetnum("lines");
-  del_curterm(cur_term);
-  set_curterm(previous);
   winsize ws{};
   if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     width = ws.ws_col;
@@ -75,6 +90,31 @@ bool CanDrive(const std::string& term, int out_fd, int min_rows, std::string& er
   if (why.empty()) return true;
   error = "terminal type \"" + term + "\" cannot be driven: " + why;
   return false;
+}
+
+// The terminal descriptions that come with the program (BBS clients the
+// system may lack, the ANSI.SYS types without REP) are found before the
+// system's: share/quelt/terminfo beside the program's bin/, installed or in
+// the build tree.
+void AddShippedTerminalTypes() {
+  const std::optional<std::string> own = ProgramDirectory();
+  if (!own) return;
+  const std::string dir = *own + "/../share/quelt/terminfo";
+  if (access(dir.c_str(), R_OK | X_OK) != 0) return;
+  const char* now = std::getenv("TERMINFO_DIRS");
+  const std::string dirs = now ? now : "";
+  if (dirs == dir || dirs.rfind(dir + ":", 0) == 0) return;
+  // An empty entry stands for the system's own place.
+  setenv("TERMINFO_DIRS", (dir + ":" + dirs).c_str(), 1);
+}
+
+// The entry the terminal library draws with: for a PC or BBS type whose
+// REP is not to be trusted, the same entry without rep where one came with
+// the program.
+std::string DrawingEntry(const std::string& term) {
+  if (DecideCaps(term, 0, 0, false, false, true).rep_usable) return term;
+  const std::string without_rep = term + "-norep";
+  return ReadEntry(without_rep, [] {}) ? without_rep : term;
 }
 
 void InitColourPairs(const TerminalCaps& caps) {
@@ -115,8 +155,9 @@ std::FILE* OwnHandle(int fd, const char* mode) {
 
 // Everything that hands the terminal back at once, for the signal handlers.
 std::string RestoreBytes(const TerminalCaps& caps, const TerminalStrings& strings) {
-  // CAN first: it ends any sequence that was cut off halfway by a signal.
-  std::string r(1, '\x18');
+  // CAN first: it ends any sequence that was cut off halfway by a signal;
+  // a PC or BBS terminal would show it as an arrow.
+  std::string r = caps.shows_control_glyphs ? "" : "\x18";
   if (caps.mouse) r += kMouseOff;
   if (caps.linux_console) r += kLinuxToneReset;
   r += Cap("sgr0");
@@ -146,7 +187,9 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalOptions& op
     error = "TERM is not set: the terminal type is unknown";
     return nullptr;
   }
+  AddShippedTerminalTypes();
   if (!CanDrive(term, options.out_fd, kMinRows, error)) return nullptr;
+  const std::string entry = DrawingEntry(term);
   termios shell_modes;
   if (tcgetattr(options.in_fd, &shell_modes) != 0) {
     error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
@@ -172,7 +215,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalOptions& op
   // SIGWINCH to us.
   terminal_restore::Install(s->in_fd(), s->out_fd(), shell_modes, s->wake_write_.get());
   s->handlers_ = std::make_unique<RestoreHandlers>();
-  s->screen_.reset(newterm(term.c_str(), s->out_.get(), s->in_.get()));
+  s->screen_.reset(newterm(entry.c_str(), s->out_.get(), s->in_.get()));
   if (!s->screen_) {
     error = "unknown terminal type \"" + term + "\"";
     return nullptr;
@@ -190,8 +233,10 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalOptions& op
   mouseinterval(0);
 
   TerminalCaps& caps = s->caps_;
-  caps = DecideCaps(term, tigetnum("colors"), tigetnum("pairs"), HasCap("kmous"), HasCap("Ss"));
+  caps = DecideCaps(term, tigetnum("colors"), tigetnum("pairs"), HasCap("kmous"), HasCap("Ss"), HasCap("rep"));
   caps.charset = std::move(*charset);
+  if (const char* acsc = tigetstr("acsc"); acsc != nullptr && acsc != reinterpret_cast<const char*>(-1))
+    KeepControlBytesOut(caps.charset, acsc);
   InitColourPairs(caps);
 
   TerminalStrings& strings = s->strings_;
@@ -201,6 +246,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalOptions& op
   strings.beep_code = Cap("bel");
   if (strings.beep_code.empty()) strings.beep_code = "\a";
   terminal_restore::SetRestoreBytes(RestoreBytes(caps, strings));
+  terminal_restore::SetCursorBytes(strings.cursor_show + CursorShapeResetCode(caps.cursor_codes), strings.cursor_hide);
   std::string take_back = Cap("smcup");
   if (caps.mouse) take_back += kMouseOn;
   termios program_modes;

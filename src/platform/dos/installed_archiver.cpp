@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <array>
+#include "platform/base/program_directory.h"
 
 #ifndef QUELT_ARCHIVER_SUBDIR
 #define QUELT_ARCHIVER_SUBDIR "lib/quelt"
@@ -12,22 +12,12 @@ namespace quelt::dos {
 
 namespace {
 
-std::optional<std::string> OwnDirectory() {
-  std::array<char, 4096> buffer{};
-  ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return std::nullopt;
-  std::string path(buffer.data(), static_cast<std::size_t>(n));
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return std::nullopt;
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 bool IsProgram(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
 }  // namespace
 
 std::optional<std::string> InstalledArchiverDirectory() {
-  auto own = OwnDirectory();
+  auto own = ProgramDirectory();
   if (!own) return std::nullopt;
   // bin/.. is the prefix; its lib/quelt holds the archiver once installed.
   std::string prefix = *own;

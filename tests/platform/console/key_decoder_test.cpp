@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -111,6 +113,19 @@ std::vector<KeyCase> KeyCases() {
       cases.push_back({term, "Shift-TAB", "\x1b\t", keys::kShiftTab});
     }
   }
+  // ANSI.SYS sends extended keys as NUL and the scan code; cons25 sends DEL
+  // for Del and ^H for Backspace.
+  for (const auto& [bytes, code] : std::vector<std::pair<std::string, int>>{{std::string("\0K", 2), keys::kLeft},
+                                                                            {std::string("\0M", 2), keys::kRight},
+                                                                            {std::string("\0H", 2), keys::kUp},
+                                                                            {std::string("\0D", 2), keys::kF10},
+                                                                            {std::string("\0;", 2), keys::kF1},
+                                                                            {std::string("\0S", 2), keys::kDel},
+                                                                            {"\b", keys::kBackspace},
+                                                                            {"a", 'a'}})
+    cases.push_back({"ansi.sys", "NUL and scan code", bytes, code});
+  cases.push_back({"cons25", "Del", "\x7f", keys::kDel});
+  cases.push_back({"cons25", "Backspace", "\b", keys::kBackspace});
   return cases;
 }
 
@@ -269,7 +284,11 @@ INSTANTIATE_TEST_SUITE_P(
         TimedCase{"two ESC keys", {{"\x1b\x1b", 0}}, Keys({keys::kEsc, keys::kEsc})},
         TimedCase{"keys in one read", {{"\x1b[A\x1b[Bq", 0}}, Keys({keys::kUp, keys::kDown, 'q'})},
         TimedCase{"unknown sequence is dropped", {{"\x1b[99~x", 0}}, Keys({'x'})},
-        TimedCase{"UTF-8 split over reads", {{"\xc3", 0}, {"\xa9", 3}}, Keys({130})}));
+        TimedCase{"UTF-8 split over reads", {{"\xc3", 0}, {"\xa9", 3}}, Keys({130})},
+        TimedCase{"an unended reply ends when the input goes quiet",
+                  {{"\x1b]11;rgb:0/0/0", 0}, {"x", kDelay + 1}},
+                  Keys({'x'})},
+        TimedCase{"a reply split over reads", {{"\x1b]11;rgb:", 0}, {"0/0/0\x1b", 5}, {"\\x", 9}}, Keys({'x'})}));
 
 struct TypedCase {
   std::string utf8;
@@ -288,7 +307,7 @@ TEST_P(KeyDecoderTyped, TypedCharactersBecomeCp437) {
 INSTANTIATE_TEST_SUITE_P(Cases, KeyDecoderTyped,
                          ::testing::Values(TypedCase{"\xc3\xa9", Keys({130})},      // é
                                            TypedCase{"\xe2\x96\x91", Keys({176})},  // ░
-                                           TypedCase{"\xe2\x98\xba", Keys({1})},    // ☺
+                                           TypedCase{"\xe2\x8c\x82", Keys({127})},  // ⌂
                                            TypedCase{"\xc2\xa0", Keys({255})},      // no-break space
                                            TypedCase{"\xe2\x82\xac"
                                                      "a",
@@ -300,6 +319,139 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyDecoderTyped,
                                                      "c",
                                                      Keys({'c'})},  // not UTF-8
                                            TypedCase{"Gr\xc3\xbc\xc3\x9f", Keys({'G', 'r', 129, 225})}));
+
+// Characters whose CP437 codes are the control keys' codes (♪ is 13, ◘ 8,
+// ← 27) are not keys when typed or pasted, and forms of UTF-8 that RFC 3629
+// excludes decode to nothing: each case ends with an 'a' that must come
+// through alone.
+struct NoKeyCase {
+  const char* what;
+  std::string bytes;
+};
+
+TEST(KeyDecoderTyped, ControlGlyphsAndExcludedFormsAreNoKeys) {
+  for (const NoKeyCase& c : {
+           NoKeyCase{"smiley, code 1", "\xe2\x98\xba"},
+           NoKeyCase{"inverse bullet, code 8 (Backspace)", "\xe2\x97\x98"},
+           NoKeyCase{"circle, code 9 (TAB)", "\xe2\x97\x8b"},
+           NoKeyCase{"note, code 13 (Enter)", "\xe2\x99\xaa"},
+           NoKeyCase{"left arrow, code 27 (ESC)", "\xe2\x86\x90"},
+           NoKeyCase{"down triangle, code 31", "\xe2\x96\xbc"},
+           NoKeyCase{"overlong ESC in three bytes", "\xe0\x80\x9b"},
+           NoKeyCase{"overlong CR in three bytes", "\xe0\x80\x8d"},
+           NoKeyCase{"overlong ESC in two bytes", "\xc0\x9b"},
+           NoKeyCase{"overlong CR in two bytes", "\xc1\x8d"},
+           NoKeyCase{"overlong ESC in four bytes", "\xf0\x80\x80\x9b"},
+           NoKeyCase{"overlong e-acute in three bytes", "\xe0\x83\xa9"},
+           NoKeyCase{"a surrogate", "\xed\xa0\x80"},
+           NoKeyCase{"beyond U+10FFFF", "\xf4\x90\x80\x80"},
+           NoKeyCase{"a lead of no code point", "\xf5\x80\x80\x80"},
+           NoKeyCase{"U+0800, not in CP437", "\xe0\xa0\x80"},
+       }) {
+    KeyDecoder d;
+    EXPECT_EQ(DecodeAll(d, c.bytes + "a"), Keys({'a'})) << c.what;
+    // The same split before its last byte, the rest coming much later.
+    KeyDecoder split;
+    std::vector<Event> got;
+    split.Feed(c.bytes.substr(0, c.bytes.size() - 1), 0);
+    Drain(split, got);
+    split.Feed(c.bytes.substr(c.bytes.size() - 1) + "a", 60000);
+    Drain(split, got);
+    EXPECT_EQ(got, Keys({'a'})) << c.what << ", split";
+  }
+}
+
+// What the terminal sends on its own (colour and setting replies, 8-bit
+// controls) is never typed.
+struct ReplyCase {
+  const char* what;
+  std::string bytes;
+  std::vector<Event> events;
+  const char* charset = "utf8";  // or "latin1", "cp437"
+};
+
+std::array<std::int16_t, 128> HighBytes(const std::string& charset) {
+  std::array<std::int16_t, 128> codes{};
+  for (int b = 0x80; b < 0x100; ++b) {
+    std::int16_t code = -1;
+    if (charset == "cp437") code = static_cast<std::int16_t>(b);
+    if (charset == "latin1" && b == 0xE9) code = 130;  // é, the one letter the cases type
+    codes[static_cast<std::size_t>(b - 0x80)] = code;
+  }
+  return codes;
+}
+
+TEST(KeyDecoderReplies, TerminalRepliesAndEightBitControlsAreNotTyped) {
+  for (const ReplyCase& c : {
+           ReplyCase{"OSC colour reply ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\x", Keys({'x'})},
+           ReplyCase{"OSC colour reply ended by BEL", "\x1b]10;rgb:ffff/ffff/ffff\ax", Keys({'x'})},
+           ReplyCase{"OSC with UTF-8 inside", "\x1b]0;t\xc4\x9ctle\ax", Keys({'x'})},
+           ReplyCase{"DCS setting reply", "\x1bP1$r0m\x1b\\x", Keys({'x'})},
+           ReplyCase{"DCS capability reply", "\x1bP1+r436F=323536\x1b\\x", Keys({'x'})},
+           ReplyCase{"APC reply", "\x1b_Gi=1;OK\x1b\\x", Keys({'x'})},
+           ReplyCase{"a reply, then a key sequence", "\x1b]11;rgb:0/0/0\x1b\\\x1b[A", Keys({keys::kUp})},
+           ReplyCase{"a reply cut by a new sequence", "\x1b]11;rgb:0/0\x1b[Bx", Keys({keys::kDown, 'x'})},
+           ReplyCase{"OSC introducer alone is ESC and ]", "\x1b]", Keys({keys::kEsc, ']'})},
+           ReplyCase{"DCS introducer alone is Alt-P (scan code 25)", "\x1bP", Keys({keys::kExtendedBase + 25})},
+           ReplyCase{"an unended reply is swallowed", "\x1b]11;rgb:0/0/0", {}},
+           ReplyCase{"8-bit CSI as a UTF-8 character",
+                     "\xc2\x9b"
+                     "Ax",
+                     Keys({keys::kUp, 'x'})},
+           ReplyCase{"8-bit CSI as a lone byte in UTF-8",
+                     "\x9b"
+                     "1;5Dx",
+                     Keys({keys::kCtrlLeft, 'x'})},
+           ReplyCase{"8-bit CSI of an unknown sequence",
+                     "\x9b"
+                     "?62;c"
+                     "x",
+                     Keys({'x'})},
+           ReplyCase{"8-bit CSI on a Latin-1 terminal",
+                     "\x9b"
+                     "A\xe9",
+                     Keys({keys::kUp, 130}), "latin1"},
+           ReplyCase{"8-bit OSC on a Latin-1 terminal",
+                     "\x9d"
+                     "0;title\x9cx",
+                     Keys({'x'}), "latin1"},
+           ReplyCase{"8-bit SS3 on a Latin-1 terminal",
+                     "\x8f"
+                     "Px",
+                     Keys({keys::kF1, 'x'}), "latin1"},
+           ReplyCase{"0x9B is the cent sign in CP437",
+                     "\x9b"
+                     "A",
+                     Keys({155, 'A'}), "cp437"},
+           ReplyCase{"an overlong sequence is skipped to its end",
+                     "\x1b[" + std::string(3 * KeyDecoder::kMaxSequenceBytes, '1') + "mx", Keys({'x'})},
+       }) {
+    KeyDecoder d(KeyTableOf("xterm-256color"));
+    if (std::string(c.charset) != "utf8") d.ReadHighBytesAs(HighBytes(c.charset));
+    EXPECT_EQ(DecodeAll(d, c.bytes), c.events) << c.what;
+  }
+}
+
+// A sequence that never ends costs each byte a bounded amount of work and
+// memory: two megabytes of parameters, fed as a terminal's reads bring
+// them, leave nothing behind but the key after them.
+TEST(KeyDecoderReplies, AnEndlessSequenceIsSkippedAsItComes) {
+  KeyDecoder d;
+  std::vector<Event> got;
+  d.Feed("\x1b[", 0);
+  const std::string piece(4096, ';');
+  std::size_t most_buffered = 0;
+  for (int i = 0; i < 512; ++i) {
+    d.Feed(piece, 0);
+    Drain(d, got);
+    most_buffered = std::max(most_buffered, d.buffered());
+  }
+  d.Feed("m\r", 0);
+  Drain(d, got);
+  EXPECT_EQ(got, Keys({keys::kEnter}));
+  EXPECT_LE(most_buffered, piece.size());
+  EXPECT_TRUE(d.idle());
+}
 
 TEST(KeyDecoderMouse, SgrReportsBecomeMouseEvents) {
   KeyDecoder d;
@@ -387,8 +539,8 @@ std::vector<StreamCase> StreamCases() {
        "\x1b[<0;10;5M\x1b[<32;11;6M\x1b[<0;12;7m\x1b[<2;3;4M\x1b[<2;3;4m\x1b[M\x20\x2a\x25\x1b[M\x23\x2b\x25",
        {Event::Press(10, 5), Event::Move(11, 6), Event::Release(12, 7), Event::Press(3, 4, Event::Button::Right),
         Event::Release(3, 4, Event::Button::Right), Event::Press(10, 5), Event::Release(11, 5)}});
-  cases.push_back({"UTF-8 text", "", "\xc3\xa9\xe2\x96\x91\xe2\x98\xba\xc2\xa0Gr\xc3\xbc\xc3\x9f\xe2\x82\xac!",
-                   Keys({130, 176, 1, 255, 'G', 'r', 129, 225, '!'})});
+  cases.push_back({"UTF-8 text", "", "\xc3\xa9\xe2\x96\x91\xe2\x8c\x82\xc2\xa0Gr\xc3\xbc\xc3\x9f\xe2\x82\xac!",
+                   Keys({130, 176, 127, 255, 'G', 'r', 129, 225, '!'})});
   // Pasted text: ASCII comes as itself, CR and LF and TAB as their codes.
   StreamCase paste{"pasted text", "xterm-256color", "", {}};
   const std::string ascii = "FILE_ID.DIZ for the upload\r\n\tTabs, (brackets) [and] ~tildes~ OK\r\n";
@@ -407,6 +559,9 @@ std::vector<StreamCase> StreamCases() {
       mixed.events.push_back(e);
   }
   cases.push_back(std::move(mixed));
+  cases.push_back({"replies among keys", "xterm-256color",
+                   "\x1b]11;rgb:0000/0000/0000\x1b\\a\x1b[A\x1bP1$r0m\x1b\\b\x1b]10;rgb:1/2/3\ac\x1b[B\r",
+                   Keys({'a', keys::kUp, 'b', 'c', keys::kDown, keys::kEnter})});
   return cases;
 }
 

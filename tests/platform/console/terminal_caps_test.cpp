@@ -40,6 +40,27 @@ INSTANTIATE_TEST_SUITE_P(
                       CapsCase{"xterm-mono", -1, -1, true, false, 0, false, true, Codes::Decscusr},
                       CapsCase{"vt100", -1, -1, false, false, 0, false, false, Codes::None}));
 
+// The PC and BBS types show control bytes as graphics and get no REP even
+// where their entries have rep; every other type gets REP where it has it.
+struct PcAnsiCase {
+  const char* term;
+  bool has_rep;
+  bool shows_control_glyphs, rep_usable;
+};
+
+TEST(DecideCapsPcAnsi, ControlGlyphsAndRepFollowTheType) {
+  for (const PcAnsiCase& c :
+       {PcAnsiCase{"ansi", true, true, false}, PcAnsiCase{"ansi-m", true, true, false},
+        PcAnsiCase{"pcansi-25", false, true, false}, PcAnsiCase{"ansi.sys", false, true, false},
+        PcAnsiCase{"syncterm", true, true, false}, PcAnsiCase{"ansi-bbs", true, true, false},
+        PcAnsiCase{"xterm-256color", true, false, true}, PcAnsiCase{"linux", true, false, true},
+        PcAnsiCase{"screen-256color", false, false, false}, PcAnsiCase{"ansi-nt", false, false, false}}) {
+    const TerminalCaps caps = DecideCaps(c.term, 8, 64, false, false, c.has_rep);
+    EXPECT_EQ(caps.shows_control_glyphs, c.shows_control_glyphs) << c.term;
+    EXPECT_EQ(caps.rep_usable, c.rep_usable) << c.term;
+  }
+}
+
 TEST(TerminalColours, DosColoursMapToCursesColours) {
   const short expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int c = 0; c < 16; ++c) EXPECT_EQ(CursesColour(c), expected[c]) << c;

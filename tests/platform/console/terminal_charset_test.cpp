@@ -112,6 +112,26 @@ std::optional<char32_t> FakeKoi8Char(std::uint8_t b) {
   return std::nullopt;
 }
 
+// pcansi-25's alternate set sends control bytes for its arrows and the
+// diamond (+ as 0x10, - as 0x18, ` as 0x04): those glyphs take their ASCII
+// look; the letters it sends as CP437 graphics (0 as the full block) stay.
+TEST(CharsetGlyphs, AlternateLettersSentAsControlBytesTakeTheirAsciiLook) {
+  TerminalCharset cs = MakeTerminalCharset(Charset::Cp437);
+  KeepControlBytesOut(cs, "+\020,\021-\030.\0310\333`\004a\261q\304");
+  EXPECT_EQ(cs.glyphs[24], (Glyph{U'^', false}));  // ↑
+  EXPECT_EQ(cs.glyphs[25], (Glyph{U'v', false}));  // ↓
+  EXPECT_EQ(cs.glyphs[16], (Glyph{U'>', false}));  // ►
+  EXPECT_EQ(cs.glyphs[17], (Glyph{U'<', false}));  // ◄
+  EXPECT_EQ(cs.glyphs[4], (Glyph{U'+', false}));   // ♦
+  EXPECT_EQ(cs.glyphs[8], (Glyph{U'0', true}));    // ◘ as the full block
+  EXPECT_EQ(cs.glyphs[196], (Glyph{196, false}));  // ─ as its own code
+  for (const Glyph& g : cs.glyphs) {
+    if (!g.alternate) {
+      EXPECT_TRUE(g.ch >= 0x20 && g.ch != 0x7F) << static_cast<unsigned>(g.ch);
+    }
+  }
+}
+
 TEST(CharsetGlyphs, ALocalesOwnCharactersComeFirst) {
   const TerminalCharset t = MakeTerminalCharset(Charset::Locale, &FakeKoi8Byte, &FakeKoi8Char);
   EXPECT_EQ(t.glyphs[205], Byte(0xA1));

@@ -17,13 +17,21 @@
 #include "platform/console/terminal_console.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: terminal_console_child TERM [SIGNAL-TO-IGNORE]\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: terminal_console_child TERM [SIGNAL-TO-IGNORE | hidden-cursor | all-codes]...\n");
     return 2;
   }
-  // As a parent may leave a signal ignored for its child (nohup, a shell's
-  // background job).
-  if (argc == 3) signal(std::atoi(argv[2]), SIG_IGN);
+  bool hidden_cursor = false;
+  bool all_codes = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "hidden-cursor")
+      hidden_cursor = true;
+    else if (option == "all-codes")
+      all_codes = true;
+    else  // as a parent may leave a signal ignored for its child (nohup, a shell's background job)
+      signal(std::atoi(argv[i]), SIG_IGN);
+  }
   // The crash signals would leave core files behind.
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
@@ -37,6 +45,10 @@ int main(int argc, char** argv) {
     return 100;
   }
   console->video().at(1, 1) = quelt::console::Cell{'Q', 0x1F};
+  if (all_codes)
+    for (int code = 0; code < 256; ++code)
+      console->video().at(code % 80 + 1, code / 80 + 2) = quelt::console::Cell{static_cast<std::uint8_t>(code), 0x1F};
+  if (hidden_cursor) console->SetCursorShape(quelt::console::CursorShape::Hidden);
   console->PollEvent(0);
   if (write(3, "r", 1) != 1) return 101;
   close(3);

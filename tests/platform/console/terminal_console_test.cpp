@@ -206,6 +206,42 @@ TEST(TerminalConsole, ABurstSplitAcrossReadsWhileTheScreenIsSlowGivesEveryKeyWho
   EXPECT_EQ(console->PollEvent(2 * KeyDecoder::kDefaultEscapeDelayMs), std::nullopt);
 }
 
+// Each byte's time is when it came, also while the program pauses or plays
+// a tone: ESC typed then and a letter 400 ms later are ESC and the letter,
+// not Alt and the letter; ESC and the letter typed together stay Alt.
+TEST(TerminalConsole, KeysTypedDuringPausesAndTonesKeepTheirTimes) {
+  PtyScreen pty;
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  pty.Settle();
+  struct BusyCase {
+    const char* what;
+    void (*busy)(Console&);
+  };
+  for (const BusyCase& c : {BusyCase{"a pause", [](Console& con) { con.Wait(1500); }},
+                            BusyCase{"tones", [](Console& con) {
+                                       static constexpr Tone kTones[] = {{800, 750}, {600, 750}};
+                                       con.Play(kTones, SoundKind::Attention);
+                                     }}}) {
+    std::thread typist([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      pty.Type("\x1b");
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      pty.Type("d");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      pty.Type(
+          "\x1b"
+          "d");
+    });
+    c.busy(*console);
+    typist.join();
+    EXPECT_EQ(console->PollEvent(5000), Event::KeyCode(keys::kEsc)) << c.what;
+    EXPECT_EQ(console->PollEvent(5000), Event::KeyCode('d')) << c.what;
+    EXPECT_EQ(console->PollEvent(5000), Event::KeyCode(keys::kAltD)) << c.what;
+    EXPECT_EQ(console->PollEvent(2 * KeyDecoder::kDefaultEscapeDelayMs), std::nullopt) << c.what;
+  }
+}
+
 // Keys typed ahead while the program was busy are gone after
 // DiscardTypeAhead; a key typed afterwards is read.
 TEST(TerminalConsole, DiscardTypeAheadDropsWhatWaitsUnread) {
@@ -306,7 +342,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "it has 80 columns by 20 rows, and QUELT needs at least 80 columns by 25 rows"},
                       StartCase{"xterm-256color", 25, 79,
                                 "it has 79 columns by 25 rows, and QUELT needs at least 80 columns by 25 rows"},
-                      StartCase{"xterm-256color", 25, 80, nullptr}, StartCase{"tmux-256color", 40, 132, nullptr}),
+                      StartCase{"xterm-256color", 25, 80, nullptr}, StartCase{"tmux-256color", 40, 132, nullptr},
+                      // Types whose descriptions come with the program.
+                      StartCase{"syncterm", 25, 80, nullptr}, StartCase{"ansi-bbs", 25, 80, nullptr}),
     [](const auto& info) {
       std::string n =
           std::string(info.param.term) + "_" + std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
@@ -351,6 +389,30 @@ std::vector<std::u32string> ShownRows(const PtyScreen& pty, int rows) {
     shown.push_back(row.substr(first, row.find_last_not_of(U' ') - first + 1));
   }
   return shown;
+}
+
+// From one size too small to another: the message names the new size and
+// is broken between words to the new width.
+TEST(TerminalConsole, TheMessageFollowsEachSizeTooSmall) {
+  PtyScreen pty;
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  console->PollEvent(0);
+  pty.Settle();
+  pty.Resize(25, 79);
+  raise(SIGWINCH);  // the pty is not our controlling terminal, so no signal comes by itself
+  EXPECT_EQ(console->PollEvent(30), std::nullopt);
+  pty.Settle();
+  EXPECT_EQ(ShownRows(pty, 25),
+            (std::vector<std::u32string>{U"QUELT needs a terminal of at least 80 columns by 25 rows.",
+                                         U"This one has 79 columns by 25 rows.", U"Please make it larger."}));
+  pty.Resize(20, 40);
+  raise(SIGWINCH);
+  EXPECT_EQ(console->PollEvent(30), std::nullopt);
+  pty.Settle();
+  EXPECT_EQ(ShownRows(pty, 20),
+            (std::vector<std::u32string>{U"QUELT needs a terminal of at least 80", U"columns by 25 rows.",
+                                         U"This one has 40 columns by 20 rows.", U"Please make it larger."}));
 }
 
 TEST(TerminalConsole, ANarrowTerminalGetsTheMessageBrokenBetweenWords) {
@@ -457,13 +519,13 @@ TEST(TerminalConsole, ElsewhereAttentionRingsOnceAndClicksAreSilent) {
 // A process of its own that takes the terminal (its controlling terminal,
 // so that Ctrl-C signals it), shows 'Q' top left and waits for keys. It is
 // a program started afresh, not a fork of this one, which runs threads.
-pid_t StartChildConsole(PtyScreen& pty, const char* term = "xterm-256color", int ignored_signal = 0) {
+pid_t StartChildConsole(PtyScreen& pty, const char* term = "xterm-256color", std::vector<std::string> options = {}) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) return -1;
   const std::string program = std::string(QUELT_BIN_DIR) + "/terminal_console_child";
-  std::string ignored = std::to_string(ignored_signal);
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(term),
-                  ignored_signal != 0 ? ignored.data() : nullptr, nullptr};
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(term)};
+  for (std::string& o : options) argv.push_back(o.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_adddup2(&files, pty.slave(), 0);
@@ -479,7 +541,7 @@ pid_t StartChildConsole(PtyScreen& pty, const char* term = "xterm-256color", int
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t child = -1;
-  const int err = posix_spawn(&child, program.c_str(), &files, &attr, argv, environ);
+  const int err = posix_spawn(&child, program.c_str(), &files, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attr);
   close(ready[1]);
@@ -563,7 +625,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ignored, and the program goes on until a signal that does end it.
 TEST(TerminalSignals, ASignalIgnoredAtStartStaysIgnored) {
   PtyScreen pty;
-  const pid_t child = StartChildConsole(pty, "xterm-256color", SIGUSR1);
+  const pid_t child = StartChildConsole(pty, "xterm-256color", {std::to_string(SIGUSR1)});
   ASSERT_GT(child, 0);
   pty.Settle();
   kill(child, SIGUSR1);
@@ -606,6 +668,88 @@ TEST(TerminalSignals, StoppedProgramHandsTheTerminalBackAndTakesItBackWithARedra
   pty.Settle();
   EXPECT_FALSE(pty.alt_screen());
   ExpectShellModes(pty, shell, "after the end");
+}
+
+// A screen that hides the cursor hides it again when the program goes on
+// after a stop: the stop showed it for the shell.
+TEST(TerminalSignals, AfterAStopTheCursorIsHiddenAgainWhereTheScreenHidesIt) {
+  PtyScreen pty;
+  const pid_t child = StartChildConsole(pty, "xterm-256color", {"hidden-cursor"});
+  ASSERT_GT(child, 0);
+  pty.Settle();
+  EXPECT_FALSE(pty.cursor_visible());
+  for (int round = 1; round <= 2; ++round) {
+    kill(child, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status));
+    pty.Settle();
+    EXPECT_TRUE(pty.cursor_visible()) << "stopped, round " << round;
+    kill(child, SIGCONT);
+    for (int tries = 0; tries < 100 && !pty.alt_screen(); ++tries) pty.Settle();
+    pty.Settle();
+    EXPECT_TRUE(pty.alt_screen()) << "round " << round;
+    EXPECT_FALSE(pty.cursor_visible()) << "going on, round " << round;
+  }
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  pty.Settle();
+  EXPECT_TRUE(pty.cursor_visible());
+}
+
+// The control bytes a PC or BBS terminal acts on; every other one it shows
+// as a CP437 graphic, and none of those may stand for a character of ours.
+std::string ControlsShownAsGraphics(const std::string& sent) {
+  std::string found;
+  for (unsigned char b : sent)
+    if ((b < 0x20 || b == 0x7F) && b != 0x07 && b != 0x08 && b != 0x09 && b != 0x0A && b != 0x0D && b != 0x1B &&
+        found.find(static_cast<char>(b)) == std::string::npos)
+      found.push_back(static_cast<char>(b));
+  return found;
+}
+
+// Under pcansi-25 every code, the arrows and the other graphics of codes
+// 1-31 included, goes out without a control byte as its form, and so does
+// the handing back on a signal.
+TEST(TerminalSignals, APcAnsiTerminalGetsNoControlByteForAGraphic) {
+  PtyScreen pty(25, 80, false);
+  const pid_t child = StartChildConsole(pty, "pcansi-25", {"all-codes"});
+  ASSERT_GT(child, 0);
+  const std::string drawn = pty.Settle();
+  EXPECT_NE(drawn.find("\xdb"), std::string::npos);  // the full block goes as its CP437 code
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string restored = pty.Settle();
+  ASSERT_FALSE(restored.empty());
+  EXPECT_EQ(ControlsShownAsGraphics(drawn), "");
+  EXPECT_EQ(ControlsShownAsGraphics(restored), "");
+}
+
+// A run of one character goes out as that many characters, never as REP,
+// on the PC and BBS types (ansi's entry has rep; its clients and luit often
+// lack it).
+TEST(TerminalConsole, PcAnsiTypesGetNoRepeatCode) {
+  for (const char* term : {"ansi", "ansi-m", "pcansi-25", "ansi-bbs", "syncterm"}) {
+    PtyScreen pty(25, 80, false);
+    auto console = Open(pty, term);
+    ASSERT_TRUE(console);
+    pty.Settle();
+    for (int c = 1; c <= 80; ++c) console->video().at(c, 3) = Cell{178, 7};
+    for (int c = 1; c <= 40; ++c) console->video().at(c, 5) = Cell{'w', 0x1F};
+    console->PollEvent(0);
+    const std::string sent = pty.Settle();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\xb2'), 80) << term;
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 'w'), 40) << term;
+    for (std::size_t at = sent.find("\x1b["); at != std::string::npos; at = sent.find("\x1b[", at + 1)) {
+      std::size_t end = at + 2;
+      while (end < sent.size() && sent[end] >= '0' && sent[end] <= '9') ++end;
+      EXPECT_FALSE(end > at + 2 && end < sent.size() && sent[end] == 'b')
+          << term << ": " << sent.substr(at, end - at + 1);
+    }
+    EXPECT_EQ(ControlsShownAsGraphics(sent), "") << term;
+  }
 }
 
 TEST(TerminalConsole, HungUpTerminalEndsTheProgram) {
