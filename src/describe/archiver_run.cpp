@@ -46,6 +46,11 @@ ChosenArchiveState CompareChosenArchive(const std::optional<dos::FileIdentity>& 
   return *chosen == *now ? ChosenArchiveState::Unchanged : ChosenArchiveState::AnotherFile;
 }
 
+std::string ArchiveIdentityEntry(const dos::FileIdentity& archive) {
+  return std::string(kArchiveIdentityVariable) + "=" + std::to_string(archive.device) + ":" +
+         std::to_string(archive.inode);
+}
+
 std::string ArchiveChangedLine(std::string_view chosen_archive, ChosenArchiveState state) {
   std::string what(chosen_archive);
   switch (state) {
@@ -74,7 +79,9 @@ void RunArchiver(Program& p) {
     p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(ArchiveChangedLine(p.ChosenArchive, state)));
   } else {
     p.console.DiscardTypeAhead();  // keys typed while the description was written must not answer the archiver
-    dos::ChildResult result = p.dos.programs.Run(program, parameters);
+    // The name is looked up again where the archiver opens it: the file
+    // checked here goes with it, to be checked there under its lock.
+    dos::ChildResult result = p.dos.programs.Run(program, parameters, {ArchiveIdentityEntry(*p.ChosenArchiveFile)});
     if (auto line = ArchiverFailureLine(program, result))
       p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));
   }

@@ -221,3 +221,21 @@ def make_tempdir():
 
 def remove_tree(path):
     shutil.rmtree(path, ignore_errors=True)
+
+
+def slow_archiver(directory, bin_dir, seconds=2, started=None):
+    """An archiver slow to start, in `directory` (made if missing): a script
+    named pkzip that first touches `started` (when given), then sleeps, then
+    runs the built archiver with its arguments and environment. Returns the
+    directory."""
+    os.makedirs(directory, exist_ok=True)
+    real = os.path.join(os.path.abspath(bin_dir), "pkzip")
+    lines = ["#!/bin/sh"]
+    if started:
+        lines.append(f": > {_quote(started)}")
+    lines += [f"sleep {seconds}", f'exec {_quote(real)} "$@"']
+    script = os.path.join(directory, "pkzip")
+    with open(script, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    os.chmod(script, 0o755)
+    return directory
