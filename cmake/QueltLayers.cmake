@@ -4,7 +4,7 @@
 # include of a header from a layer above, or from a layer not linked, names
 # no file and fails to compile.
 #
-#   platform/base     texts, attribute bits, the program's end, unfinished saves
+#   platform/base     texts, attribute bits, the program's end
 #   platform/io       whole reads and writes, owned descriptors
 #   platform/dos      DOS services over POSIX                -> io, base
 #   platform/console  video memory, keys, terminal, headless -> io, base

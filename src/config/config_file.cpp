@@ -76,7 +76,9 @@ void SaveSettings(Program& p) {
   const std::array<std::string_view, 4> entries{p.Settings.ProgramPath, p.Settings.ArchiverPath,
                                                 p.Settings.AuthenticityVerification, p.Settings.DefaultZipComment};
   dos::TextFile file(p.dos);
-  Check(file.Create(name), kSaveCreate, file);
+  // QUELT.CFG is the sysop's own file: a link of that name is written
+  // through, as editors do, and stays a link.
+  Check(file.Create(name, io::LinkPolicy::WriteThroughLink), kSaveCreate, file);
   for (std::size_t i = 0; i < entries.size(); ++i) Check(file.WriteLine(entries[i]), kSaveWrite[i], file);
   Check(file.Close(), kSaveClose, file);
 }
