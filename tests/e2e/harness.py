@@ -83,6 +83,18 @@ class Tmux:
             time.sleep(0.05)
         raise AssertionError(f"{text!r} did not appear; screen:\n{self.screen()}")
 
+    def wait_for_words(self, text, timeout=30.0):
+        """Like wait_for, but however the terminal broke the line: the
+        screen and the text are compared without any blanks or line ends."""
+        want = "".join(text.split())
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            s = self.screen()
+            if want in "".join(s.split()):
+                return s
+            time.sleep(0.05)
+        raise AssertionError(f"{text!r} did not appear; screen:\n{self.screen()}")
+
     def wait_exit(self, timeout=30.0):
         deadline = time.time() + timeout
         while time.time() < deadline:

@@ -72,11 +72,8 @@ def run_and_change(area, started, change):
             assert time.time() < deadline, t.screen()
             time.sleep(0.02)
         change()
-        # However the terminal breaks the line: compared without any blanks.
-        while "Pressanykey" not in squeezed(t.screen()):
-            assert time.time() < deadline + 30, t.screen()
-            time.sleep(0.05)
-        assert "endedwithexitcode" in squeezed(t.screen()), t.screen()
+        screen = t.wait_for_words("Press any key")
+        assert "endedwithexitcode" in squeezed(screen), screen
         t.send("Enter")
         t.wait_for("Start Program")
         t.send("e")

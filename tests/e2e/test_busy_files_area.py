@@ -53,7 +53,7 @@ def choose_type_and_see(t, change, line):
     t.wait_for(TEXT)
     t.send("F10")
     # However the terminal breaks the line: compared without any blanks.
-    screen = t.wait_for("Press any key")
+    screen = t.wait_for_words("Press any key")
     assert "".join(line.split()) in "".join(screen.split()), screen
     assert "nothingwasadded" in "".join(screen.split()), screen
     t.send("Enter")
@@ -77,8 +77,10 @@ def alias_taken_by_a_sibling():
             archive_before = f.read()
         sibling = os.path.join(work, "My File")
         with Tmux([QUELT], cwd=start) as t:
+            # The archive is still there: the line says under which name.
             choose_type_and_see(t, lambda: os.mkdir(sibling),
-                                "The chosen archive " + dos_path(work) + "\\MYFILE~1\\TEST.ZIP no longer exists")
+                                "The name " + dos_path(work) + "\\MYFILE~1\\TEST.ZIP no longer names the chosen "
+                                "archive, which is now " + dos_path(work) + "\\MYFILE~2\\TEST.ZIP")
         assert os.listdir(sibling) == [], os.listdir(sibling)
         expect_description_in(start)
         # The chosen archive is byte for byte as it was, with no description.
