@@ -115,6 +115,21 @@ TEST_F(SharedAreaTest, ASecondSessionSaysWhyAndWaitsBeforeWritingTheDescription)
   EXPECT_EQ(drive.Read("LOCK.TXT"), "held\n");
 }
 
+// An area that may be written and entered but not read can't be locked (a
+// lock needs the directory open for reading): Start works there unlocked
+// rather than waiting for ever or failing.
+TEST_F(SharedAreaTest, AnAreaThatCannotBeReadIsWorkedInWithoutTheLock) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any directory";
+  fs::permissions(drive.path() / "area", fs::perms::owner_write | fs::perms::owner_exec);
+  bool busy_shown = false;
+  console.at_wait = [&] { busy_shown = busy_shown || BusyLineShown(); };
+  console.PushKey(keys::kEsc);
+  StartCommand(*program);
+  fs::permissions(drive.path() / "area", fs::perms::owner_all);
+  EXPECT_FALSE(busy_shown);
+  EXPECT_EQ(drive.Read("area/FILE_ID.DIZ"), "Compose your FILE_ID.DIZ text here.\r\n");
+}
+
 TEST(AreaLockTest, OneHolderAtATimeAndFreeAgainWhenReleased) {
   testing::TempDir area;
   const fs::path old = fs::current_path();
