@@ -122,7 +122,7 @@ class ArchiveKillTest : public ::testing::TestWithParam<Shape> {
     }
   }
   UpdateRequest Request(const fs::path& a) {
-    return UpdateRequest{a.filename().string(), a.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}};
+    return UpdateRequest{a.filename().string(), a.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}, {}};
   }
   // The killed run's archive: the readers see the old or the new one, and
   // the next run makes the new one. Then the old archive is put back.
