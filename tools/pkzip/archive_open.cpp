@@ -4,8 +4,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/io/durable_replace.h"
 
 namespace quelt::pkzip {
 namespace {
@@ -130,6 +134,18 @@ OpenOutcome OpenArchive(const std::string& path, const std::optional<ArchiveIden
   if (!held.directory.valid()) {
     why = "is in a directory that cannot be opened: " + Reason(errno) + unchanged;
     return OpenOutcome::Refused;
+  }
+  // What a killed run left beside the archive goes with the next run,
+  // whatever that run does; beside a linked archive's target too.
+  io::SweepLeftovers(held.directory.get());
+  if (S_ISLNK(link.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      std::string target(real);
+      std::free(real);
+      io::UniqueFd target_dir(::open(target.substr(0, std::max<std::size_t>(target.rfind('/'), 1)).c_str(),
+                                     O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (target_dir.valid()) io::SweepLeftovers(target_dir.get());
+    }
   }
   out = std::move(held);
   return OpenOutcome::Held;
