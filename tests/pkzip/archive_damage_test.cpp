@@ -126,9 +126,9 @@ TEST_F(ArchiveDamageTest, EverySingleByteDamageIsRefusedUntouchedOrUpdatedKeepin
   fs::copy_file(plain, updated);
   dir.Write("FILE_ID.DIZ", "An earlier description\r\n");
   ArchiveWriter w;
-  ASSERT_TRUE(
-      AddToArchive(UpdateRequest{"U", updated.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}, {}}, w)
-          .ok);
+  ASSERT_TRUE(AddToArchive(
+                  UpdateRequest{"U", updated.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}, {}}, w)
+                  .ok);
 
   int refused = 0, accepted = 0;
   for (const fs::path& p : {plain, updated}) {

@@ -256,7 +256,14 @@ std::string HardLinkRefusal(const UpdateRequest& r, const struct stat& st, bool 
   std::string layout = seven_zip      ? "7-Zip would read the old archive after an append"
                        : out_of_sight ? "its new central directory is too long to append safely"
                                       : "its comment hides an appended end record from libarchive";
-  std::string name = r.archive_label;
+  // The advice is a shell command on the host's path, quoted where needed.
+  std::string name = r.archive_path;
+  if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+") !=
+      std::string::npos) {
+    std::string quoted = "'";
+    for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    name = quoted + "'";
+  }
   return "has " + std::to_string(st.st_nlink) + " hard links, and this update must write it anew beside itself (" +
          layout + "), which would split it from its other names; give it a single name (cp " + name + " " + name +
          ".new && mv " + name + ".new " + name + ") and run again";
