@@ -102,6 +102,7 @@ Replacement& Replacement::operator=(Replacement&& o) noexcept {
   old_stat_ = o.old_stat_;
   has_old_ = std::exchange(o.has_old_, false);
   check_identity_ = std::exchange(o.check_identity_, false);
+  attributes_failed_ = std::exchange(o.attributes_failed_, false);
   unnamed_ = std::exchange(o.unnamed_, false);
   temp_name_ = std::exchange(o.temp_name_, std::string());
   return *this;
@@ -188,14 +189,16 @@ int Replacement::Begin(int dir_fd, std::string_view name, LinkPolicy policy, Rep
   // The attributes now, so that a file that can't keep them is refused
   // before any content is written; again at the commit, since a write
   // drops set-id bits and file capabilities.
-  if (int err = r.Prepare()) return err;
+  int err = r.Prepare();
   out = std::move(r);
-  return 0;
+  return err;
 }
 
 int Replacement::Prepare() {
   if (!has_old_) return 0;
-  return CopyFileAttributes(old_.get(), old_stat_, file_.get());
+  int err = CopyFileAttributes(old_.get(), old_stat_, file_.get());
+  attributes_failed_ = err != 0;
+  return err;
 }
 
 int Replacement::NameTemporary() {

@@ -55,6 +55,9 @@ class Replacement {
   // link is written through.
   int directory() const { return dir_.get(); }
   const std::string& name() const { return name_; }
+  // Whether the last failure was in giving the new file the old one's
+  // owner, group, mode, ACL or xattrs (Begin leaves that much in `out`).
+  bool attributes_failed() const { return attributes_failed_; }
 
   // Flushes the content, gives the file the old one's owner, group, mode,
   // ACL and xattrs, makes it NAME in one rename and flushes the directory.
@@ -76,9 +79,10 @@ class Replacement {
   UniqueFd old_;  // the file replaced (O_PATH), for its attributes
   struct stat old_stat_ {};
   bool has_old_ = false;
-  bool check_identity_ = false;  // the caller named the file it means to replace
-  bool unnamed_ = false;         // file_ is an O_TMPFILE without a name yet
-  std::string temp_name_;        // its temporary name in dir_, while it has one
+  bool check_identity_ = false;
+  bool attributes_failed_ = false;  // the caller named the file it means to replace
+  bool unnamed_ = false;            // file_ is an O_TMPFILE without a name yet
+  std::string temp_name_;           // its temporary name in dir_, while it has one
 };
 
 // Removes the names a killed writer left in the directory (kLeftoverPrefix,
