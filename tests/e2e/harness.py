@@ -235,6 +235,19 @@ def remove_tree(path):
     shutil.rmtree(path, ignore_errors=True)
 
 
+def file_tree(root):
+    """Every file and directory below root, with each file's bytes."""
+    found = {}
+    for d, dirs, files in os.walk(root):
+        for name in dirs:
+            found[os.path.relpath(os.path.join(d, name), root) + "/"] = None
+        for name in files:
+            p = os.path.join(d, name)
+            with open(p, "rb") as f:
+                found[os.path.relpath(p, root)] = f.read()
+    return found
+
+
 def slow_archiver(directory, bin_dir, seconds=2, started=None):
     """An archiver slow to start, in `directory` (made if missing): a script
     named pkzip that first touches `started` (when given), then sleeps, then

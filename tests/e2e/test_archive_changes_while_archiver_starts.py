@@ -9,7 +9,7 @@ import sys
 import time
 import zipfile
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree, slow_archiver, write_config
+from harness import Tmux, dos_path, file_tree as tree, make_tempdir, remove_tree, slow_archiver, write_config
 
 BIN = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
 QUELT = os.path.abspath(os.path.join(BIN, "quelt"))
@@ -20,18 +20,6 @@ SKIP = 77  # ctest counts this exit as skipped
 
 def squeezed(text):
     return "".join(text.split())
-
-
-def tree(root):
-    found = {}
-    for d, dirs, files in os.walk(root):
-        for name in dirs:
-            found[os.path.relpath(os.path.join(d, name), root) + "/"] = None
-        for name in files:
-            p = os.path.join(d, name)
-            with open(p, "rb") as f:
-                found[os.path.relpath(p, root)] = f.read()
-    return found
 
 
 def archiver_checks_identity():

@@ -9,24 +9,11 @@ import subprocess
 import sys
 import zipfile
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
+from harness import Tmux, dos_path, file_tree as tree, make_tempdir, remove_tree, write_config
 
 BIN = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
 QUELT = os.path.abspath(os.path.join(BIN, "quelt"))
 TEXT = "UPLOAD 2.0: a game checked by the sysop"  # longer than the default line it types over
-
-
-def tree(root):
-    """Every file and directory below root, with each file's bytes."""
-    found = {}
-    for d, dirs, files in os.walk(root):
-        for name in dirs:
-            found[os.path.relpath(os.path.join(d, name), root) + "/"] = None
-        for name in files:
-            p = os.path.join(d, name)
-            with open(p, "rb") as f:
-                found[os.path.relpath(p, root)] = f.read()
-    return found
 
 
 def lay_out(work, start):
