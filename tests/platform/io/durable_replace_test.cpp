@@ -69,7 +69,12 @@ class DurableReplaceTest : public ::testing::Test {
 TEST_F(DurableReplaceTest, ANewVersionTakesTheNameAndKeepsOwnerGroupModeAndXattrs) {
   auto p = dir.Write("DATA.TXT", "old");
   ASSERT_EQ(::chmod(p.c_str(), 0640), 0);
-  ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0) << "the tests run as root in CI";
+  // Only root may give a file away; run unprivileged, the file keeps its
+  // writer as owner and the rest is checked all the same.
+  const bool root = ::geteuid() == 0;
+  const uid_t owner = root ? 65534 : ::geteuid();
+  const gid_t group = root ? 65534 : ::getegid();
+  ASSERT_EQ(::chown(p.c_str(), owner, group), 0);
   ASSERT_EQ(::setxattr(p.c_str(), "user.origin", "upload", 6, 0), 0);
   struct stat before = Lstat(p);
   ASSERT_EQ(Replace("DATA.TXT", LinkPolicy::ReplaceLink, "new"), 0);
@@ -77,8 +82,8 @@ TEST_F(DurableReplaceTest, ANewVersionTakesTheNameAndKeepsOwnerGroupModeAndXattr
   EXPECT_EQ(dir.Read("DATA.TXT"), "new");
   EXPECT_NE(after.st_ino, before.st_ino);  // a new file, renamed in
   EXPECT_EQ(after.st_mode, before.st_mode);
-  EXPECT_EQ(after.st_uid, 65534u);
-  EXPECT_EQ(after.st_gid, 65534u);
+  EXPECT_EQ(after.st_uid, owner);
+  EXPECT_EQ(after.st_gid, group);
   char value[16] = {};
   EXPECT_EQ(::getxattr(p.c_str(), "user.origin", value, sizeof value), 6);
   EXPECT_STREQ(value, "upload");
