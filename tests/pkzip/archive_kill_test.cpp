@@ -210,7 +210,7 @@ TEST_P(ArchiveKillTest, KilledAtEveryWriteOrFlushTheReadersSeeTheOldOrTheNewArch
     if (GetParam().reach == Shape::HardLinked) {
       ASSERT_EQ(::link(copy.c_str(), (dir.path() / "COUNTLINK.ZIP").c_str()), 0);
     }
-    ASSERT_TRUE(AddToArchive(Request(copy), counter).ok);
+    ASSERT_EQ(AddToArchive(Request(copy), counter).ok, !GetParam().refused);
   }
   ASSERT_GE(counter.calls, GetParam().refused ? 0 : 2);
   for (int kill_at = 1; kill_at <= counter.calls; ++kill_at) {

@@ -193,7 +193,7 @@ TEST_P(ArchivePowerLossTest, EveryReaderSeesTheOldOrTheNewArchiveAfterALossAtAny
   std::mt19937 random(20261224);
   std::set<Bytes> images;
   for (std::size_t moment = 0; moment <= recorder.events.size(); ++moment)
-    for (const Bytes& image : ImagesAt(recorder.events, moment, st.st_ino, old_bytes, random, 12)) images.insert(image);
+    for (const Bytes& image : ImagesAt(recorder.events, moment, st.st_ino, old_bytes, random, 40)) images.insert(image);
   int states = 0, next_run_refused = 0;
   for (const Bytes& image : images) {
     if (image == old_bytes || image == new_bytes) continue;
