@@ -23,7 +23,7 @@ package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
                tmux zip unzip libarchive-tools
                file man-db groff-base mandoc lintian
-               ncurses-term locales p7zip-full strace
+               ncurses-term locales p7zip-full strace acl attr
                clang libclang-rt-dev)
 packages=("${run_packages[@]}")
 case "${1:-}" in

@@ -1,6 +1,7 @@
 #include "config/config_file.h"
 
 #include <array>
+#include <limits>
 #include <string>
 
 #include "config/config_screen.h"
@@ -26,8 +27,9 @@ constexpr std::array<CodeLocation, 4> kSaveWrite{
     {{0x12A4, 0x0189}, {0x12A4, 0x01B0}, {0x12A4, 0x01D7}, {0x12A4, 0x01FE}}};
 constexpr CodeLocation kSaveClose{0x12A4, 0x021D};
 
-// Each line is read into a text of this width; the entry keeps what fits.
-constexpr std::size_t kLineWidth = 79;
+// Each line is read whole: the directories keep it all (a cut path names
+// another directory), the two answers keep what fits.
+constexpr std::size_t kWholeLine = std::numeric_limits<std::size_t>::max();
 
 // The full path of the file the search finds, or nothing.
 std::optional<std::string> SearchConfig(Program& p) {
@@ -60,7 +62,7 @@ void LoadSettings(Program& p) {
   dos::TextFile file(p.dos);
   Check(file.OpenRead(p.ConfigPath), kLoadOpen, file);
   std::array<std::string, 4> lines;
-  for (std::size_t i = 0; i < lines.size(); ++i) Check(file.ReadLine(kLineWidth, lines[i]), kLoadRead[i], file);
+  for (std::size_t i = 0; i < lines.size(); ++i) Check(file.ReadLine(kWholeLine, lines[i]), kLoadRead[i], file);
   p.Settings.ProgramPath = lines[0];
   p.Settings.ArchiverPath = lines[1];
   p.Settings.AuthenticityVerification = lines[2];
@@ -70,11 +72,13 @@ void LoadSettings(Program& p) {
 
 void SaveSettings(Program& p) {
   // No backslash is added or removed: the directory is taken as entered.
-  const std::string name = p.Settings.ProgramPath.str() + "\\" + std::string(kConfigFileName);
+  const std::string name = p.Settings.ProgramPath + "\\" + std::string(kConfigFileName);
   const std::array<std::string_view, 4> entries{p.Settings.ProgramPath, p.Settings.ArchiverPath,
                                                 p.Settings.AuthenticityVerification, p.Settings.DefaultZipComment};
   dos::TextFile file(p.dos);
-  Check(file.Create(name), kSaveCreate, file);
+  // QUELT.CFG is the sysop's own file: a link of that name is written
+  // through, as editors do, and stays a link.
+  Check(file.Create(name, io::LinkPolicy::WriteThroughLink), kSaveCreate, file);
   for (std::size_t i = 0; i < entries.size(); ++i) Check(file.WriteLine(entries[i]), kSaveWrite[i], file);
   Check(file.Close(), kSaveClose, file);
 }

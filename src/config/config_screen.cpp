@@ -1,5 +1,6 @@
 #include "config/config_screen.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "config/config_file.h"
@@ -20,6 +21,8 @@ constexpr int kFieldColumn = 35;
 constexpr int kPromptColumn = 24;
 constexpr int kPromptRow = 13;
 constexpr int kPathWidth = 20;
+// What may be typed into a path field. A path loaded from QUELT.CFG that is
+// longer is held whole: the field scrolls over it, and F10 saves it as it is.
 constexpr int kPathLongest = 40;
 constexpr toolkit::CharRange kAnyCharacter{32, 255};
 
@@ -42,6 +45,11 @@ void DrawConfigScreen(Program& p) {
   toolkit::WriteCentred(vm, 20, ui::kWhiteOnBlue, "Press TAB to switch fields, F10 to save and ESC to quit");
 }
 
+std::unique_ptr<toolkit::TextField> PathField(int row, const std::string& path) {
+  const int longest = std::max(kPathLongest, static_cast<int>(path.size()));
+  return std::make_unique<toolkit::TextField>(kFieldColumn, row, kPathWidth, longest, kAnyCharacter, path);
+}
+
 template <typename F>
 void AddField(toolkit::FieldManager& form, std::unique_ptr<F> field, const char* label, const char* prompt) {
   field->SetLabel(label);
@@ -62,14 +70,8 @@ void ShowConfigScreen(Program& p) {
   ConfigForm.SetControlKeys(toolkit::StandardControlKeys());
   ConfigForm.SetColours(ui::FieldColoursFor(p.toolkit.colour()));
   config::Settings& s = p.Settings;
-  AddField(ConfigForm,
-           std::make_unique<toolkit::TextField>(kFieldColumn, 5, kPathWidth, kPathLongest, kAnyCharacter,
-                                                s.ProgramPath.str()),
-           "QUELT Path Name", "Enter QUELT.EXE Path, 40 chars Max");
-  AddField(ConfigForm,
-           std::make_unique<toolkit::TextField>(kFieldColumn, 7, kPathWidth, kPathLongest, kAnyCharacter,
-                                                s.ArchiverPath.str()),
-           "PKZip Path Name", "Enter PKZIP.EXE Path, 40 chars Max");
+  AddField(ConfigForm, PathField(5, s.ProgramPath), "QUELT Path Name", "Enter QUELT.EXE Path, 40 chars Max");
+  AddField(ConfigForm, PathField(7, s.ArchiverPath), "PKZip Path Name", "Enter PKZIP.EXE Path, 40 chars Max");
   AddField(ConfigForm,
            std::make_unique<toolkit::PictureField>(kFieldColumn, 9, "!", "YyNn", s.AuthenticityVerification.str()),
            "Y or N", "Enable Authenticity Verification?");

@@ -35,12 +35,15 @@ void DrawChooserScreen(Program& p) {
 // also when the run ends by an exception.
 class StartDirectoryKept {
  public:
-  explicit StartDirectoryKept(dos::Dos& dos) : dos_(dos), held_result_(dos.current_dir.Hold(held_)) {}
+  explicit StartDirectoryKept(dos::Dos& dos)
+      : dos_(dos), path_(dos.current_dir.Path()), held_result_(dos.current_dir.Hold(held_)) {}
   ~StartDirectoryKept() { GoBack(); }
   StartDirectoryKept(const StartDirectoryKept&) = delete;
   StartDirectoryKept& operator=(const StartDirectoryKept&) = delete;
 
   int held_result() const { return held_result_; }
+  // Its DOS path when it was held.
+  const std::string& path() const { return path_; }
   // 0, or the DOS error of the way back; only the first call goes back.
   int GoBack() {
     if (!gone_back_) back_result_ = dos_.current_dir.ReturnTo(held_);
@@ -50,6 +53,7 @@ class StartDirectoryKept {
 
  private:
   dos::Dos& dos_;
+  std::string path_;
   dos::HeldDirectory held_;
   int held_result_;
   bool gone_back_ = false;
@@ -60,6 +64,16 @@ class StartDirectoryKept {
 // found, or can't be made current again.
 constexpr dos::CodeLocation kNoteDirectory{0x1502, 0x0046};
 constexpr dos::CodeLocation kReturnToDirectory{0x1502, 0x00B3};
+
+// Ends the run when the directory Start began in can't be made current
+// again, naming it and why.
+void CheckWayBack(int error, const std::string& start_path) {
+  if (error == 0) return;
+  const char* why = error == dos::kAccessDenied
+                        ? "the directory Start began in may no longer be entered; nothing was written"
+                        : "the directory Start began in has been removed; nothing was written";
+  dos::RuntimeError(error, kReturnToDirectory, dos::RuntimeErrorExplanation(error, start_path, why));
+}
 
 }  // namespace
 
@@ -81,20 +95,31 @@ void ChooseArchive(Program& p) {
   // lands in a directory that has taken its DOS name meanwhile; when it is
   // gone the command stops before anything is written.
   StartDirectoryKept started_in(p.dos);
-  dos::Check(started_in.held_result(), kNoteDirectory);
+  if (int err = started_in.held_result())
+    dos::RuntimeError(err, kNoteDirectory,
+                      dos::RuntimeErrorExplanation(err, "The current directory", p.dos.current_dir.WhyNotFound()));
   const int end = list.Run();
   // While the list's directory is still current: the file the chosen entry
   // named when it was listed.
   const std::string path = list.HighlightedPath();
   std::optional<dos::FileIdentity> chosen_file;
-  if (!path.empty()) chosen_file = source.ListedFile(list.model().highlighted_entry().name);
+  dos::HeldFile held;
+  if (!path.empty()) {
+    const std::string& name = list.model().highlighted_entry().name;
+    chosen_file = source.ListedFile(name);
+    // Held by its name in the list's directory, which is current: its full
+    // path can already name another directory (a sibling that took its
+    // alias), and the user is told where the archive is now.
+    if (chosen_file) held.Hold(p.dos, name, *chosen_file);
+  }
   const int back = started_in.GoBack();
 
   list.RemoveWindow();
   p.ChosenArchive = path;
   if (end == keys::kEsc || p.ChosenArchive.empty() || end == keys::kF10) p.ArchiveQuit = true;
   p.ChosenArchiveFile = p.ArchiveQuit ? std::nullopt : chosen_file;
-  dos::Check(back, kReturnToDirectory);
+  p.ChosenArchiveHeld = p.ArchiveQuit ? dos::HeldFile() : std::move(held);
+  CheckWayBack(back, started_in.path());
 }
 
 }  // namespace quelt::describe

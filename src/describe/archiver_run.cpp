@@ -46,8 +46,18 @@ ChosenArchiveState CompareChosenArchive(const std::optional<dos::FileIdentity>& 
   return *chosen == *now ? ChosenArchiveState::Unchanged : ChosenArchiveState::AnotherFile;
 }
 
-std::string ArchiveChangedLine(std::string_view chosen_archive, ChosenArchiveState state) {
+std::string ArchiveIdentityEntry(const dos::FileIdentity& archive) {
+  return std::string(kArchiveIdentityVariable) + "=" + std::to_string(archive.device) + ":" +
+         std::to_string(archive.inode);
+}
+
+std::string ArchiveChangedLine(std::string_view chosen_archive, ChosenArchiveState state,
+                               const std::optional<std::string>& now_at) {
   std::string what(chosen_archive);
+  const bool moved = now_at && *now_at != chosen_archive;
+  if (moved && (state == ChosenArchiveState::Gone || state == ChosenArchiveState::AnotherFile))
+    return "The name " + what + " no longer names the chosen archive, which is now " + *now_at + "; nothing was added" +
+           std::string(kPressAnyKey);
   switch (state) {
     case ChosenArchiveState::Gone: what = "The chosen archive " + what + " no longer exists"; break;
     case ChosenArchiveState::NoneChosen: what += " named no archive when it was chosen"; break;
@@ -71,10 +81,13 @@ void RunArchiver(Program& p) {
   // never add to another one, and never make a new one.
   auto state = CompareChosenArchive(p.ChosenArchiveFile, p.dos.IdentifyFile(p.ChosenArchive));
   if (state != ChosenArchiveState::Unchanged) {
-    p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(ArchiveChangedLine(p.ChosenArchive, state)));
+    const auto now_at = p.ChosenArchiveHeld.WhereNow(p.dos);
+    p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(ArchiveChangedLine(p.ChosenArchive, state, now_at)));
   } else {
     p.console.DiscardTypeAhead();  // keys typed while the description was written must not answer the archiver
-    dos::ChildResult result = p.dos.programs.Run(program, parameters);
+    // The name is looked up again where the archiver opens it: the file
+    // checked here goes with it, to be checked there under its lock.
+    dos::ChildResult result = p.dos.programs.Run(program, parameters, {ArchiveIdentityEntry(*p.ChosenArchiveFile)});
     p.console.DiscardTypeAhead();  // and keys typed while it ran were meant for it, not for QUELT
     if (auto line = ArchiverFailureLine(program, result))
       p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));

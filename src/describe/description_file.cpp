@@ -34,7 +34,12 @@ void LoadDescriptionFile(Program& p) {
   dos::DirEntry entry;
   if (p.dos.finder.FindFirst(kDescriptionFileName, dos::kAnyAttribute, search, entry) != 0) return;
   dos::TextFile file(p.dos);
-  Check(file.OpenRead(kDescriptionFileName), kLoadOpen, file);
+  // The files area is written by uploaders too: a link named FILE_ID.DIZ is
+  // never read through (it could lead to any file this user may read) and
+  // counts as no description, as does an entry gone since the search.
+  const int opened = file.OpenRead(kDescriptionFileName, dos::TextFile::Links::NotFollowed);
+  if (opened == dos::kFileNotFound) return;
+  Check(opened, kLoadOpen, file);
   std::string line;
   for (auto& buffer_line : p.DescriptionLines) {
     Check(file.ReadLine(kDescriptionWidth, line), kLoadRead, file);
@@ -45,7 +50,9 @@ void LoadDescriptionFile(Program& p) {
 
 void SaveDescriptionFile(Program& p) {
   dos::TextFile file(p.dos);
-  Check(file.Create(kDescriptionFileName), kSaveCreate, file);
+  // A link of that name is replaced by a regular file; its target is never
+  // written, and the new file takes nothing from it.
+  Check(file.Create(kDescriptionFileName, io::LinkPolicy::ReplaceLink), kSaveCreate, file);
   for (const auto& line : p.DescriptionLines) {
     // An empty line leaves no trace in the file; the signal tells the user.
     if (line.empty())

@@ -4,6 +4,7 @@
 #include "config/line_ends_notice.h"
 #include "describe/archive_chooser.h"
 #include "describe/archiver_run.h"
+#include "describe/area_lock_wait.h"
 #include "describe/description_editor.h"
 #include "describe/description_file.h"
 
@@ -17,9 +18,14 @@ void StartCommand(Program& p) {
   LoadDescriptionFile(p);
   ChooseArchive(p);
   if (!p.ArchiveQuit) EditDescription(p);
+  // FILE_ID.DIZ is one name in the area: from the save until the archiver
+  // has read it, no other session may write it.
+  dos::AreaLock area;
+  TakeAreaLock(p, area);
   // Written also when the user left the chooser: the buffer as loaded.
   SaveDescriptionFile(p);
   if (!p.ArchiveQuit) RunArchiver(p);
+  area.Release();
   p.console.SetPointerVisible(false);
 }
 

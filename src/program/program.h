@@ -10,6 +10,7 @@
 #include "program/records/description_lines.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/held_file.h"
 #include "platform/base/fixed_text.h"
 #include "toolkit/toolkit.h"
 
@@ -38,6 +39,9 @@ struct Program {
   // file was chosen): the archiver runs only while ChosenArchive still names
   // that very file.
   std::optional<dos::FileIdentity> ChosenArchiveFile;
+  // That file, held, so that a name that no longer names it can say where
+  // it is now.
+  dos::HeldFile ChosenArchiveHeld;
   bool ArchiveQuit = false;
   // Application shell
   std::uint8_t MenuChoice = 0;

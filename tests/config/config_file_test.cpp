@@ -178,7 +178,9 @@ TEST_P(LoadSettingsTable, ReadsTheFourLines) {
   EXPECT_EQ(t.p().Settings.DefaultZipComment, c.comment) << c.what;
 }
 
-const std::string k30 = "C:\\A123456789012345678901234567";  // 30 characters
+const std::string k30 = "C:\\A123456789012345678901234567";                  // 30 characters
+const std::string k43 = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EXYZ";  // 43 characters
+const std::string k300 = "C:\\" + std::string(297, 'P');
 const std::string kLfOnly = "C:\\UTIL\nC:\\PKZIP\nY\nN\n" + std::string(80, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,7 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"lines after the fourth ignored", "a\r\nb\r\nc\r\nd\r\ne\r\n", "a", "b", "c", "d"},
         LoadCase{"30 characters: a directory keeps them, a Y/N entry 20", k30 + "\r\nC:\\B\r\n" + k30 + "\r\n" + k30,
                  k30, "C:\\B", k30.substr(0, 20), k30.substr(0, 20)},
-        LoadCase{"LF-only lines are one line", kLfOnly, kLfOnly.substr(0, 40), "", "", ""},
+        LoadCase{"LF-only lines are one line, kept whole", kLfOnly, kLfOnly, "", "", ""},
+        LoadCase{"43 and 300 characters: the directories keep them all", k43 + "\r\n" + k300 + "\r\nY\r\nN\r\n", k43,
+                 k300, "Y", "N"},
         LoadCase{"Ctrl-Z ends the text", "C:\\UTIL\r\nC:\\PK\x1aZIP\r\nY\r\n", "C:\\UTIL", "C:\\PK", "", ""},
         LoadCase{"an empty file", "", "", "", "", ""},
         LoadCase{"CR alone ends lines", "C:\\UTIL\rC:\\PKZIP\rY\rN\r", "C:\\UTIL", "C:\\PKZIP", "Y", "N"}),

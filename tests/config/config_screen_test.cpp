@@ -248,6 +248,8 @@ std::vector<PathLengthCase> PathLengthCases() {
   for (int field : {1, 2})
     for (bool loaded : {false, true})
       for (int length : {19, 20, 21, 39, 40}) cases.push_back({length, loaded, field});
+  // Longer than may be typed, but that is what the file holds: shown whole.
+  for (int field : {1, 2}) cases.push_back({43, true, field});
   return cases;
 }
 
@@ -397,6 +399,20 @@ TEST(ConfigScreenFile, F10WritesToProgramPathWhileConfigPathKeepsNamingTheFoundF
   EXPECT_EQ(t.drive.Read("UTIL/QUELT.CFG"), kStoredFile);
   EXPECT_EQ(t.drive.Read("QUELT.CFG"), "C:\\OTHER\r\nC:\\ARC\r\nN\r\nY\r\n");
   EXPECT_EQ(t.p().ConfigPath, "C:\\QUELT.CFG");
+}
+
+// A path longer than may be typed, written into QUELT.CFG by hand: the
+// field holds it whole, and F10 saves it as it is, never cut to 40 (a cut
+// path names another directory).
+TEST(ConfigScreenFile, F10SavesAPathLongerThanFortyWhole) {
+  const std::string forty_three = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EXYZ";
+  ASSERT_EQ(forty_three.size(), 43u);
+  TestProgram t;
+  t.drive.Write("QUELT.CFG", "C:\\\r\n" + forty_three + "\r\nN\r\nN\r\n");
+  t.console.PushKey(kF10);
+  ShowConfigScreen(t.p());
+  EXPECT_EQ(t.p().Settings.ArchiverPath, forty_three);
+  EXPECT_EQ(t.drive.Read("QUELT.CFG"), "C:\\\r\n" + forty_three + "\r\nN\r\nN\r\n");
 }
 
 TEST(ConfigScreenFile, F10RewritesTheFileFoundAlongPathAtProgramPath) {

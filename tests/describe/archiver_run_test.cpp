@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config_file.h"
 #include "pkzip/zip_fixture.h"
 #include "platform/console/headless_console.h"
 #include "platform/base/message_break.h"
@@ -223,6 +224,29 @@ INSTANTIATE_TEST_SUITE_P(
         if (c == ' ') c = '_';
       return n;
     });
+
+// An ArchiverPath of 43 characters whose first 40 name another directory
+// with an archiver of its own: read from QUELT.CFG, the whole path is run,
+// never the one at the cut.
+TEST_F(RunArchiverTest, ALongArchiverPathFromTheFileRunsItsOwnArchiverNeverTheOneAtFortyCharacters) {
+  const std::string decoy = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\E";
+  const std::string real = decoy + "XYZ";
+  ASSERT_EQ(decoy.size(), 40u);
+  ASSERT_EQ(real.size(), 43u);
+  for (const auto& [dir, mark] : {std::pair{"AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/E", "DECOY"},
+                                  std::pair{"AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EXYZ", "REAL"}}) {
+    auto script =
+        t.drive.Write(std::string(dir) + "/PKZIP.EXE", "#!/bin/sh\ntouch " + (t.drive.path() / mark).string() + "\n");
+    ::chmod(script.c_str(), 0755);
+  }
+  t.drive.Write("QUELT.CFG", "C:\\\r\n" + real + "\r\nN\r\nN\r\n");
+  t.p().ConfigPath = "C:\\QUELT.CFG";
+  config::LoadSettings(t.p());
+  RunArchiver(t.p());
+  EXPECT_TRUE(std::filesystem::exists(t.drive.path() / "REAL"));
+  EXPECT_FALSE(std::filesystem::exists(t.drive.path() / "DECOY"));
+  EXPECT_TRUE(t.console.lines_shown().empty());
+}
 
 TEST_F(RunArchiverTest, AnArchiveDeeperThan255CharactersIsPassedWhole) {
   InstallArchiver();

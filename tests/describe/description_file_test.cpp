@@ -131,6 +131,29 @@ TEST_F(DescriptionFileTest, ADanglingLinkNamedFileIdDizIsNoFileAndTheSaveReplace
   EXPECT_TRUE(std::filesystem::is_empty(t.drive.path() / "away"));
 }
 
+// A link to a readable file (an uploader's link to a file only the sysop
+// may read) counts as no description: nothing of the target is loaded, the
+// save replaces the link with a regular file of the buffer's lines and its
+// own mode, and the target keeps its bytes and mode.
+TEST_F(DescriptionFileTest, ALinkNamedFileIdDizIsNeverReadOrWrittenThrough) {
+  auto secret = t.drive.Write("etc/shadow", "root:$6$secret:19000::::::\r\nsecond line\r\n");
+  fs::permissions(secret, fs::perms::owner_read);
+  for (bool relative : {false, true}) {
+    fs::remove(t.drive.path() / "FILE_ID.DIZ");
+    fs::create_symlink(relative ? fs::path("etc/shadow") : secret, t.drive.path() / "FILE_ID.DIZ");
+    SetBuffer(t.p(), {"kept"});
+    ResetFirstLine(t.p());
+    LoadDescriptionFile(t.p());
+    EXPECT_EQ(Buffer(t.p()), Padded({kDefault})) << "relative " << relative;
+    SaveDescriptionFile(t.p());
+    EXPECT_FALSE(fs::is_symlink(t.drive.path() / "FILE_ID.DIZ"));
+    EXPECT_EQ(t.drive.Read("FILE_ID.DIZ"), std::string(kDefault) + "\r\n");
+    EXPECT_NE(fs::status(t.drive.path() / "FILE_ID.DIZ").permissions(), fs::perms::owner_read);
+    EXPECT_EQ(t.drive.Read("etc/shadow"), "root:$6$secret:19000::::::\r\nsecond line\r\n");
+    EXPECT_EQ(fs::status(secret).permissions() & fs::perms::all, fs::perms::owner_read);
+  }
+}
+
 TEST_F(DescriptionFileTest, ADirectoryNamedFileIdDizStopsWith5) {
   fs::create_directories(t.drive.path() / "FILE_ID.DIZ");
   ProgramEnd end = EndOf([&] { LoadDescriptionFile(t.p()); });

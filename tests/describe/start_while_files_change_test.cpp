@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "program/program.h"
@@ -104,8 +106,8 @@ TEST_F(StartWhileFilesChange, WithNothingChangedTheArchiverRunsInTheStartingDire
 
 // "My File" sorts before "My Files" and takes its alias MYFILE~1 while the
 // list is shown: the description still goes into the directory the user
-// started in, and the name chosen, which now names nothing, is never handed
-// to the archiver.
+// started in, the name chosen, which now names nothing, is never handed to
+// the archiver, and the line says where the archive is now.
 TEST_F(StartWhileFilesChange, ASiblingThatTakesTheAliasGetsNothing) {
   console.ChangeBefore(1, [&] { fs::create_directories(Area("My File")); });
   StartAndChoose();
@@ -114,8 +116,10 @@ TEST_F(StartWhileFilesChange, ASiblingThatTakesTheAliasGetsNothing) {
   EXPECT_TRUE(fs::is_empty(Area("My File")));
   EXPECT_EQ(drive.Read("srv/files/My Files/TEST.ZIP"), "the chosen archive");
   EXPECT_FALSE(fs::exists(drive.path() / "RAN"));
-  EXPECT_EQ(ShownLines(), std::vector<std::string>{"The chosen archive C:\\SRV\\FILES\\MYFILE~1\\TEST.ZIP no longer "
-                                                   "exists; nothing was added. Press any key."});
+  // The archive is still there, under the name its directory has now.
+  EXPECT_EQ(ShownLines(), std::vector<std::string>{"The name C:\\SRV\\FILES\\MYFILE~1\\TEST.ZIP no longer names the "
+                                                   "chosen archive, which is now C:\\SRV\\FILES\\MYFILE~2\\TEST.ZIP; "
+                                                   "nothing was added. Press any key."});
 }
 
 struct ArchiveChange {
@@ -188,6 +192,94 @@ TEST_F(StartWhileFilesChange, AStartingDirectoryRemovedDuringTheChoiceStopsBefor
   EXPECT_FALSE(fs::exists(drive.path() / "SUB/FILE_ID.DIZ"));
   EXPECT_FALSE(fs::exists(drive.path() / "RAN"));
 }
+
+// Each message names what failed. A case arranges the drive and the keys,
+// then Start runs; the message is the line shown, or the words under the
+// run-time error report.
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct NamedFailure {
+  std::string what;
+  void (*arrange)(ChangingConsole& console, const fs::path& root);
+  std::string message;
+  bool ends;  // the run ends with the report (else a line waits for a key)
+  // What a failure names the case by, instead of its bytes.
+  friend void PrintTo(const NamedFailure& c, std::ostream* os) { *os << c.what; }
+};
+
+class MessagesNameWhatFailed : public StartWhileFilesChange, public ::testing::WithParamInterface<NamedFailure> {};
+
+TEST_P(MessagesNameWhatFailed, InWords) {
+  GetParam().arrange(console, drive.path());
+  if (GetParam().ends) {
+    ProgramEnd end = testing::EndOf([&] { StartCommand(*program); });
+    EXPECT_EQ(end.exit_code, 3);
+    EXPECT_EQ(end.explanation, GetParam().message);
+  } else {
+    StartCommand(*program);
+    EXPECT_EQ(ShownLines(), std::vector<std::string>{GetParam().message});
+  }
+  EXPECT_FALSE(fs::exists(drive.path() / "RAN"));
+  // A tree deeper than a host path can name is removed by a walk of its own.
+  fs::current_path(drive.path());
+  if (fs::exists(drive.path() / "deep")) {
+    EXPECT_EQ(std::system(("rm -rf '" + (drive.path() / "deep").string() + "'").c_str()), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessagesNameWhatFailed,
+    ::testing::Values(
+        NamedFailure{"an_upload_takes_the_archive_alias",
+                     [](ChangingConsole& console, const fs::path& root) {
+                       const fs::path area = root / "srv/files/My Files";
+                       WriteFile(area / "Sysop Utilities 2024.zip", "the chosen archive");
+                       // SYSOPU~1.ZIP, below TEST.ZIP; the upload comes while the user types.
+                       console.PushKeys({keys::kDown, keys::kEnter});
+                       console.ChangeBefore(3, [area] { WriteFile(area / "Sysop U 2000.zip", "an upload"); });
+                       console.Type("x").PushKey(keys::kF10).PushKey(' ');
+                     },
+                     "The name C:\\SRV\\FILES\\MYFILE~1\\SYSOPU~1.ZIP no longer names the chosen archive, which is "
+                     "now C:\\SRV\\FILES\\MYFILE~1\\SYSOPU~2.ZIP; nothing was added. Press any key.",
+                     false},
+        NamedFailure{"the_way_back_to_the_start_fails",
+                     [](ChangingConsole& console, const fs::path& root) {
+                       const fs::path area = root / "srv/files/My Files";
+                       WriteFile(area / "SUB/OTHER.ZIP", "another");
+                       console.PushKeys({keys::kDown, keys::kDown, keys::kEnter, keys::kDown});
+                       console.ChangeBefore(4, [area, root] {
+                         fs::rename(area / "SUB", root / "SUB");
+                         fs::remove_all(area);
+                       });
+                       console.PushKey(keys::kEnter);
+                     },
+                     "C:\\SRV\\FILES\\MYFILE~1: no such directory (the directory Start began in has been removed; "
+                     "nothing was written)",
+                     true},
+        NamedFailure{"the_start_directory_is_gone",
+                     [](ChangingConsole& console, const fs::path& root) {
+                       fs::remove_all(root / "srv/files/My Files");
+                       console.PushKey(keys::kEsc);
+                     },
+                     "The current directory: no such directory (it has been removed)", true},
+        NamedFailure{"the_start_directory_lies_deeper_than_a_path_may_reach",
+                     [](ChangingConsole& console, const fs::path& root) {
+                       fs::current_path(root);
+                       fs::create_directory("deep");
+                       fs::current_path("deep");
+                       for (int i = 0; i < 24; ++i) {
+                         fs::create_directory(std::string(200, 'd'));
+                         fs::current_path(std::string(200, 'd'));
+                       }
+                       console.PushKey(keys::kEsc);
+                     },
+                     "The current directory: no such directory (it lies deeper than the 4096 bytes a path may hold "
+                     "on this host)",
+                     true}),
+    [](const auto& info) { return info.param.what; });
 
 }  // namespace
 }  // namespace quelt::describe

@@ -83,6 +83,18 @@ class Tmux:
             time.sleep(0.05)
         raise AssertionError(f"{text!r} did not appear; screen:\n{self.screen()}")
 
+    def wait_for_words(self, text, timeout=30.0):
+        """Like wait_for, but however the terminal broke the line: the
+        screen and the text are compared without any blanks or line ends."""
+        want = "".join(text.split())
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            s = self.screen()
+            if want in "".join(s.split()):
+                return s
+            time.sleep(0.05)
+        raise AssertionError(f"{text!r} did not appear; screen:\n{self.screen()}")
+
     def wait_exit(self, timeout=30.0):
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -221,3 +233,34 @@ def make_tempdir():
 
 def remove_tree(path):
     shutil.rmtree(path, ignore_errors=True)
+
+
+def file_tree(root):
+    """Every file and directory below root, with each file's bytes."""
+    found = {}
+    for d, dirs, files in os.walk(root):
+        for name in dirs:
+            found[os.path.relpath(os.path.join(d, name), root) + "/"] = None
+        for name in files:
+            p = os.path.join(d, name)
+            with open(p, "rb") as f:
+                found[os.path.relpath(p, root)] = f.read()
+    return found
+
+
+def slow_archiver(directory, bin_dir, seconds=2, started=None):
+    """An archiver slow to start, in `directory` (made if missing): a script
+    named pkzip that first touches `started` (when given), then sleeps, then
+    runs the built archiver with its arguments and environment. Returns the
+    directory."""
+    os.makedirs(directory, exist_ok=True)
+    real = os.path.join(os.path.abspath(bin_dir), "pkzip")
+    lines = ["#!/bin/sh"]
+    if started:
+        lines.append(f": > {_quote(started)}")
+    lines += [f"sleep {seconds}", f'exec {_quote(real)} "$@"']
+    script = os.path.join(directory, "pkzip")
+    with open(script, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    os.chmod(script, 0o755)
+    return directory

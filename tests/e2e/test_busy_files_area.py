@@ -9,24 +9,11 @@ import subprocess
 import sys
 import zipfile
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
+from harness import Tmux, dos_path, file_tree as tree, make_tempdir, remove_tree, write_config
 
 BIN = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
 QUELT = os.path.abspath(os.path.join(BIN, "quelt"))
 TEXT = "UPLOAD 2.0: a game checked by the sysop"  # longer than the default line it types over
-
-
-def tree(root):
-    """Every file and directory below root, with each file's bytes."""
-    found = {}
-    for d, dirs, files in os.walk(root):
-        for name in dirs:
-            found[os.path.relpath(os.path.join(d, name), root) + "/"] = None
-        for name in files:
-            p = os.path.join(d, name)
-            with open(p, "rb") as f:
-                found[os.path.relpath(p, root)] = f.read()
-    return found
 
 
 def lay_out(work, start):
@@ -53,7 +40,7 @@ def choose_type_and_see(t, change, line):
     t.wait_for(TEXT)
     t.send("F10")
     # However the terminal breaks the line: compared without any blanks.
-    screen = t.wait_for("Press any key")
+    screen = t.wait_for_words("Press any key")
     assert "".join(line.split()) in "".join(screen.split()), screen
     assert "nothingwasadded" in "".join(screen.split()), screen
     t.send("Enter")
@@ -77,8 +64,10 @@ def alias_taken_by_a_sibling():
             archive_before = f.read()
         sibling = os.path.join(work, "My File")
         with Tmux([QUELT], cwd=start) as t:
+            # The archive is still there: the line says under which name.
             choose_type_and_see(t, lambda: os.mkdir(sibling),
-                                "The chosen archive " + dos_path(work) + "\\MYFILE~1\\TEST.ZIP no longer exists")
+                                "The name " + dos_path(work) + "\\MYFILE~1\\TEST.ZIP no longer names the chosen "
+                                "archive, which is now " + dos_path(work) + "\\MYFILE~2\\TEST.ZIP")
         assert os.listdir(sibling) == [], os.listdir(sibling)
         expect_description_in(start)
         # The chosen archive is byte for byte as it was, with no description.

@@ -2,9 +2,13 @@
 // renames, and at random moments, on archives whose tail after the old end
 // record is short (100 entries) and long enough to push the old end record
 // out of readers' sight (4,000 entries; a comment of 65,535 bytes, both
-// rewritten beside themselves and renamed over): after each kill
-// unzip and Python's zipfile read the old archive or the new one, and the
-// next run leaves exactly the archive an uninterrupted run makes.
+// rewritten beside themselves and renamed over), with the old description
+// first (rewritten for 7-Zip), hard-linked (appended to, or refused where a
+// rewrite is needed) and reached through a symbolic link (rewritten at the
+// target): after each kill unzip, Python's zipfile, bsdtar and 7-Zip read the
+// old archive or the new one, and the next run leaves exactly the archive an
+// uninterrupted run makes. Signals a process can catch wait until the
+// archive is in one state or the other.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -55,6 +59,14 @@ class CallKillingWriter : public ArchiveWriter {
     Enter();
     return ArchiveWriter::Copy(from_fd, from, to_fd, to, length);
   }
+  int Commit(io::Replacement& r) override {
+    Enter();
+    return ArchiveWriter::Commit(r);
+  }
+  int CommitIfAbsent(io::Replacement& r) override {
+    Enter();
+    return ArchiveWriter::CommitIfAbsent(r);
+  }
 
  private:
   void Enter() {
@@ -79,6 +91,14 @@ class CountingWriter : public ArchiveWriter {
     ++calls;
     return ArchiveWriter::Copy(from_fd, from, to_fd, to, length);
   }
+  int Commit(io::Replacement& r) override {
+    ++calls;
+    return ArchiveWriter::Commit(r);
+  }
+  int CommitIfAbsent(io::Replacement& r) override {
+    ++calls;
+    return ArchiveWriter::CommitIfAbsent(r);
+  }
   int calls = 0;
 };
 
@@ -86,6 +106,9 @@ struct Shape {
   std::string name;
   int entries;
   int comment;  // bytes of archive comment
+  enum Reach { Plain, HardLinked, Symlinked } reach = Plain;
+  bool diz_first = false;  // the old description is the first entry
+  bool refused = false;    // the update is refused, the archive left as it is
 };
 
 class ArchiveKillTest : public ::testing::TestWithParam<Shape> {
@@ -94,35 +117,49 @@ class ArchiveKillTest : public ::testing::TestWithParam<Shape> {
     dir.Write("FILE_ID.DIZ", "The description\r\nin two lines\r\n");
     std::system(("touch -d '2025-01-02 03:04:06' " + Quote((dir.path() / "FILE_ID.DIZ").string())).c_str());
     archive = dir.path() / "TEST.ZIP";
+    auto made = archive;
+    if (GetParam().reach == Shape::Symlinked) {
+      fs::create_directories(dir.path() / "store");
+      made = dir.path() / "store" / "REAL.ZIP";
+      fs::create_symlink("store/REAL.ZIP", archive);
+    }
     int status = 0;
-    // An old description in the middle, so the update replaces it.
+    // An old description in the middle (or first), so the update replaces it.
     Capture(
         "python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
         "    n = int(sys.argv[2])\n"
+        "    at = 0 if sys.argv[4] == '1' else n // 2\n"
         "    for i in range(n):\n"
+        "        if i == at: z.writestr('FILE_ID.DIZ', b'old description')\n"
         "        z.writestr('a/long/directory/name/file%05d.txt' % i, b'x' * (i % 7))\n"
-        "        if i == n // 2: z.writestr('FILE_ID.DIZ', b'old description')\n"
         "    z.comment = bytes(i % 251 for i in range(int(sys.argv[3])))\" " +
-            Quote(archive.string()) + " " + std::to_string(GetParam().entries) + " " +
-            std::to_string(GetParam().comment),
+            Quote(made.string()) + " " + std::to_string(GetParam().entries) + " " + std::to_string(GetParam().comment) +
+            " " + (GetParam().diz_first ? "1" : "0"),
         &status);
     ASSERT_EQ(status, 0);
+    if (GetParam().reach == Shape::HardLinked) {
+      ASSERT_EQ(::link(archive.c_str(), (dir.path() / "LINK.ZIP").c_str()), 0);
+    }
     old_bytes = ReadBytes(archive);
     auto reference = dir.path() / "REF.ZIP";
     fs::copy_file(archive, reference);
+    if (GetParam().reach == Shape::HardLinked) {
+      ASSERT_EQ(::link(reference.c_str(), (dir.path() / "REFLINK.ZIP").c_str()), 0);
+    }
     ArchiveWriter w;
-    ASSERT_TRUE(AddToArchive(Request(reference), w).ok);
+    ASSERT_EQ(AddToArchive(Request(reference), w).ok, !GetParam().refused);
     new_bytes = ReadBytes(reference);
-    for (Reader r : {Reader::Unzip, Reader::Python}) {
+    for (Reader r : kAllReaders) {
       old_views[r] = ReaderView(r, archive);
       new_views[r] = ReaderView(r, reference);
-      ASSERT_NE(old_views[r], "error");
-      ASSERT_NE(new_views[r], "error");
-      ASSERT_NE(old_views[r], new_views[r]);
+      ASSERT_NE(old_views[r], "error") << ReaderName(r);
+      ASSERT_NE(new_views[r], "error") << ReaderName(r);
+      ASSERT_EQ(old_views[r] == new_views[r], GetParam().refused) << ReaderName(r);
     }
   }
   UpdateRequest Request(const fs::path& a) {
-    return UpdateRequest{a.filename().string(), a.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}};
+    return UpdateRequest{
+        a.filename().string(), a.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}, {}};
   }
   // The killed run's archive: the readers see the old or the new one, and
   // the next run makes the new one. Then the old archive is put back.
@@ -134,7 +171,7 @@ class ArchiveKillTest : public ::testing::TestWithParam<Shape> {
       ++in_between;
       ASSERT_GE(now.size(), old_bytes.size()) << what;
       EXPECT_TRUE(std::equal(old_bytes.begin(), old_bytes.end(), now.begin())) << what;
-      for (Reader r : {Reader::Unzip, Reader::Python}) {
+      for (Reader r : kAllReaders) {
         std::string view = ReaderView(r, archive);
         EXPECT_TRUE(view == old_views[r] || view == new_views[r]) << what << ": " << ReaderName(r) << " read " << view;
       }
@@ -142,9 +179,19 @@ class ArchiveKillTest : public ::testing::TestWithParam<Shape> {
     if (now != new_bytes) {
       ArchiveWriter w;
       UpdateResult r = AddToArchive(Request(archive), w);
-      EXPECT_TRUE(r.ok) << what << ": " << (r.lines.empty() ? "" : r.lines.back());
+      EXPECT_EQ(r.ok, !GetParam().refused) << what << ": " << (r.lines.empty() ? "" : r.lines.back());
       EXPECT_EQ(ReadBytes(archive), new_bytes) << what;
     }
+    // The links are as they were, and nothing is left beside the archive.
+    if (GetParam().reach == Shape::Symlinked) {
+      EXPECT_TRUE(fs::is_symlink(archive)) << what;
+    }
+    if (GetParam().reach == Shape::HardLinked) {
+      EXPECT_EQ(ReadBytes(dir.path() / "LINK.ZIP"), ReadBytes(archive)) << what;
+    }
+    for (const auto& e :
+         fs::directory_iterator(GetParam().reach == Shape::Symlinked ? dir.path() / "store" : dir.path()))
+      EXPECT_FALSE(e.path().filename().string().starts_with(".quelt-tmp-")) << what << ": " << e.path();
     WriteBytes(archive, old_bytes);
   }
 
@@ -160,9 +207,12 @@ TEST_P(ArchiveKillTest, KilledAtEveryWriteOrFlushTheReadersSeeTheOldOrTheNewArch
   {
     auto copy = dir.path() / "COUNT.ZIP";
     fs::copy_file(archive, copy);
-    ASSERT_TRUE(AddToArchive(Request(copy), counter).ok);
+    if (GetParam().reach == Shape::HardLinked) {
+      ASSERT_EQ(::link(copy.c_str(), (dir.path() / "COUNTLINK.ZIP").c_str()), 0);
+    }
+    ASSERT_EQ(AddToArchive(Request(copy), counter).ok, !GetParam().refused);
   }
-  ASSERT_GE(counter.calls, 2);
+  ASSERT_GE(counter.calls, GetParam().refused ? 0 : 2);
   for (int kill_at = 1; kill_at <= counter.calls; ++kill_at) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -179,7 +229,8 @@ TEST_P(ArchiveKillTest, KilledAtEveryWriteOrFlushTheReadersSeeTheOldOrTheNewArch
 }
 
 TEST_P(ArchiveKillTest, TheBuiltArchiverKilledAtEachWriteFlushLinkOrRenameByStrace) {
-  for (const char* call : {"pwrite64", "copy_file_range", "fdatasync", "ftruncate", "linkat", "rename"}) {
+  for (const char* call : {"pwrite64", "copy_file_range", "fdatasync", "fsync", "ftruncate", "linkat", "renameat",
+                           "rename", "fchown", "fsetxattr"}) {
     for (int when = 1; when <= 3; ++when) {
       int status = 0;
       // Under strace the leak checker cannot stop the traced program's
@@ -194,6 +245,29 @@ TEST_P(ArchiveKillTest, TheBuiltArchiverKilledAtEachWriteFlushLinkOrRenameByStra
   }
 }
 
+TEST_P(ArchiveKillTest, ASignalTheArchiverCanCatchWaitsUntilTheArchiveIsTheOldOrTheNewOne) {
+  // A hang-up from a dropped line, or TERM, delivered as the run enters a
+  // call that changes the archive: the run ends as the signal says, but
+  // only with the archive whole, byte for byte the old or the new one.
+  for (const char* signal : {"SIGTERM", "SIGHUP"}) {
+    for (const char* call : {"pwrite64", "fdatasync", "fsync", "linkat", "renameat"}) {
+      for (int when = 1; when <= 2; ++when) {
+        int status = 0;
+        std::string out = Capture("cd " + Quote(dir.path().string()) + " && " + kNoLeakCheck +
+                                      "strace -f -o /dev/null -e trace=" + call + " -e inject=" + call +
+                                      ":signal=" + signal + ":when=" + std::to_string(when) + " " +
+                                      Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a TEST.ZIP FILE_ID.DIZ",
+                                  &status, true);
+        Bytes now = ReadBytes(archive);
+        std::string what = std::string(signal) + " at " + call + " " + std::to_string(when) + ": " + out;
+        EXPECT_TRUE(now == old_bytes || now == new_bytes) << what;
+        ExpectOldOrNewThenRepair(what);
+      }
+    }
+  }
+  EXPECT_EQ(in_between, 0);
+}
+
 TEST_P(ArchiveKillTest, TheBuiltArchiverKilledAt200RandomMoments) {
   std::string program = std::string(QUELT_BIN_DIR) + "/pkzip", add = "-a", path = archive.string(), diz = "FILE_ID.DIZ";
   std::vector<char*> argv{program.data(), add.data(), path.data(), diz.data(), nullptr};
@@ -201,6 +275,7 @@ TEST_P(ArchiveKillTest, TheBuiltArchiverKilledAt200RandomMoments) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   // A sanitized archiver killed while its leak check runs at exit leaves a
   // report of the check's own failure; the kills are the point here, so
   // the killed runs go without the check.
@@ -252,7 +327,14 @@ TEST_P(ArchiveKillTest, TheBuiltArchiverKilledAt200RandomMoments) {
 
 INSTANTIATE_TEST_SUITE_P(Tails, ArchiveKillTest,
                          ::testing::Values(Shape{"Entries100", 100, 0}, Shape{"Entries4000", 4000, 0},
-                                           Shape{"Comment65535", 20, 65535}),
+                                           Shape{"Comment65535", 20, 65535},
+                                           Shape{"FirstEntry", 100, 0, Shape::Plain, true},
+                                           Shape{"Entries100HardLinked", 100, 0, Shape::HardLinked},
+                                           Shape{"Entries4000HardLinked", 4000, 0, Shape::HardLinked, false, true},
+                                           Shape{"Comment65535HardLinked", 20, 65535, Shape::HardLinked, false, true},
+                                           Shape{"FirstEntryHardLinked", 100, 0, Shape::HardLinked, true, true},
+                                           Shape{"Entries4000Symlinked", 4000, 0, Shape::Symlinked},
+                                           Shape{"Entries100Symlinked", 100, 0, Shape::Symlinked}),
                          [](const ::testing::TestParamInfo<Shape>& i) { return i.param.name; });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <thread>
 
+#include "pkzip/archive_tail.h"
 #include "pkzip/zip_fixture.h"
 
 extern char** environ;
@@ -76,7 +77,7 @@ class ArchiveUpdateTest : public ::testing::Test {
   }
   UpdateRequest Request(const fs::path& archive) {
     return UpdateRequest{
-        archive.filename().string(), archive.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}};
+        archive.filename().string(), archive.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}, {}};
   }
   // An archive with an old description and a comment, and what an
   // uninterrupted update makes of it.
@@ -273,10 +274,11 @@ TEST_F(ArchiveUpdateTest, RunsAtTheSameTimeOnOneArchiveEachAddTheirFile) {
   EXPECT_TRUE(std::equal(old_bytes.begin(), old_bytes.end(), now.begin()));
 }
 
-TEST_F(ArchiveUpdateTest, AKilledUpdateOfALargeDirectoryIsCleanedUpByTheNextRun) {
-  // More entries than fit the 64 KiB that readers search for the end record.
-  // Such an archive is rewritten, unless it has other hard links: then it is
-  // appended to, and a kill inside the one write call can leave a part.
+TEST_F(ArchiveUpdateTest, AHardLinkedLargeDirectoryIsRefusedAndWhatAnOlderRunLeftIsCutWithWords) {
+  // More entries than fit the 64 KiB that readers search for the end record:
+  // an append would hide the old end record before the new one is in, and
+  // the rewrite it needs would split the links. What an older run's append
+  // left when it was killed is still cut, and the message says so.
   auto archive = dir.path() / "LARGE.ZIP";
   int status = 0;
   Capture(
@@ -287,22 +289,39 @@ TEST_F(ArchiveUpdateTest, AKilledUpdateOfALargeDirectoryIsCleanedUpByTheNextRun)
   ASSERT_EQ(status, 0);
   ASSERT_EQ(::link(archive.c_str(), (dir.path() / "LINK.ZIP").c_str()), 0);
   old_bytes = ReadBytes(archive);
-  auto reference = dir.path() / "REF.ZIP";
-  fs::copy_file(archive, reference);
-  ASSERT_EQ(::link(reference.c_str(), (dir.path() / "REFLINK.ZIP").c_str()), 0);
   ArchiveWriter w;
-  ASSERT_TRUE(AddToArchive(Request(reference), w).ok);
-  new_bytes = ReadBytes(reference);
-  ASSERT_TRUE(std::equal(old_bytes.begin(), old_bytes.end(), new_bytes.begin()));
-  const std::uint64_t tail = new_bytes.size() - old_bytes.size();
-  ASSERT_GT(tail, 65536u);
-  for (std::uint64_t budget : {std::uint64_t{10}, tail / 2, tail - 30, tail - 1}) {
-    UpdateAndDie(archive, budget, 0);
+  UpdateResult refused = AddToArchive(Request(archive), w);
+  EXPECT_FALSE(refused.ok);
+  ASSERT_EQ(refused.lines.size(), 1u);
+  EXPECT_NE(refused.lines[0].find("LARGE.ZIP has 2 hard links"), std::string::npos) << refused.lines[0];
+  EXPECT_NE(refused.lines[0].find("give it a single name"), std::string::npos) << refused.lines[0];
+  EXPECT_NE(refused.lines[0].find("it was left unchanged."), std::string::npos) << refused.lines[0];
+  EXPECT_EQ(ReadBytes(archive), old_bytes);
+  EXPECT_EQ(ReadBytes(dir.path() / "LINK.ZIP"), old_bytes);
+
+  // The tail an append of older runs wrote, cut short.
+  ReadAt read = [&](std::uint64_t at, std::size_t n) {
+    Bytes b;
+    for (std::uint64_t i = at; i < at + n && i < old_bytes.size(); ++i) b.push_back(old_bytes[i]);
+    return b;
+  };
+  FoundArchive found = FindArchiveEnd(old_bytes.size(), read);
+  ASSERT_TRUE(found.archive);
+  std::vector<NewEntry> entries{MakeEntry("FILE_ID.DIZ", ToBytes("new text\r\n"), DosStamp{})};
+  ArchiveTail tail = BuildTail(*found.archive, found.append_at, entries);
+  ASSERT_GT(tail.body.size(), 65536u);
+  for (std::size_t cut : {std::size_t{10}, tail.body.size() / 2, tail.body.size() - 1}) {
+    Bytes killed = old_bytes;
+    killed.insert(killed.end(), tail.body.begin(), tail.body.begin() + static_cast<std::ptrdiff_t>(cut));
+    WriteBytes(archive, killed);
     UpdateResult r = AddToArchive(Request(archive), w);
-    EXPECT_TRUE(r.ok) << budget;
-    EXPECT_NE(r.lines.front().find("an interrupted update had left"), std::string::npos) << r.lines.front();
-    EXPECT_EQ(ReadBytes(archive), new_bytes) << budget;
-    WriteBytes(archive, old_bytes);
+    EXPECT_FALSE(r.ok) << cut;
+    ASSERT_EQ(r.lines.size(), 2u) << cut;
+    EXPECT_EQ(r.lines[0], "pkzip: removed the " + std::to_string(cut) +
+                              " bytes an interrupted update had left at the end of LARGE.ZIP.");
+    EXPECT_NE(r.lines[1].find("apart from that cut it was left as it was."), std::string::npos) << r.lines[1];
+    EXPECT_EQ(r.lines[1].find("unchanged"), std::string::npos) << r.lines[1];
+    EXPECT_EQ(ReadBytes(archive), old_bytes) << cut;
   }
 }
 

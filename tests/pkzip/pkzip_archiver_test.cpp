@@ -557,7 +557,7 @@ TEST_F(PkzipArchiverTest, ARewrittenArchiveKeepsOwnerModeAndAccessTimeAndAHardLi
   Bytes linked_before = ReadBytes(linked);
   PkzipRun refused = Add(linked);
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.output.find("LINKED.ZIP has other hard links"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("LINKED.ZIP has 2 hard links"), std::string::npos) << refused.output;
   EXPECT_EQ(ReadBytes(linked), linked_before);
 
   struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};

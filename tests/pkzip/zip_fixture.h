@@ -73,8 +73,10 @@ inline void WriteBytes(const std::filesystem::path& p, const Bytes& b) {
 inline std::string ToString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 inline Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-enum class Reader { Unzip, Python, Bsdtar };
+enum class Reader { Unzip, Python, Bsdtar, SevenZip };
 inline constexpr std::array<Reader, 3> kReaders{Reader::Unzip, Reader::Python, Reader::Bsdtar};
+// With 7-Zip, which reads an archive from its first local header on.
+inline constexpr std::array<Reader, 4> kAllReaders{Reader::Unzip, Reader::Python, Reader::Bsdtar, Reader::SevenZip};
 
 // What one reader makes of an archive: its entries and their contents, or
 // "error" when it cannot read the archive whole.
@@ -97,12 +99,16 @@ inline std::string ReaderView(Reader r, const std::filesystem::path& archive) {
           &status);
       break;
     case Reader::Bsdtar: out = Capture("bsdtar -tf " + a + " && bsdtar -xOf " + a + " | md5sum", &status); break;
+    case Reader::SevenZip:
+      Capture("7z t -bd " + a, &status);
+      if (status != 0) return "error";
+      return Capture("7z l -slt -ba " + a + " | grep -E '^(Path|Size|CRC) = '; 7z x -so -bd " + a + " | md5sum");
   }
   return status == 0 ? out : "error";
 }
 
 inline const char* ReaderName(Reader r) {
-  return r == Reader::Unzip ? "unzip" : r == Reader::Python ? "python zipfile" : "bsdtar";
+  return r == Reader::Unzip ? "unzip" : r == Reader::Python ? "python zipfile" : r == Reader::Bsdtar ? "bsdtar" : "7z";
 }
 
 // An archive of a few entries made by Info-ZIP's zip in `dir`: one text

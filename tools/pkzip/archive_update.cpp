@@ -9,12 +9,14 @@
 #include <cstring>
 #include <ctime>
 #include <algorithm>
-#include <filesystem>
 #include <new>
 
+#include "pkzip/archive_open.h"
 #include "pkzip/archive_tail.h"
+#include "pkzip/deferred_signals.h"
 #include "pkzip/end_record_finder.h"
 #include "pkzip/new_entry.h"
+#include "platform/io/durable_replace.h"
 #include "platform/io/fd_io.h"
 #include "platform/io/unique_fd.h"
 
@@ -110,8 +112,6 @@ int WriteTail(int fd, std::uint64_t base, std::uint64_t old_end_record_at, const
   return err;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // The layouts that 7-Zip reads as the old archive after an append: it takes
 // the first local header in the file for the start of the archive, and an
 // end record at the start for a whole (empty) archive. When the first entry
@@ -138,58 +138,12 @@ std::uint64_t EntryEnd(const DirectoryRecord& r, std::uint64_t at, std::uint64_t
   return std::min(end, limit);
 }
 
-// The rewritten archive while it is written: a file without a name, so a
-// killed run leaves nothing behind, given a hidden name only to be renamed
-// over the archive. Where the file system has no unnamed files, it has the
-// hidden name from the start.
-class TempFile {
- public:
-  explicit TempFile(const std::string& dir) : dir_(dir) {
-    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ >= 0) return;
-    name_ = (std::filesystem::path(dir) / ".pkzip-XXXXXX").string();
-    fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
-    if (fd_ < 0) name_.clear();
-  }
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!name_.empty()) ::unlink(name_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  int fd() const { return fd_; }
-  // Puts the file at `target` in one rename: 0, or an errno value.
-  int RenameOver(const std::string& target) {
-    if (name_.empty()) {
-      std::string hidden = (std::filesystem::path(dir_) / ".pkzip-").string() + std::to_string(::getpid());
-      for (int i = 0; name_.empty(); ++i) {
-        std::string candidate = hidden + "-" + std::to_string(i);
-        if (::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd_)).c_str(), AT_FDCWD, candidate.c_str(),
-                     AT_SYMLINK_FOLLOW) == 0)
-          name_ = candidate;
-        else if (errno != EEXIST || i > 100)
-          return errno;
-      }
-    }
-    if (::rename(name_.c_str(), target.c_str()) != 0) return errno;
-    name_.clear();
-    return 0;
-  }
-
- private:
-  std::string dir_;
-  std::string name_;
-  int fd_ = -1;
-};
-
-std::string DirectoryOf(const std::string& path) {
-  std::filesystem::path p(path);
-  return p.has_parent_path() ? p.parent_path().string() : ".";
-}
-
-void FlushDirectory(const std::string& dir) {
-  Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir_fd.get() >= 0) ::fsync(dir_fd.get());
+// Why a rewrite could not be made; the archive is as it was.
+std::string RewriteRefusal(int err, const io::Replacement& temp) {
+  if (temp.attributes_failed())
+    return "cannot be rewritten with its owner, group, mode, ACL and extended attributes kept: " + Reason(err);
+  if (err == ESTALE) return "was replaced by another file while it was being updated";
+  return "could not be rewritten: " + Reason(err);
 }
 
 // The archive written anew beside itself, without the replaced entries and
@@ -197,11 +151,11 @@ void FlushDirectory(const std::string& dir) {
 // on the disk: at every moment the name holds the old archive or the new
 // one, after a kill or a power loss. Every other byte is copied as it is;
 // only the local header offsets of the entries after a removed one change.
-UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& st, const FoundArchive& found,
+UpdateResult RewriteArchive(const UpdateRequest& r, const HeldArchive& held, const FoundArchive& found,
                             std::vector<NewEntry> entries, ArchiveWriter& w) {
   const ArchiveLayout& a = *found.archive;
-  if (st.st_nlink > 1)
-    return Refused(r, "has other hard links, which the rewrite 7-Zip needs here would split from it");
+  const int fd = held.locked.get();
+  const struct stat& st = held.st;
   ReadAt read = ReaderOf(fd);
   // The ranges of the old file that the new one leaves out, in order.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> cut;
@@ -253,12 +207,11 @@ UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& s
   std::vector<NewEntry> reported = entries;
   ArchiveTail tail = BuildTail(kept, copied_size, std::move(entries), false);
 
-  TempFile temp(DirectoryOf(r.archive_path));
-  if (temp.fd() < 0) return Refused(r, "cannot be rewritten: no temporary file: " + Reason(errno));
-  if (::fchown(temp.fd(), st.st_uid, st.st_gid) != 0)
-    return Refused(r, "cannot be rewritten with its owner and group kept: " + Reason(errno));
-  if (::fchmod(temp.fd(), st.st_mode & 07777) != 0)
-    return Refused(r, "cannot be rewritten with its mode kept: " + Reason(errno));
+  // The new file goes where the old one is, through a link to it too, and
+  // only while the path still leads to the file this run holds locked.
+  io::Replacement temp;
+  if (int err = io::Replacement::Begin(held.directory.get(), held.name, io::LinkPolicy::WriteThroughLink, temp, &st))
+    return Refused(r, RewriteRefusal(err, temp));
   std::uint64_t out = 0;
   int err = 0;
   std::uint64_t pos = 0;
@@ -279,9 +232,11 @@ UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& s
   // the append path.
   struct timespec times[2] = {st.st_atim, {0, UTIME_OMIT}};
   if (err == 0 && ::futimens(temp.fd(), times) != 0) err = errno;
-  if (err == 0) err = temp.RenameOver(r.archive_path);
-  if (err != 0) return Refused(r, "could not be rewritten: " + Reason(err));
-  FlushDirectory(DirectoryOf(r.archive_path));
+  if (err == 0) {
+    DeferredSignals between_states;
+    err = w.Commit(temp);
+  }
+  if (err != 0) return Refused(r, RewriteRefusal(err, temp));
   std::vector<std::string> lines;
   for (auto& l : Report(reported, tail)) lines.push_back(std::move(l));
   return UpdateResult{true, lines};
@@ -289,34 +244,47 @@ UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& s
 
 enum class Opened { Done, Missing, Retry };
 
+UpdateResult Said(const UpdateRequest& r, const std::string& why) {
+  return UpdateResult{false, {"pkzip: " + r.archive_label + " " + why + "."}};
+}
+
+// Why an archive with other hard links can't take this update: the layout
+// needs a rewrite, which a rename would split from its other names, and an
+// append would push the old end record out of readers' sight before the new
+// one is in, so a kill could leave it unreadable.
+std::string HardLinkRefusal(const UpdateRequest& r, const struct stat& st, bool seven_zip, bool out_of_sight) {
+  std::string layout = seven_zip      ? "7-Zip would read the old archive after an append"
+                       : out_of_sight ? "its new central directory is too long to append safely"
+                                      : "its comment hides an appended end record from libarchive";
+  // The advice is a shell command on the host's path, quoted where needed.
+  std::string name = r.archive_path;
+  if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+") !=
+      std::string::npos) {
+    std::string quoted = "'";
+    for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    name = quoted + "'";
+  }
+  return "has " + std::to_string(st.st_nlink) + " hard links, and this update must write it anew beside itself (" +
+         layout + "), which would split it from its other names; give it a single name (cp " + name + " " + name +
+         ".new && mv " + name + ".new " + name + ") and run again";
+}
+
 // Updates the archive at its path, once it is locked and still the file
 // the path names (a run that rewrote it may have renamed a new one there).
 Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w,
                       UpdateResult& result) {
-  Fd fd(::open(r.archive_path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0 && errno == ENOENT) return Opened::Missing;
-  if (fd.get() < 0) {
-    result = Refused(r, "cannot be opened for writing: " + Reason(errno));
-    return Opened::Done;
+  HeldArchive held;
+  std::string why;
+  switch (OpenArchive(r.archive_path, r.identity, held, why)) {
+    case OpenOutcome::Missing: return Opened::Missing;
+    case OpenOutcome::Changed: return Opened::Retry;
+    case OpenOutcome::Refused: result = Said(r, why); return Opened::Done;
+    case OpenOutcome::Held: break;
   }
-  // Two runs on one archive would append over each other.
-  if (::flock(fd.get(), LOCK_EX) != 0) {
-    result = Refused(r, "cannot be locked: " + Reason(errno));
-    return Opened::Done;
-  }
-  struct stat st {
-  }, named{};
-  if (::fstat(fd.get(), &st) != 0) {
-    result = Refused(r, "cannot be examined: " + Reason(errno));
-    return Opened::Done;
-  }
-  if (::stat(r.archive_path.c_str(), &named) != 0 || !SameFile(st, named)) return Opened::Retry;
-  if (!S_ISREG(st.st_mode)) {
-    result = Refused(r, "is not a regular file");
-    return Opened::Done;
-  }
+  const int fd = held.writable.get();
+  const struct stat& st = held.st;
   std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-  ReadAt read = ReaderOf(fd.get());
+  ReadAt read = ReaderOf(held.locked.get());
 
   FoundArchive found = FindArchiveEnd(size, read);
   if (!found.archive) {
@@ -333,8 +301,7 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
   // by appending so that they find one end record at every moment: a kill
   // inside its write call, which the kernel may end at any page, or a
   // reader during it, would find neither. Such an archive is rewritten
-  // beside itself and renamed over. With other hard links, which a rename
-  // would split off, it is appended in one write call instead.
+  // beside itself and renamed over.
   bool out_of_sight = new_size - archive.end_record_at > kReadersSight;
   // libarchive looks for the end record only in the last 16 KiB; behind a
   // longer comment it reads the entries one after another from the start of
@@ -343,24 +310,45 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
   // rewritten archive the entries it reads that way are exactly the new
   // archive's.
   bool hidden_from_libarchive = kEndRecordSize + archive.comment.size() > kLibarchiveSight;
-  if (SevenZipNeedsRewrite(archive, entries) || ((out_of_sight || hidden_from_libarchive) && st.st_nlink == 1)) {
-    result = RewriteArchive(r, fd.get(), st, found, std::move(entries), w);
-    return Opened::Done;
-  }
+  bool seven_zip = SevenZipNeedsRewrite(archive, entries);
+  bool rewrite = seven_zip || out_of_sight || hidden_from_libarchive;
+
   std::vector<std::string> lines;
-  if (found.unfinished_tail > 0) {
-    if (::ftruncate(fd.get(), static_cast<off_t>(found.append_at)) != 0 || ::fdatasync(fd.get()) != 0) {
+  // What an interrupted run of this archiver left is removed at once where
+  // the file is updated in place: the cut only takes the file back to the
+  // old archive. A rewrite leaves it out of the new file instead.
+  std::string cut_note;
+  if (found.unfinished_tail > 0 && (!rewrite || st.st_nlink > 1)) {
+    DeferredSignals between_states;
+    if (::ftruncate(fd, static_cast<off_t>(found.append_at)) != 0 || ::fdatasync(fd) != 0) {
       result = Refused(r, "keeps what an interrupted update left, which cannot be removed: " + Reason(errno));
       return Opened::Done;
     }
     lines.push_back("pkzip: removed the " + std::to_string(found.unfinished_tail) +
                     " bytes an interrupted update had left at the end of " + r.archive_label + ".");
+    cut_note = "; apart from that cut it was left as it was";
+  }
+  if (rewrite && st.st_nlink > 1) {
+    lines.push_back("pkzip: " + r.archive_label + " " + HardLinkRefusal(r, st, seven_zip, out_of_sight) +
+                    (cut_note.empty() ? "; it was left unchanged." : cut_note + "."));
+    result = UpdateResult{false, lines};
+    return Opened::Done;
+  }
+  if (rewrite) {
+    result = RewriteArchive(r, held, found, std::move(entries), w);
+    return Opened::Done;
   }
   bool cut_failed = false;
-  if (int err = WriteTail(fd.get(), found.append_at, archive.end_record_at, tail, w, cut_failed); err != 0) {
+  int err = 0;
+  {
+    DeferredSignals between_states;
+    err = WriteTail(fd, found.append_at, archive.end_record_at, tail, w, cut_failed);
+  }
+  if (err != 0) {
     lines.push_back("pkzip: " + r.archive_label + " could not be written: " + Reason(err) +
-                    (cut_failed ? "; the partial update could not be removed, the next run removes it."
-                                : "; it was left as it was."));
+                    (cut_failed         ? "; the partial update could not be removed, the next run removes it."
+                     : cut_note.empty() ? "; it was left as it was."
+                                        : cut_note + "."));
     result = UpdateResult{false, lines};
     return Opened::Done;
   }
@@ -374,46 +362,38 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
 // archive in first, this one updates that archive instead.
 Opened CreateArchive(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w,
                      UpdateResult& result) {
-  std::string dir = DirectoryOf(r.archive_path);
-  std::string temp_name;
-  int raw = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (raw < 0) {
-    // A file system without unnamed files: a hidden temporary name instead.
-    temp_name = (std::filesystem::path(dir) / ".pkzip-XXXXXX").string();
-    raw = ::mkostemp(temp_name.data(), O_CLOEXEC);
-    if (raw < 0) {
-      result = Refused(r, "cannot be created: " + Reason(errno));
-      return Opened::Done;
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(raw, 0666 & ~mask);
+  // QUELT passes the identity of an archive it saw: one that is gone now is
+  // not made again.
+  if (r.identity) {
+    result = Said(r, "no longer exists; nothing was made");
+    return Opened::Done;
   }
-  Fd fd(raw);
-  auto forget_temp = [&] {
-    if (!temp_name.empty()) ::unlink(temp_name.c_str());
-  };
-
+  std::size_t slash = r.archive_path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : r.archive_path.substr(0, slash);
+  std::string name = slash == std::string::npos ? r.archive_path : r.archive_path.substr(slash + 1);
+  io::UniqueFd dir_fd(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  io::Replacement made;
+  int err = dir_fd.valid() ? io::Replacement::Begin(dir_fd.get(), name, io::LinkPolicy::ReplaceLink, made) : errno;
+  if (err != 0) {
+    result = Said(r, "cannot be created: " + Reason(err));
+    return Opened::Done;
+  }
   std::vector<NewEntry> entries = new_entries;
   ArchiveTail tail = BuildTail(ArchiveLayout{}, 0, std::move(entries), false);
   bool cut_failed = false;
-  if (int err = WriteTail(fd.get(), 0, 0, tail, w, cut_failed); err != 0) {
-    forget_temp();
-    result = UpdateResult{
-        false, {"pkzip: " + r.archive_label + " could not be written: " + Reason(err) + "; no archive was made."}};
+  if (int err = WriteTail(made.fd(), 0, 0, tail, w, cut_failed); err != 0) {
+    result = Said(r, "could not be written: " + Reason(err) + "; no archive was made");
     return Opened::Done;
   }
-  int linked = temp_name.empty() ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd.get())).c_str(), AT_FDCWD,
-                                            r.archive_path.c_str(), AT_SYMLINK_FOLLOW)
-                                 : ::link(temp_name.c_str(), r.archive_path.c_str());
-  int link_error = errno;
-  forget_temp();
-  if (linked != 0 && link_error == EEXIST) return Opened::Retry;
-  if (linked != 0) {
-    result = UpdateResult{false, {"pkzip: " + r.archive_label + " cannot be created: " + Reason(link_error)}};
+  {
+    DeferredSignals between_states;
+    err = w.CommitIfAbsent(made);
+  }
+  if (err == EEXIST) return Opened::Retry;
+  if (err != 0) {
+    result = Said(r, "cannot be created: " + Reason(err) + "; no archive was made");
     return Opened::Done;
   }
-  FlushDirectory(dir);
   std::vector<std::string> lines{"pkzip: creating " + r.archive_label};
   for (auto& l : Report(new_entries, tail)) lines.push_back(std::move(l));
   result = UpdateResult{true, lines};
@@ -431,18 +411,7 @@ UpdateResult Update(const UpdateRequest& r, ArchiveWriter& w) {
   // Another run may create, or rewrite and rename, the archive meanwhile:
   // then this one starts over on what the name now holds.
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    struct stat st {};
-    Opened o = Opened::Missing;
-    if (::stat(r.archive_path.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) return Refused(r, "is a directory, not an archive");
-      if (!S_ISREG(st.st_mode)) return Refused(r, "is not a regular file");
-      // A read-only archive stays as it is even for a user the host would
-      // let write it, as on DOS.
-      if ((st.st_mode & S_IWUSR) == 0) return Refused(r, "is read-only");
-      o = UpdateExisting(r, entries, w, result);
-    } else if (errno != ENOENT) {
-      return Refused(r, "cannot be examined: " + Reason(errno));
-    }
+    Opened o = UpdateExisting(r, entries, w, result);
     if (o == Opened::Missing) o = CreateArchive(r, entries, w, result);
     if (o == Opened::Done) return result;
   }

@@ -9,9 +9,11 @@
 // libarchive, a tail beyond readers' 64 KiB of sight), the archive is written
 // anew beside itself and renamed over. Only bytes proven to be an interrupted
 // run's own are ever removed; an archive it can't read whole is refused.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "pkzip/archive_identity.h"
 #include "pkzip/archive_writer.h"
 
 namespace quelt::pkzip {
@@ -25,6 +27,9 @@ struct UpdateRequest {
   std::string archive_label;  // the archive as the user named it, for messages
   std::string archive_path;   // its host path
   std::vector<FileToAdd> files;
+  // The archive QUELT chose, when QUELT runs the archiver: only that file
+  // is updated, and none is made.
+  std::optional<ArchiveIdentity> identity;
 };
 
 struct UpdateResult {

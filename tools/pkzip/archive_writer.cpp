@@ -41,4 +41,8 @@ int ArchiveWriter::Copy(int from_fd, std::uint64_t from, int to_fd, std::uint64_
   return 0;
 }
 
+int ArchiveWriter::Commit(io::Replacement& replacement) { return replacement.Commit(); }
+
+int ArchiveWriter::CommitIfAbsent(io::Replacement& replacement) { return replacement.CommitIfAbsent(); }
+
 }  // namespace quelt::pkzip

@@ -284,6 +284,9 @@ bool IsUnfinishedTail(const ArchiveLayout& a, std::uint64_t start, std::uint64_t
       break;
     }
     if (h.size() < kLocalHeaderSize) return true;  // cut inside a header
+    // This archiver's headers have no extra field and store or deflate:
+    // a header that differs there is not one of its own, cut or not.
+    if (Get16(h, 28) != 0 || (Get16(h, 8) != 0 && Get16(h, 8) != 8)) return false;
     std::size_t header_length = kLocalHeaderSize + Get16(h, 26) + Get16(h, 28);
     h = read(pos, header_length);
     auto v = ParseLocalHeader(h);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -79,6 +80,14 @@ int Run(int argc, char** argv) {
     return 1;
   }
   request.archive_path = *archive;
+  if (const char* identity = std::getenv(kArchiveIdentityVariable)) {
+    request.identity = ParseArchiveIdentity(identity);
+    if (!request.identity) {
+      std::fprintf(stderr, "pkzip: %s=%s is not a device and inode number (DEVICE:INODE); %s was left unchanged.\n",
+                   kArchiveIdentityVariable, identity, command->archive.c_str());
+      return 1;
+    }
+  }
   for (const std::string& f : command->files) {
     auto host = HostPathOf(f);
     if (!host) {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/base/unfinished_saves.h"
 #include "platform/io/fd_io.h"
 
 namespace quelt::console::terminal_restore {
@@ -51,7 +50,6 @@ bool g_caught[NSIG];
 
 void OnEndingOrCrash(int sig) {
   const int saved_errno = errno;
-  unfinished_saves::RemoveAll();
   RestoreNow();
   // Die of the same signal, so the parent sees why the program ended.
   signal(sig, SIG_DFL);

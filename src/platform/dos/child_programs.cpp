@@ -63,6 +63,25 @@ std::vector<std::string> SplitParameters(std::string_view parameters) {
   return args;
 }
 
+namespace {
+
+std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+}  // namespace
+
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& inherited,
+                                          const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  env.reserve(inherited.size() + extra.size());
+  for (const auto& entry : inherited) {
+    bool replaced = false;
+    for (const auto& e : extra) replaced = replaced || NameOf(e) == NameOf(entry);
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
 std::optional<std::string> ChildPrograms::HostPathOf(std::string_view program) const {
   auto host = drive_.HostPath(program);
   if (host && IsRegular(*host)) return host;
@@ -75,7 +94,8 @@ std::optional<std::string> ChildPrograms::HostPathOf(std::string_view program) c
   return std::nullopt;
 }
 
-ChildResult ChildPrograms::Run(std::string_view program, std::string_view parameters) const {
+ChildResult ChildPrograms::Run(std::string_view program, std::string_view parameters,
+                               const std::vector<std::string>& extra_environment) const {
   ChildResult result;
   auto host = HostPathOf(program);
   if (!host) {
@@ -87,6 +107,12 @@ ChildResult ChildPrograms::Run(std::string_view program, std::string_view parame
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> inherited;
+  for (char** e = environ; *e != nullptr; ++e) inherited.emplace_back(*e);
+  std::vector<std::string> env = ChildEnvironment(inherited, extra_environment);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   // The child starts with the system's default handlers for the terminal's
   // signals, whatever this program has set.
@@ -104,7 +130,7 @@ ChildResult ChildPrograms::Run(std::string_view program, std::string_view parame
 
   IgnoreTerminalSignals ignoring;
   pid_t pid = 0;
-  int err = ::posix_spawn(&pid, host->c_str(), nullptr, &attr, argv.data(), environ);
+  int err = ::posix_spawn(&pid, host->c_str(), nullptr, &attr, argv.data(), envp.data());
   posix_spawnattr_destroy(&attr);
   if (err != 0) {
     result.reason = std::strerror(err);

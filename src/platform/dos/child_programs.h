@@ -20,6 +20,11 @@ struct ChildResult {
 // The parameter text split at blanks; runs of blanks separate one argument.
 std::vector<std::string> SplitParameters(std::string_view parameters);
 
+// The environment `inherited` (NAME=value entries) with `extra` added: an
+// extra entry replaces every inherited one of the same name.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& inherited,
+                                          const std::vector<std::string>& extra);
+
 class ChildPrograms {
  public:
   explicit ChildPrograms(const Drive& drive) : drive_(drive) {}
@@ -30,7 +35,10 @@ class ChildPrograms {
   // ".EXE" also finds a host file of the same name without the extension.
   // SIGINT and SIGQUIT are ignored here while it runs and start with their
   // default handlers in the child. Handing the terminal over is the caller's.
-  ChildResult Run(std::string_view program, std::string_view parameters) const;
+  // `extra_environment` entries ("NAME=value") are added to the child's
+  // environment, each replacing an inherited entry of the same name.
+  ChildResult Run(std::string_view program, std::string_view parameters,
+                  const std::vector<std::string>& extra_environment = {}) const;
   // The host file Run would start, or nothing.
   std::optional<std::string> HostPathOf(std::string_view program) const;
 

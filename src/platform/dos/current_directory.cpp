@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <string>
 
 #include "platform/dos/dos_errors.h"
 
@@ -18,6 +20,19 @@ HeldDirectory::~HeldDirectory() {
 
 // The host's current directory by its DOS path: "." resolved against it.
 std::string CurrentDirectory::Path() const { return drive_.DosPathOf(".").value_or(""); }
+
+std::string CurrentDirectory::WhyNotFound() const {
+  if (!Path().empty()) return {};
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) {
+    if (errno == ERANGE || errno == ENAMETOOLONG)
+      return "it lies deeper than the " + std::to_string(PATH_MAX) + " bytes a path may hold on this host";
+    if (errno == ENOENT) return "it has been removed";
+    if (errno == EACCES) return "a directory above it may not be read";
+    return "the host could not name it";
+  }
+  return "it lies outside drive C:";
+}
 
 int CurrentDirectory::Change(std::string_view dos_path) {
   if (dos_path.empty()) return kPathNotFound;

@@ -35,6 +35,10 @@ class CurrentDirectory {
   // can't be found (it has been removed, or lies outside the drive): it is
   // never taken for the root.
   std::string Path() const;
+  // Why Path() is empty, in words ("it has been removed", "it lies deeper
+  // than the 4096 bytes a path may hold on this host", "it lies outside
+  // drive C:"); empty when it is not.
+  std::string WhyNotFound() const;
   // 0, or 3 when the directory does not exist (5 when the host refuses it).
   int Change(std::string_view dos_path);
   // Holds the current directory by its identity: 0, or 3 when it can't be

@@ -1,10 +1,9 @@
 // Text files over host files. Reading goes through the line reader; writing
-// goes to a temporary file beside the target, which replaces the target only
-// once every write, the flush and the close have succeeded.
+// goes to a new version of the file in its directory, held open, which
+// replaces the old one only once every write and the flush have succeeded.
 #include "platform/dos/text_file.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +13,8 @@
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/errno_map.h"
 #include "platform/dos/line_reader.h"
-#include "platform/base/unfinished_saves.h"
 #include "platform/io/fd_io.h"
+#include "platform/io/unique_fd.h"
 
 namespace quelt::dos {
 
@@ -23,12 +22,14 @@ namespace {
 
 constexpr std::size_t kWriteBuffer = 4096;
 
-std::string DirectoryOf(const std::string& host_path) {
+// Splits a host path into its directory and its last name.
+void SplitHostPath(const std::string& host_path, std::string& dir, std::string& name) {
   std::size_t slash = host_path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return host_path.substr(0, slash);
+  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host_path.substr(0, slash);
+  name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
 }
+
+const char* NotAFile(const struct stat& st) { return S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a file"; }
 
 }  // namespace
 
@@ -36,14 +37,10 @@ struct TextFile::Impl {
   explicit Impl(Dos& d) : dos(d) {}
   Dos& dos;
   enum class Mode { Closed, Reading, Writing } mode = Mode::Closed;
-  int fd = -1;
+  io::UniqueFd fd;  // reading
   std::optional<LineReader> reader;
-  // Writing
-  std::string target;      // host path the file replaces when closed
-  std::string temporary;   // host path being written
-  char* record = nullptr;  // its name where the fatal-signal path finds it
-  mode_t permissions = 0;
-  std::string pending;  // bytes not yet written
+  io::Replacement replacement;  // writing
+  std::string pending;          // bytes not yet written
   // For the failure report: the name as given, the last operation, and why
   // it failed where this layer knows more than the error number says.
   std::string name;
@@ -59,26 +56,19 @@ struct TextFile::Impl {
     return error;
   }
 
-  // Drops a file being written: the target stays as it was.
+  // Drops a file being written: the old file stays as it was, and the new
+  // version, never named, goes with its descriptor.
   void Abandon() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-    if (mode == Mode::Writing && !temporary.empty()) ::unlink(temporary.c_str());
-    EndRecord();
+    fd.reset();
+    replacement = io::Replacement();
     mode = Mode::Closed;
     reader.reset();
     pending.clear();
-    temporary.clear();
-  }
-
-  void EndRecord() {
-    if (record != nullptr) unfinished_saves::End(record);
-    record = nullptr;
   }
 
   // A write that stores nothing counts as a full disk.
   int FlushPending() {
-    const int host_error = io::WriteAll(fd, pending);
+    const int host_error = io::WriteAll(replacement.fd(), pending);
     pending.clear();
     return host_error == 0 ? 0 : DosErrorFromErrno(host_error, kFileNotFound);
   }
@@ -87,7 +77,7 @@ struct TextFile::Impl {
 TextFile::TextFile(Dos& dos) : impl_(std::make_unique<Impl>(dos)) {}
 TextFile::~TextFile() { impl_->Abandon(); }
 
-int TextFile::OpenRead(std::string_view dos_name) {
+int TextFile::OpenRead(std::string_view dos_name, Links links) {
   impl_->name = dos_name;
   impl_->Begin(FileOp::Open);
   if (int fault = impl_->dos.TakeFault(FileOp::Open)) return fault;
@@ -96,23 +86,31 @@ int TextFile::OpenRead(std::string_view dos_name) {
   if (dos_name.empty()) return kFileNotFound;
   auto host = impl_->dos.HostPath(dos_name);
   if (!host) return kPathNotFound;
+  // Opened first and looked at afterwards, so what is checked is what is
+  // read. O_NONBLOCK: a FIFO of that name must not hang the program.
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (links == Links::NotFollowed) flags |= O_NOFOLLOW;
+  io::UniqueFd fd(::open(host->c_str(), flags));
+  if (!fd.valid()) {
+    if (errno == ELOOP && links == Links::NotFollowed) return impl_->Fail(kFileNotFound, "it is a symbolic link");
+    return DosErrorFromErrno(errno, kFileNotFound);
+  }
   struct stat st;
-  if (::stat(host->c_str(), &st) != 0) return DosErrorFromErrno(errno, kFileNotFound);
+  if (::fstat(fd.get(), &st) != 0) return DosErrorFromErrno(errno, kFileNotFound);
   // A directory or a device is no text file.
-  if (!S_ISREG(st.st_mode))
-    return impl_->Fail(kAccessDenied, S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a file");
-  int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, kFileNotFound);
-  impl_->fd = fd;
+  if (!S_ISREG(st.st_mode)) return impl_->Fail(kAccessDenied, NotAFile(st));
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  const int raw = fd.get();
+  impl_->fd = std::move(fd);
   impl_->mode = Impl::Mode::Reading;
-  impl_->reader.emplace([fd](char* buffer, std::size_t capacity, std::size_t& got) {
-    const int host_error = io::ReadSome(fd, buffer, capacity, got);
+  impl_->reader.emplace([raw](char* buffer, std::size_t capacity, std::size_t& got) {
+    const int host_error = io::ReadSome(raw, buffer, capacity, got);
     return host_error == 0 ? 0 : DosErrorFromErrno(host_error, kFileNotFound);
   });
   return 0;
 }
 
-int TextFile::Create(std::string_view dos_name) {
+int TextFile::Create(std::string_view dos_name, io::LinkPolicy links) {
   impl_->name = dos_name;
   impl_->Begin(FileOp::Create);
   if (int fault = impl_->dos.TakeFault(FileOp::Create)) return fault;
@@ -120,49 +118,35 @@ int TextFile::Create(std::string_view dos_name) {
   if (dos_name.empty()) return kFileNotFound;
   auto host = impl_->dos.HostPath(dos_name);
   if (!host) return kPathNotFound;
-  const std::string dir = DirectoryOf(*host);
-  struct stat st;
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+  std::string dir_path, name;
+  SplitHostPath(*host, dir_path, name);
+  // The directory is looked up once and held: everything after goes
+  // through it, wherever it is moved meanwhile.
+  io::UniqueFd dir(::open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return DosErrorFromErrno(errno, kPathNotFound);
 
   // The target as DOS sees it: a directory or a read-only file is refused,
-  // even where the host (as root) would allow the write.
-  mode_t permissions = 0666;
-  std::optional<struct stat> old;
-  if (::stat(host->c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode))
-      return impl_->Fail(kAccessDenied, S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a file");
+  // even where the host (as root) would allow the write. A link that is
+  // replaced is no target of its own; one written through is its target.
+  struct stat st;
+  const int follow = links == io::LinkPolicy::ReplaceLink ? AT_SYMLINK_NOFOLLOW : 0;
+  if (::fstatat(dir.get(), name.c_str(), &st, follow) == 0 && !S_ISLNK(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) return impl_->Fail(kAccessDenied, NotAFile(st));
     if (!(st.st_mode & S_IWUSR)) return impl_->Fail(kAccessDenied, "it is read-only");
     if (!UserMayWrite(st)) return impl_->Fail(kAccessDenied, "you may not write it");
-    permissions = st.st_mode & 07777;
-    old = st;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    permissions &= ~mask;
   }
-
-  std::string temporary = dir + "/.quelt-save-XXXXXX";
-  // The name goes on record before the file exists, so a signal at any
-  // moment of the save finds it to remove.
-  char* record = unfinished_saves::Begin(temporary.c_str());
-  int fd = ::mkostemp(record != nullptr ? record : temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    const bool refused = errno == EACCES || errno == EPERM;
-    const int err = DosErrorFromErrno(errno, kPathNotFound);
-    if (record != nullptr) unfinished_saves::End(record);
-    return impl_->Fail(err, refused ? "its directory is not writable" : "");
+  io::Replacement replacement;
+  if (int err = io::Replacement::Begin(dir.get(), name, links, replacement)) {
+    switch (err) {
+      case EISDIR: return impl_->Fail(kAccessDenied, "it is a directory");
+      case EINVAL: return impl_->Fail(kAccessDenied, "it is not a file");
+      case EACCES:
+      case EPERM: return impl_->Fail(kAccessDenied, "its directory is not writable");
+      default: return DosErrorFromErrno(err, kPathNotFound);
+    }
   }
-  if (record != nullptr) temporary = record;
-  impl_->record = record;
-  // The new file belongs to whoever owned the old one, where the host allows.
-  if (old && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
-    // Only root may give a file away; otherwise the saver owns the new file.
-  }
-  impl_->fd = fd;
+  impl_->replacement = std::move(replacement);
   impl_->mode = Impl::Mode::Writing;
-  impl_->target = *host;
-  impl_->temporary = temporary;
-  impl_->permissions = permissions;
   return 0;
 }
 
@@ -193,35 +177,17 @@ int TextFile::Close() {
   }
   if (f.mode == Impl::Mode::Closed) return kFileNotOpen;
   if (f.mode == Impl::Mode::Reading) {
-    int err = ::close(f.fd) == 0 ? 0 : DosErrorFromErrno(errno, kFileNotFound);
-    f.fd = -1;
+    int err = ::close(f.fd.release()) == 0 ? 0 : DosErrorFromErrno(errno, kFileNotFound);
     f.Abandon();
     return err;
   }
-  // Every byte on the disk before the temporary takes the target's place.
+  // Every byte on the disk before the new version takes the old one's place.
   int err = f.FlushPending();
-  if (err == 0 && ::fchmod(f.fd, f.permissions) != 0) err = DosErrorFromErrno(errno, kFileNotFound);
-  if (err == 0 && ::fsync(f.fd) != 0) err = DosErrorFromErrno(errno, kFileNotFound);
   if (err == 0) {
-    int fd = f.fd;
-    f.fd = -1;
-    if (::close(fd) != 0) err = DosErrorFromErrno(errno, kFileNotFound);
+    if (int host_error = f.replacement.Commit()) err = DosErrorFromErrno(host_error, kPathNotFound);
   }
-  // rename() replaces a symbolic link at the target, never its referent.
-  if (err == 0 && ::rename(f.temporary.c_str(), f.target.c_str()) != 0) err = DosErrorFromErrno(errno, kPathNotFound);
-  if (err != 0) {
-    f.Abandon();
-    return err;
-  }
-  int dir = ::open(DirectoryOf(f.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);  // the rename itself on the disk; nothing lost if it cannot be
-    ::close(dir);
-  }
-  f.EndRecord();
-  f.temporary.clear();
-  f.mode = Impl::Mode::Closed;
-  return 0;
+  f.Abandon();
+  return err;
 }
 
 std::string TextFile::DescribeFailure(int error) const {

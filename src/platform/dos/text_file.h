@@ -7,14 +7,17 @@
 // end ends the text, and every further line reads empty. A line longer than
 // the receiving width is cut and its rest skipped.
 //
-// Writing: each line is its bytes and CR LF. The file is written beside its
-// target and renamed over it only when every write and the close succeeded,
-// so a failed save leaves the old file as it was.
+// Writing: each line is its bytes and CR LF. The file is written as a new
+// version in its directory, held open from Create on (unnamed where the file
+// system allows, so a killed save leaves no name), and takes the old one's
+// place only when every write and the close succeeded: a failed save leaves
+// the old file as it was.
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/dos/dos.h"
+#include "platform/io/durable_replace.h"
 
 namespace quelt::dos {
 
@@ -25,8 +28,14 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  int OpenRead(std::string_view dos_name);
-  int Create(std::string_view dos_name);
+  // Whether reading follows a symbolic link named `dos_name`. Not followed,
+  // a link opens as no file at all (2, "it is a symbolic link").
+  enum class Links { Followed, NotFollowed };
+  int OpenRead(std::string_view dos_name, Links links = Links::Followed);
+  // `links` says what a symbolic link at the name gets: replaced by a fresh
+  // file that takes nothing from its target, or written through (its final
+  // target replaced, the link kept).
+  int Create(std::string_view dos_name, io::LinkPolicy links = io::LinkPolicy::ReplaceLink);
   // Reads the next line, at most `width` characters of it, into `line`.
   int ReadLine(std::size_t width, std::string& line);
   int WriteLine(std::string_view text);

@@ -7,10 +7,10 @@
 namespace quelt::config {
 
 struct Settings {
-  // The two directories hold what their 40-column form fields hold, so a
-  // long path is never silently shortened.
-  FixedText<40> ProgramPath;               // where QUELT.CFG is saved
-  FixedText<40> ArchiverPath;              // the directory of PKZIP.EXE
+  // The two directories hold their whole line of QUELT.CFG: a path cut
+  // short names another directory, and the program found there would run.
+  std::string ProgramPath;                 // where QUELT.CFG is saved
+  std::string ArchiverPath;                // the directory of PKZIP.EXE
   FixedText<20> AuthenticityVerification;  // "Y" or "N"
   FixedText<20> DefaultZipComment;         // "Y" or "N"
 };

@@ -21,6 +21,25 @@ TEST(SplitParameters, BlanksSeparateArgumentsAndNothingElseIsSpecial) {
   EXPECT_TRUE(SplitParameters("   ").empty());
 }
 
+TEST(ChildEnvironment, AddsEachEntryReplacingInheritedOnesOfTheSameName) {
+  struct Case {
+    std::vector<std::string> inherited, extra, expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"PATH=/bin", "HOME=/root"}, {}, {"PATH=/bin", "HOME=/root"}},
+           {{"PATH=/bin"}, {"QUELT_ARCHIVE_IDENTITY=1:2"}, {"PATH=/bin", "QUELT_ARCHIVE_IDENTITY=1:2"}},
+           // An inherited value, set by whoever started QUELT, never reaches the child.
+           {{"QUELT_ARCHIVE_IDENTITY=9:9", "PATH=/bin", "QUELT_ARCHIVE_IDENTITY=8:8"},
+            {"QUELT_ARCHIVE_IDENTITY=1:2"},
+            {"PATH=/bin", "QUELT_ARCHIVE_IDENTITY=1:2"}},
+           // Only the whole name counts.
+           {{"QUELT_ARCHIVE_IDENTITY_OLD=3:4", "QUELT=x"},
+            {"QUELT_ARCHIVE_IDENTITY=1:2"},
+            {"QUELT_ARCHIVE_IDENTITY_OLD=3:4", "QUELT=x", "QUELT_ARCHIVE_IDENTITY=1:2"}},
+       })
+    EXPECT_EQ(ChildEnvironment(c.inherited, c.extra), c.expected);
+}
+
 class RunChildTest : public ::testing::Test {
  protected:
   // A script that writes its arguments, one a line, to args.txt in the
@@ -56,6 +75,16 @@ TEST_F(RunChildTest, TheChildGetsDefaultSignalHandlersAndTheParentSurvives) {
   ::sigaction(SIGINT, &old, nullptr);
   EXPECT_EQ(r.how, ChildResult::How::Signalled);
   EXPECT_EQ(r.code, SIGINT);
+}
+
+TEST_F(RunChildTest, TheChildGetsTheExtraEnvironmentAndTheInheritedOne) {
+  auto p = t.drive.Write("usr/bin/envprobe", "#!/bin/sh\nprintf '%s|%s' \"$EXTRA_ONE\" \"$HOME\" > env.txt\n");
+  fs::permissions(p, fs::perms::owner_all);
+  ::setenv("EXTRA_ONE", "inherited", 1);
+  ChildResult r = t.dos->programs.Run("C:\\USR\\BIN\\ENVPROBE", "", {"EXTRA_ONE=given"});
+  ::unsetenv("EXTRA_ONE");
+  EXPECT_EQ(r.how, ChildResult::How::Exited);
+  EXPECT_EQ(t.drive.Read("env.txt"), std::string("given|") + (::getenv("HOME") ? ::getenv("HOME") : ""));
 }
 
 TEST_F(RunChildTest, AProgramThatCannotStartSaysWhy) {

@@ -1,13 +1,15 @@
-// Text files: reading by lines, saving through a temporary file, and every
+// Text files: reading by lines, saving through a new version of the file, and every
 // failure with its DOS error number.
 #include "platform/dos/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 
-#include "platform/base/unfinished_saves.h"
 #include "support/test_drive.h"
 
 namespace quelt::dos {
@@ -187,29 +189,75 @@ TEST_F(TextFileTest, AnAbandonedFileLeavesTheTargetUntouched) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"KEEP.TXT"}));
 }
 
-// Every save under way is on record until it is renamed or removed, so the
-// fatal-signal path can remove its temporary; the old file is left as it was.
-TEST_F(TextFileTest, ASaveUnderWayIsOnRecordUntilItEnds) {
+// A save killed at once (SIGKILL: no handler runs) leaves no name in the
+// directory, whether it replaced a file or made a new one, and the old file
+// as it was. The new version has no name until it takes the old one's place.
+TEST_F(TextFileTest, AKilledSaveLeavesNoNewName) {
   t.drive.Write("KEEP.TXT", "old\r\n");
-  ASSERT_EQ(unfinished_saves::Count(), 0u);
-  {
-    TextFile a(*t.dos), b(*t.dos);
-    ASSERT_EQ(a.Create("KEEP.TXT"), 0);
-    ASSERT_EQ(b.Create("OTHER.TXT"), 0);
-    ASSERT_EQ(a.WriteLine("half"), 0);
-    EXPECT_EQ(unfinished_saves::Count(), 2u);
-    EXPECT_EQ(Entries().size(), 3u);  // KEEP.TXT and two temporaries
-    unfinished_saves::RemoveAll();
-    EXPECT_EQ(Entries(), (std::set<std::string>{"KEEP.TXT"}));
-    EXPECT_EQ(t.drive.Read("KEEP.TXT"), "old\r\n");
+  for (const char* name : {"KEEP.TXT", "NEW.TXT"}) {
+    for (int lines : {1, 2000}) {  // in the buffer, or written out already
+      EXPECT_EXIT(
+          {
+            TextFile f(*t.dos);
+            if (f.Create(name) != 0) std::_Exit(1);
+            for (int i = 0; i < lines; ++i)
+              if (f.WriteLine(std::string(40, 'x')) != 0) std::_Exit(1);
+            ::raise(SIGKILL);
+            std::_Exit(2);
+          },
+          ::testing::KilledBySignal(SIGKILL), "");
+      EXPECT_EQ(Entries(), (std::set<std::string>{"KEEP.TXT"})) << name << ", " << lines << " lines";
+      EXPECT_EQ(t.drive.Read("KEEP.TXT"), "old\r\n");
+    }
   }
-  EXPECT_EQ(unfinished_saves::Count(), 0u);
-  ASSERT_EQ(Save("KEEP.TXT", {"new"}), 0);
-  EXPECT_EQ(unfinished_saves::Count(), 0u);
-  t.faults.Inject(FileOp::Close, kDiskFull);
-  EXPECT_EQ(Save("KEEP.TXT", {"newer"}), kDiskFull);
-  EXPECT_EQ(unfinished_saves::Count(), 0u);
-  EXPECT_EQ(t.drive.Read("KEEP.TXT"), "new\r\n");
+}
+
+// The directory is held from Create on: a save whose directory is moved
+// meanwhile lands in it where it is now, and leaves nothing at the old place.
+TEST_F(TextFileTest, ASaveGoesIntoItsDirectoryWhereverItIsMoved) {
+  t.drive.Write("area/FILE_ID.DIZ", "old\r\n");
+  TextFile f(*t.dos);
+  ASSERT_EQ(f.Create("AREA\\FILE_ID.DIZ"), 0);
+  ASSERT_EQ(f.WriteLine("new"), 0);
+  fs::rename(t.drive.path() / "area", t.drive.path() / "moved");
+  fs::create_directory(t.drive.path() / "area");
+  ASSERT_EQ(f.Close(), 0);
+  EXPECT_EQ(t.drive.Read("moved/FILE_ID.DIZ"), "new\r\n");
+  EXPECT_TRUE(fs::is_empty(t.drive.path() / "area"));
+  EXPECT_EQ(Entries("moved"), (std::set<std::string>{"FILE_ID.DIZ"}));
+}
+
+// Links at the name: a link read with links not followed is no file; a save
+// that replaces it makes a fresh file (mode from the umask, nothing from the
+// target) and leaves the target as it was; a save that writes through
+// replaces the target and keeps the link.
+TEST_F(TextFileTest, LinksAreReadOrWrittenThroughOnlyWhereAsked) {
+  auto secret = t.drive.Write("private/secret.txt", "root:secret\r\n");
+  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(secret, t.drive.path() / "FILE_ID.DIZ");
+  TextFile reader(*t.dos);
+  EXPECT_EQ(reader.OpenRead("FILE_ID.DIZ", TextFile::Links::NotFollowed), kFileNotFound);
+  EXPECT_EQ(reader.DescribeFailure(kFileNotFound), "FILE_ID.DIZ: no such file (it is a symbolic link)");
+  EXPECT_EQ(reader.OpenRead("FILE_ID.DIZ"), 0);  // followed where that is asked for
+
+  ASSERT_EQ(Save("FILE_ID.DIZ", {"fresh"}), 0);
+  EXPECT_FALSE(fs::is_symlink(t.drive.path() / "FILE_ID.DIZ"));
+  EXPECT_EQ(t.drive.Read("FILE_ID.DIZ"), "fresh\r\n");
+  EXPECT_EQ(t.drive.Read("private/secret.txt"), "root:secret\r\n");
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(t.drive.path() / "FILE_ID.DIZ").permissions() & fs::perms::all),
+            0666 & ~mask);
+
+  auto shared = t.drive.Write("shared/quelt.cfg", "old\r\n");
+  fs::create_symlink("shared/quelt.cfg", t.drive.path() / "QUELT.CFG");  // relative, as a sysop makes it
+  TextFile writer(*t.dos);
+  ASSERT_EQ(writer.Create("QUELT.CFG", io::LinkPolicy::WriteThroughLink), 0);
+  ASSERT_EQ(writer.WriteLine("new"), 0);
+  ASSERT_EQ(writer.Close(), 0);
+  EXPECT_TRUE(fs::is_symlink(t.drive.path() / "QUELT.CFG"));
+  EXPECT_EQ(t.drive.Read("shared/quelt.cfg"), "new\r\n");
+  EXPECT_EQ(Entries("shared"), (std::set<std::string>{"quelt.cfg"}));
 }
 
 }  // namespace

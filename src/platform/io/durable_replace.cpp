@@ -1,0 +1,270 @@
+#include "platform/io/durable_replace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/io/file_attributes.h"
+
+namespace quelt::io {
+namespace {
+
+constexpr int kMostLinks = 40;  // as the kernel's own limit on a chain of links
+
+// The directory at `path` (relative to `at`), open for reading so that it
+// can be flushed; a directory the caller may search but not read is held
+// without that. -1 and errno on failure.
+int OpenDirectory(int at, const char* path) {
+  int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = ::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return fd;
+}
+
+// Splits a path into the directory it is in (opened relative to `dir`)
+// and its last component, which must name a file, not "." or "..".
+int Step(UniqueFd& dir, std::string_view path, std::string& last) {
+  if (path.empty()) return ENOENT;
+  std::size_t slash = path.rfind('/');
+  std::string_view tail = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (tail.empty() || tail == "." || tail == "..") return EISDIR;
+  if (slash != std::string_view::npos) {
+    std::string parent(slash == 0 ? std::string_view("/") : path.substr(0, slash));
+    int fd = OpenDirectory(dir.get(), parent.c_str());
+    if (fd < 0) return errno;
+    dir.reset(fd);
+  }
+  last.assign(tail);
+  return 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Names an older archiver and the older saver gave their temporary files:
+// ".pkzip-" with six mkstemp characters or with "PID-N", ".quelt-save-"
+// with six.
+bool IsOlderLeftover(std::string_view n) {
+  auto six_after = [&](std::string_view prefix) { return n.size() == prefix.size() + 6 && n.starts_with(prefix); };
+  if (six_after(".quelt-save-") || six_after(".pkzip-")) return true;
+  if (!n.starts_with(".pkzip-")) return false;
+  std::string_view rest = n.substr(7);
+  std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return false;
+  for (std::size_t i = 0; i < rest.size(); ++i)
+    if (i != dash && (rest[i] < '0' || rest[i] > '9')) return false;
+  return true;
+}
+
+}  // namespace
+
+int SweepLeftovers(int dir_fd) {
+  int listing = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return 0;
+  DIR* d = ::fdopendir(listing);
+  if (d == nullptr) {
+    ::close(listing);
+    return 0;
+  }
+  int removed = 0;
+  while (struct dirent* e = ::readdir(d)) {
+    std::string_view n(e->d_name);
+    if (!n.starts_with(kLeftoverPrefix) && !IsOlderLeftover(n)) continue;
+    // A live writer holds its file's lock; a killed one's lock went with
+    // it. Only a regular file, and only while the name still names the
+    // file whose lock was taken.
+    UniqueFd f(::openat(dir_fd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat held {
+    }, named{};
+    if (!f.valid() || ::fstat(f.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
+    if (::flock(f.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (::fstatat(dir_fd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(held, named)) continue;
+    if (::unlinkat(dir_fd, e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
+}
+
+Replacement::~Replacement() { Forget(); }
+
+Replacement::Replacement(Replacement&& o) noexcept { *this = std::move(o); }
+
+Replacement& Replacement::operator=(Replacement&& o) noexcept {
+  if (this == &o) return *this;
+  Forget();
+  dir_ = std::move(o.dir_);
+  name_ = std::move(o.name_);
+  file_ = std::move(o.file_);
+  old_ = std::move(o.old_);
+  old_stat_ = o.old_stat_;
+  has_old_ = std::exchange(o.has_old_, false);
+  check_identity_ = std::exchange(o.check_identity_, false);
+  attributes_failed_ = std::exchange(o.attributes_failed_, false);
+  unnamed_ = std::exchange(o.unnamed_, false);
+  temp_name_ = std::exchange(o.temp_name_, std::string());
+  return *this;
+}
+
+void Replacement::Forget() {
+  if (!temp_name_.empty() && dir_.valid()) ::unlinkat(dir_.get(), temp_name_.c_str(), 0);
+  temp_name_.clear();
+  file_.reset();
+}
+
+int Replacement::Begin(int dir_fd, std::string_view name, LinkPolicy policy, Replacement& out,
+                       const struct stat* expected) {
+  out = Replacement();
+  Replacement r;
+  int fd = OpenDirectory(dir_fd, ".");
+  if (fd < 0) return errno;
+  r.dir_.reset(fd);
+  if (int err = Step(r.dir_, name, r.name_)) return err;
+
+  // Where the new file goes: NAME, or the end of its chain of links.
+  for (int links = 0;;) {
+    struct stat st {};
+    if (::fstatat(r.dir_.get(), r.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return errno;
+      break;  // a new file (or a dangling link's target, made)
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (policy == LinkPolicy::ReplaceLink) break;  // a fresh file in the link's place
+      if (++links > kMostLinks) return ELOOP;
+      std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+      ssize_t n = ::readlinkat(r.dir_.get(), r.name_.c_str(), target.data(), target.size());
+      if (n < 0) return errno;
+      if (static_cast<std::size_t>(n) == target.size()) continue;  // changed meanwhile: read it again
+      target.resize(static_cast<std::size_t>(n));
+      if (int err = Step(r.dir_, target, r.name_)) return err;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    int old = ::openat(r.dir_.get(), r.name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (old < 0) return errno;
+    r.old_.reset(old);
+    if (::fstat(old, &r.old_stat_) != 0) return errno;
+    if (!S_ISREG(r.old_stat_.st_mode)) return EAGAIN;  // changed between the two looks
+    r.has_old_ = true;
+    break;
+  }
+  if (expected != nullptr && !r.has_old_) return ENOENT;
+  if (expected != nullptr && !SameFile(*expected, r.old_stat_)) return ESTALE;
+  r.check_identity_ = expected != nullptr;
+
+  SweepLeftovers(r.dir_.get());
+  // A file that replaces another is private until it has the old one's
+  // attributes; a new one is made as any new file is.
+  mode_t mode = r.has_old_ ? 0600 : 0666;
+  fd = ::openat(r.dir_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd >= 0) {
+    r.file_.reset(fd);
+    r.unnamed_ = true;
+  } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+    // No unnamed files here: a temporary name, locked as soon as it exists.
+    // A sweep may take the lock first and remove the name: then again.
+    for (int attempt = 0; !r.file_.valid(); ++attempt) {
+      std::string candidate = std::string(kLeftoverPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+      fd = ::openat(r.dir_.get(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd < 0 && errno == EEXIST && attempt < 1000) continue;
+      if (fd < 0) return errno;
+      UniqueFd f(fd);
+      struct stat held {
+      }, named{};
+      if (::flock(fd, LOCK_EX) != 0) return errno;
+      if (::fstat(fd, &held) == 0 && ::fstatat(r.dir_.get(), candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          SameFile(held, named)) {
+        r.file_ = std::move(f);
+        r.temp_name_ = candidate;
+      }
+    }
+  } else {
+    return errno;
+  }
+  // The lock marks the file as live once it has a name.
+  if (r.unnamed_ && ::flock(r.file_.get(), LOCK_EX) != 0) return errno;
+  // The attributes now, so that a file that can't keep them is refused
+  // before any content is written; again at the commit, since a write
+  // drops set-id bits and file capabilities.
+  int err = r.Prepare();
+  out = std::move(r);
+  return err;
+}
+
+int Replacement::Prepare() {
+  if (!has_old_) return 0;
+  int err = CopyFileAttributes(old_.get(), old_stat_, file_.get());
+  attributes_failed_ = err != 0;
+  return err;
+}
+
+int Replacement::NameTemporary() {
+  std::string from = "/proc/self/fd/" + std::to_string(file_.get());
+  for (int attempt = 0;; ++attempt) {
+    std::string candidate = std::string(kLeftoverPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    int linked = ::linkat(AT_FDCWD, from.c_str(), dir_.get(), candidate.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc, a link by descriptor (which needs a privilege).
+    if (linked != 0 && errno == ENOENT)
+      linked = ::linkat(file_.get(), "", dir_.get(), candidate.c_str(), AT_EMPTY_PATH);
+    if (linked == 0) {
+      temp_name_ = candidate;
+      unnamed_ = false;
+      return 0;
+    }
+    if (errno != EEXIST || attempt >= 1000) return errno;
+  }
+}
+
+int Replacement::Commit() {
+  if (!file_.valid()) return EBADF;
+  if (int err = Prepare()) return err;
+  if (::fsync(file_.get()) != 0) return errno;
+  if (unnamed_)
+    if (int err = NameTemporary()) return err;
+  if (check_identity_) {
+    // The caller's file must still be the one the name holds.
+    struct stat now {};
+    if (::fstatat(dir_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, old_stat_)) {
+      Forget();
+      return ESTALE;
+    }
+  }
+  if (::renameat(dir_.get(), temp_name_.c_str(), dir_.get(), name_.c_str()) != 0) {
+    int err = errno;
+    Forget();
+    return err;
+  }
+  temp_name_.clear();
+  // The rename is done; a directory that can't be flushed (held without
+  // read access) is as durable as the file system makes it on its own.
+  ::fsync(dir_.get());
+  file_.reset();
+  return 0;
+}
+
+int Replacement::CommitIfAbsent() {
+  if (!file_.valid()) return EBADF;
+  if (int err = Prepare()) return err;
+  if (::fsync(file_.get()) != 0) return errno;
+  int linked = 0;
+  if (unnamed_) {
+    std::string from = "/proc/self/fd/" + std::to_string(file_.get());
+    linked = ::linkat(AT_FDCWD, from.c_str(), dir_.get(), name_.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == ENOENT) linked = ::linkat(file_.get(), "", dir_.get(), name_.c_str(), AT_EMPTY_PATH);
+  } else {
+    linked = ::linkat(dir_.get(), temp_name_.c_str(), dir_.get(), name_.c_str(), 0);
+  }
+  if (linked != 0) {
+    int err = errno;
+    Forget();
+    return err;
+  }
+  Forget();  // the temporary name, where there was one
+  ::fsync(dir_.get());
+  return 0;
+}
+
+}  // namespace quelt::io

@@ -1,0 +1,154 @@
+#include "pkzip/archive_open.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/io/durable_replace.h"
+
+namespace quelt::pkzip {
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// What a link says, for a message.
+std::string LinkText(const std::string& path) {
+  std::string target(4096, '\0');
+  ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+  target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return target;
+}
+
+// Whether another process has the file open for writing, as an upload that
+// is still arriving does: a read lease is refused exactly then. Where the
+// file system or the user can't take leases, nothing is known.
+bool OpenForWritingElsewhere(int read_only_fd) {
+  if (::fcntl(read_only_fd, F_SETLEASE, F_RDLCK) == 0) {
+    ::fcntl(read_only_fd, F_SETLEASE, F_UNLCK);
+    return false;
+  }
+  return errno == EAGAIN;
+}
+
+}  // namespace
+
+OpenOutcome OpenArchive(const std::string& path, const std::optional<ArchiveIdentity>& expected, HeldArchive& out,
+                        std::string& why) {
+  const char* unchanged = "; it was left unchanged";
+  struct stat link {
+  }, st{};
+  if (::lstat(path.c_str(), &link) != 0) {
+    if (errno == ENOENT) return OpenOutcome::Missing;
+    why = "cannot be examined: " + Reason(errno) + unchanged;
+    return OpenOutcome::Refused;
+  }
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT && S_ISLNK(link.st_mode)) {
+      why = "is a symbolic link that names nothing (" + LinkText(path) + " does not exist); nothing was made";
+    } else {
+      why = "cannot be examined: " + Reason(errno) + unchanged;
+    }
+    return OpenOutcome::Refused;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    why = std::string("is a directory, not an archive") + unchanged;
+    return OpenOutcome::Refused;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = std::string("is not a regular file") + unchanged;
+    return OpenOutcome::Refused;
+  }
+  // A read-only archive stays as it is even for a user the host would let
+  // write it, as on DOS.
+  if ((st.st_mode & S_IWUSR) == 0) {
+    why = std::string("is read-only") + unchanged;
+    return OpenOutcome::Refused;
+  }
+
+  HeldArchive held;
+  held.locked.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!held.locked.valid()) {
+    if (errno == ENOENT) return OpenOutcome::Changed;
+    why = "cannot be opened: " + Reason(errno) + unchanged;
+    return OpenOutcome::Refused;
+  }
+  // Two runs on one archive would append over each other.
+  if (::flock(held.locked.get(), LOCK_EX) != 0) {
+    why = "cannot be locked: " + Reason(errno) + unchanged;
+    return OpenOutcome::Refused;
+  }
+  if (::fstat(held.locked.get(), &held.st) != 0) {
+    why = "cannot be examined: " + Reason(errno) + unchanged;
+    return OpenOutcome::Refused;
+  }
+  // The file held is the one to update only if QUELT chose it...
+  if (expected && !expected->Names(held.st)) {
+    why = std::string("no longer names the archive QUELT chose") + unchanged;
+    return OpenOutcome::Refused;
+  }
+  // ...and the path still names it: a run that rewrote the archive while
+  // this one waited for the lock renamed a new file in.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0 || !SameFile(held.st, named)) {
+    if (!expected) return OpenOutcome::Changed;
+    why = std::string("no longer names the archive QUELT chose") + unchanged;
+    return OpenOutcome::Refused;
+  }
+  if (!S_ISREG(held.st.st_mode)) {
+    why = std::string("is not a regular file") + unchanged;
+    return OpenOutcome::Refused;
+  }
+  // Checked while this run holds no writer of its own: its own would count.
+  if (OpenForWritingElsewhere(held.locked.get())) {
+    why = std::string(
+              "is open for writing in another process (an upload still arriving?); "
+              "try again once it is complete") +
+          unchanged;
+    return OpenOutcome::Refused;
+  }
+  // The writer opens the held file itself, not the path again.
+  held.writable.reset(
+      ::open(("/proc/self/fd/" + std::to_string(held.locked.get())).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!held.writable.valid() && errno == ENOENT) {
+    // No /proc: the path, checked to lead to the same file.
+    held.writable.reset(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat w {};
+    if (held.writable.valid() && (::fstat(held.writable.get(), &w) != 0 || !SameFile(w, held.st)))
+      return OpenOutcome::Changed;
+  }
+  if (!held.writable.valid()) {
+    why = "cannot be opened for writing: " + Reason(errno) + unchanged;
+    return OpenOutcome::Refused;
+  }
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  held.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  held.directory.reset(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!held.directory.valid()) {
+    why = "is in a directory that cannot be opened: " + Reason(errno) + unchanged;
+    return OpenOutcome::Refused;
+  }
+  // What a killed run left beside the archive goes with the next run,
+  // whatever that run does; beside a linked archive's target too.
+  io::SweepLeftovers(held.directory.get());
+  if (S_ISLNK(link.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      std::string target(real);
+      std::free(real);
+      io::UniqueFd target_dir(::open(target.substr(0, std::max<std::size_t>(target.rfind('/'), 1)).c_str(),
+                                     O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (target_dir.valid()) io::SweepLeftovers(target_dir.get());
+    }
+  }
+  out = std::move(held);
+  return OpenOutcome::Held;
+}
+
+}  // namespace quelt::pkzip
