@@ -58,8 +58,8 @@ class DrainedPty {
 };
 
 std::unique_ptr<Console> Open(DrainedPty& pty) {
-  std::string error;
-  return quelt::console::OpenTerminalConsole({pty.slave(), pty.slave(), "xterm-256color"}, error);
+  auto opened = quelt::console::OpenTerminalConsole({pty.slave(), pty.slave(), "xterm-256color"});
+  return opened ? std::move(opened).value() : nullptr;
 }
 
 void BM_WholeScreen(benchmark::State& state) {

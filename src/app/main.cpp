@@ -79,12 +79,12 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::string error;
-  auto console = quelt::console::OpenTerminalConsole(error);
-  if (!console) {
-    std::fprintf(stderr, "%s\n", quelt::text::BreakBetweenWords("quelt: " + error).c_str());
+  auto opened = quelt::console::OpenTerminalConsole();
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", quelt::text::BreakBetweenWords("quelt: " + opened.error()).c_str());
     return 1;
   }
+  std::unique_ptr<quelt::console::Console> console = std::move(opened).value();
   quelt::Program program(*console, dos);
   int code = 0;
   try {

@@ -32,10 +32,9 @@ TEST(ExitScreenOnTheTerminal, LeavesAClearedScreenWithTheCursorOnRow21) {
   pty.Settle();
   ASSERT_EQ(pty.RowText(1).substr(0, 23), U"$ previous shell output");
   {
-    std::string error;
-    auto console =
-        console::OpenTerminalConsole(console::TerminalOptions{pty.slave(), pty.slave(), "xterm-256color"}, error);
-    ASSERT_TRUE(console) << error;
+    auto opened = console::OpenTerminalConsole(console::TerminalOptions{pty.slave(), pty.slave(), "xterm-256color"});
+    ASSERT_TRUE(opened) << opened.error();
+    auto console = std::move(opened).value();
     dos::Dos dos("/");
     Program program(*console, dos);
     // Something of the program's on the screen, for the exit to clear.

@@ -66,14 +66,11 @@ Charset DecideCharset(std::optional<Charset> chosen, std::string_view codeset, s
   return Charset::Locale;
 }
 
-std::optional<TerminalCharset> SetUpTerminalCharset(std::string_view term, std::string& error) {
+Result<TerminalCharset> SetUpTerminalCharset(std::string_view term) {
   std::optional<Charset> chosen;
   if (const char* env = std::getenv("QUELT_CHARSET"); env != nullptr && *env != '\0') {
     chosen = ParseCharsetName(env);
-    if (!chosen) {
-      error = std::string("QUELT_CHARSET is \"") + env + "\"; it must be utf8, cp437, latin1 or ascii";
-      return std::nullopt;
-    }
+    if (!chosen) return Fail(std::string("QUELT_CHARSET is \"") + env + "\"; it must be utf8, cp437, latin1 or ascii");
   }
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console/console_result.h"
 #include "platform/console/terminal_charset.h"
 
 namespace quelt::console {
@@ -28,6 +29,6 @@ Charset DecideCharset(std::optional<Charset> chosen, std::string_view codeset, s
 // terminal type, makes the tables, and leaves LC_CTYPE as the terminal
 // library needs it: a UTF-8 locale for UTF-8, the C locale otherwise.
 // Nothing, with a message, when QUELT_CHARSET names no character set.
-std::optional<TerminalCharset> SetUpTerminalCharset(std::string_view term, std::string& error);
+Result<TerminalCharset> SetUpTerminalCharset(std::string_view term);
 
 }  // namespace quelt::console

@@ -111,14 +111,12 @@ class TerminalConsole final : public Console {
 
 }  // namespace
 
-std::unique_ptr<Console> OpenTerminalConsole(std::string& error) {
-  return OpenTerminalConsole(TerminalOptions{}, error);
-}
+Result<std::unique_ptr<Console>> OpenTerminalConsole() { return OpenTerminalConsole(TerminalOptions{}); }
 
-std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std::string& error) {
-  std::unique_ptr<TerminalSession> session = TerminalSession::Open(options, error);
-  if (!session) return nullptr;
-  return std::make_unique<TerminalConsole>(std::move(session));
+Result<std::unique_ptr<Console>> OpenTerminalConsole(const TerminalOptions& options) {
+  auto session = TerminalSession::Open(options);
+  if (!session) return Fail(session.error());
+  return std::unique_ptr<Console>(std::make_unique<TerminalConsole>(std::move(session).value()));
 }
 
 }  // namespace quelt::console

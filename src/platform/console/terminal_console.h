@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/console/console.h"
+#include "platform/console/console_result.h"
 
 namespace quelt::console {
 
@@ -13,10 +14,10 @@ struct TerminalOptions {
   std::string term;  // the terminal type; empty: $TERM
 };
 
-// Takes over the terminal on standard input and output. Fails with a
-// message (and nothing) when there is no usable terminal.
-std::unique_ptr<Console> OpenTerminalConsole(std::string& error);
+// Takes over the terminal on standard input and output, or says in words
+// why there is no usable terminal.
+Result<std::unique_ptr<Console>> OpenTerminalConsole();
 // The same on any terminal, such as a pseudo-terminal in a test.
-std::unique_ptr<Console> OpenTerminalConsole(const TerminalOptions& options, std::string& error);
+Result<std::unique_ptr<Console>> OpenTerminalConsole(const TerminalOptions& options);
 
 }  // namespace quelt::console

@@ -69,7 +69,7 @@ bool ReadEntry(const std::string& term, Read read) {
 // Refuses, before anything is read or written, a terminal the program
 // cannot drive: its type unknown, no cursor addressing, or too small at
 // start. Its terminfo entry is read on its own, away from the terminal.
-bool CanDrive(const std::string& term, int out_fd, int min_rows, std::string& error) {
+Result<void> CanDrive(const std::string& term, int out_fd, int min_rows) {
   bool has_cup = false;
   int width = 0;
   int height = 0;
@@ -78,8 +78,7 @@ bool CanDrive(const std::string& term, int out_fd, int min_rows, std::string& er
         width = tigetnum("cols");
         height = tigetnum("lines");
       })) {
-    error = "unknown terminal type \"" + term + "\"";
-    return false;
+    return Fail("unknown terminal type \"" + term + "\"");
   }
   winsize ws{};
   if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
@@ -87,10 +86,24 @@ bool CanDrive(const std::string& term, int out_fd, int min_rows, std::string& er
     height = ws.ws_row;
   }
   const std::string why = WhyTerminalCannotBeDriven(has_cup, width, height, VideoMemory::kColumns, min_rows);
-  if (why.empty()) return true;
-  error = "terminal type \"" + term + "\" cannot be driven: " + why;
-  return false;
+  if (why.empty()) return {};
+  return Fail("terminal type \"" + term + "\" cannot be driven: " + why);
 }
+
+// The terminal type to drive: the one asked for, else $TERM, on a terminal.
+Result<std::string> TerminalTypeOf(const TerminalOptions& options) {
+  if (!isatty(options.in_fd) || !isatty(options.out_fd))
+    return Fail(std::string("standard input and output must be a terminal"));
+  std::string term = options.term;
+  if (term.empty()) {
+    const char* env = std::getenv("TERM");
+    term = env ? env : "";
+  }
+  if (term.empty()) return Fail(std::string("TERM is not set: the terminal type is unknown"));
+  return term;
+}
+
+std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 // The terminal descriptions that come with the program (BBS clients the
 // system may lack, the ANSI.SYS types without REP) are found before the
@@ -173,91 +186,77 @@ void TerminalSession::ScreenDeleter::operator()(screen* s) const { delscreen(s);
 
 TerminalSession::RestoreHandlers::~RestoreHandlers() { terminal_restore::Uninstall(); }
 
-std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalOptions& options, std::string& error) {
-  if (!isatty(options.in_fd) || !isatty(options.out_fd)) {
-    error = "standard input and output must be a terminal";
-    return nullptr;
-  }
-  std::string term = options.term;
-  if (term.empty()) {
-    const char* env = std::getenv("TERM");
-    term = env ? env : "";
-  }
-  if (term.empty()) {
-    error = "TERM is not set: the terminal type is unknown";
-    return nullptr;
-  }
+Result<std::unique_ptr<TerminalSession>> TerminalSession::Open(const TerminalOptions& options) {
+  auto term = TerminalTypeOf(options);
+  if (!term) return Fail(term.error());
   AddShippedTerminalTypes();
-  if (!CanDrive(term, options.out_fd, kMinRows, error)) return nullptr;
-  const std::string entry = DrawingEntry(term);
+  if (auto can = CanDrive(*term, options.out_fd, kMinRows); !can) return Fail(can.error());
   termios shell_modes;
-  if (tcgetattr(options.in_fd, &shell_modes) != 0) {
-    error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
-    return nullptr;
-  }
+  if (tcgetattr(options.in_fd, &shell_modes) != 0) return Fail(ErrnoText("cannot read the terminal's modes"));
+  auto charset = SetUpTerminalCharset(*term);
+  if (!charset) return Fail(charset.error());
+
   std::unique_ptr<TerminalSession> s(new TerminalSession);
+  if (auto taken = s->TakeOver(options, *term, shell_modes, charset->single_byte()); !taken) return Fail(taken.error());
+  s->ReadCapabilities(*term, std::move(charset).value());
+  return s;
+}
+
+Result<void> TerminalSession::TakeOver(const TerminalOptions& options, const std::string& term,
+                                       const termios& shell_modes, bool single_byte) {
   int wake[2];
-  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = std::string("cannot make a pipe: ") + std::strerror(errno);
-    return nullptr;
-  }
-  s->wake_read_.reset(wake[0]);
-  s->wake_write_.reset(wake[1]);
-  std::optional<TerminalCharset> charset = SetUpTerminalCharset(term, error);
-  if (!charset) return nullptr;
-  s->out_.reset(OwnHandle(options.out_fd, "w"));
-  s->in_.reset(OwnHandle(options.in_fd, "r"));
-  if (!s->out_ || !s->in_) {
-    error = std::string("cannot take a handle on the terminal: ") + std::strerror(errno);
-    return nullptr;
-  }
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return Fail(ErrnoText("cannot make a pipe"));
+  wake_read_.reset(wake[0]);
+  wake_write_.reset(wake[1]);
+  out_.reset(OwnHandle(options.out_fd, "w"));
+  in_.reset(OwnHandle(options.in_fd, "r"));
+  if (!out_ || !in_) return Fail(ErrnoText("cannot take a handle on the terminal"));
   // Our handlers go in first: ncurses then leaves SIGINT, SIGTERM and
   // SIGWINCH to us.
-  terminal_restore::Install(s->in_fd(), s->out_fd(), shell_modes, s->wake_write_.get());
-  s->handlers_ = std::make_unique<RestoreHandlers>();
-  s->screen_.reset(newterm(entry.c_str(), s->out_.get(), s->in_.get()));
-  if (!s->screen_) {
-    error = "unknown terminal type \"" + term + "\"";
-    return nullptr;
-  }
-  set_term(s->screen_.get());
+  terminal_restore::Install(in_fd(), out_fd(), shell_modes, wake_write_.get());
+  handlers_ = std::make_unique<RestoreHandlers>();
+  const std::string entry = DrawingEntry(term);
+  screen_.reset(newterm(entry.c_str(), out_.get(), in_.get()));
+  if (!screen_) return Fail("unknown terminal type \"" + term + "\"");
+  set_term(screen_.get());
   // Outside UTF-8 every character is one byte as given, 128-255 included.
-  if (charset->single_byte()) use_legacy_coding(2);
-  SetInputModes(s->in_fd());
+  if (single_byte) use_legacy_coding(2);
+  SetInputModes(in_fd());
   typeahead(-1);  // draw the whole screen even when keys are waiting
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   intrflush(stdscr, FALSE);
-  s->escape_delay_ms_ = EscapeDelayMs(std::getenv("ESCDELAY"));
-  set_escdelay(s->escape_delay_ms_);
+  escape_delay_ms_ = EscapeDelayMs(std::getenv("ESCDELAY"));
+  set_escdelay(escape_delay_ms_);
   mouseinterval(0);
+  return {};
+}
 
-  TerminalCaps& caps = s->caps_;
-  caps = DecideCaps(term, tigetnum("colors"), tigetnum("pairs"), HasCap("kmous"), HasCap("Ss"), HasCap("rep"));
-  caps.charset = std::move(*charset);
+void TerminalSession::ReadCapabilities(const std::string& term, TerminalCharset charset) {
+  caps_ = DecideCaps(term, tigetnum("colors"), tigetnum("pairs"), HasCap("kmous"), HasCap("Ss"), HasCap("rep"));
+  caps_.charset = std::move(charset);
   if (const char* acsc = tigetstr("acsc"); acsc != nullptr && acsc != reinterpret_cast<const char*>(-1))
-    KeepControlBytesOut(caps.charset, acsc);
-  InitColourPairs(caps);
+    KeepControlBytesOut(caps_.charset, acsc);
+  InitColourPairs(caps_);
 
-  TerminalStrings& strings = s->strings_;
-  strings.clear = Cap("clear");
-  strings.cursor_hide = Cap("civis");
-  strings.cursor_show = Cap("cnorm");
-  strings.beep_code = Cap("bel");
-  if (strings.beep_code.empty()) strings.beep_code = "\a";
-  terminal_restore::SetRestoreBytes(RestoreBytes(caps, strings));
-  terminal_restore::SetCursorBytes(strings.cursor_show + CursorShapeResetCode(caps.cursor_codes), strings.cursor_hide);
+  strings_.clear = Cap("clear");
+  strings_.cursor_hide = Cap("civis");
+  strings_.cursor_show = Cap("cnorm");
+  strings_.beep_code = Cap("bel");
+  if (strings_.beep_code.empty()) strings_.beep_code = "\a";
+  terminal_restore::SetRestoreBytes(RestoreBytes(caps_, strings_));
+  terminal_restore::SetCursorBytes(strings_.cursor_show + CursorShapeResetCode(caps_.cursor_codes),
+                                   strings_.cursor_hide);
   std::string take_back = Cap("smcup");
-  if (caps.mouse) take_back += kMouseOn;
+  if (caps_.mouse) take_back += kMouseOn;
   termios program_modes;
-  tcgetattr(s->in_fd(), &program_modes);
+  tcgetattr(in_fd(), &program_modes);
   terminal_restore::SetTakeBack(take_back, program_modes);
   terminal_restore::SetTaken(true);
-  if (caps.mouse) s->Send(kMouseOn);
+  if (caps_.mouse) Send(kMouseOn);
 
-  s->rows_ = std::max(kMinRows, LINES);
-  s->keys_ = KeyTableOfCurrentTerminal();
-  return s;
+  rows_ = std::max(kMinRows, LINES);
+  keys_ = KeyTableOfCurrentTerminal();
 }
 
 TerminalSession::~TerminalSession() {

@@ -9,12 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console/console_result.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/terminal_caps.h"
 #include "platform/console/terminal_console.h"
 #include "platform/io/unique_fd.h"
 
-struct screen;  // the terminal library's SCREEN
+struct screen;   // the terminal library's SCREEN
+struct termios;  // the terminal's modes
 
 namespace quelt::console {
 
@@ -28,8 +30,8 @@ struct TerminalStrings {
 
 class TerminalSession {
  public:
-  // Takes over the terminal; nothing, with a message, when it cannot be driven.
-  static std::unique_ptr<TerminalSession> Open(const TerminalOptions& options, std::string& error);
+  // Takes over the terminal, or says why it cannot be driven.
+  static Result<std::unique_ptr<TerminalSession>> Open(const TerminalOptions& options);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -61,6 +63,13 @@ class TerminalSession {
   void Resume();
 
  private:
+  // The program's handles, the wake-up pipe, the restoring handlers and the
+  // terminal library's screen, or why one of them can't be had.
+  Result<void> TakeOver(const TerminalOptions& options, const std::string& term, const termios& shell_modes,
+                        bool single_byte);
+  // What the terminal can do and the strings sent outside the drawing.
+  void ReadCapabilities(const std::string& term, TerminalCharset charset);
+
   struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };

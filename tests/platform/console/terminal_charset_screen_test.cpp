@@ -50,10 +50,9 @@ class ScopedEnv {
 };
 
 std::unique_ptr<Console> Open(PtyScreen& pty, const std::string& term) {
-  std::string error;
-  auto c = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), term}, error);
-  EXPECT_NE(c, nullptr) << error;
-  return c;
+  auto c = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), term});
+  EXPECT_TRUE(c) << c.error();
+  return c ? std::move(c).value() : nullptr;
 }
 
 void Put(VideoMemory& vm, int col, int row, std::string_view text, std::uint8_t attr = 0x17) {
@@ -175,9 +174,9 @@ TEST(TerminalCharset, AnUnknownCharsetNameIsRefusedBeforeTheTerminalIsTouched) {
   PtyScreen pty;
   termios before{};
   tcgetattr(pty.slave(), &before);
-  std::string error;
-  auto console = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), "xterm-256color"}, error);
-  EXPECT_EQ(console, nullptr);
+  auto console = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), "xterm-256color"});
+  ASSERT_FALSE(console);
+  const std::string& error = console.error();
   EXPECT_NE(error.find("QUELT_CHARSET"), std::string::npos) << error;
   EXPECT_NE(error.find("koi8-r"), std::string::npos) << error;
   EXPECT_EQ(pty.Settle(), "");

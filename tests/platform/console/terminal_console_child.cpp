@@ -38,12 +38,12 @@ int main(int argc, char** argv) {
   // Ctrl-C typed at the terminal must reach this process.
   setsid();
   ioctl(0, TIOCSCTTY, 0);
-  std::string error;
-  auto console = quelt::console::OpenTerminalConsole(quelt::console::TerminalOptions{0, 1, argv[1]}, error);
-  if (!console) {
-    std::fprintf(stderr, "terminal_console_child: %s\n", error.c_str());
+  auto opened = quelt::console::OpenTerminalConsole(quelt::console::TerminalOptions{0, 1, argv[1]});
+  if (!opened) {
+    std::fprintf(stderr, "terminal_console_child: %s\n", opened.error().c_str());
     return 100;
   }
+  std::unique_ptr<quelt::console::Console> console = std::move(opened).value();
   console->video().at(1, 1) = quelt::console::Cell{'Q', 0x1F};
   if (all_codes)
     for (int code = 0; code < 256; ++code)

@@ -31,10 +31,9 @@ namespace {
 using testing::PtyScreen;
 
 std::unique_ptr<Console> Open(PtyScreen& pty, const std::string& term) {
-  std::string error;
-  auto c = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), term}, error);
-  EXPECT_NE(c, nullptr) << error;
-  return c;
+  auto c = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), term});
+  EXPECT_TRUE(c) << c.error();
+  return c ? std::move(c).value() : nullptr;
 }
 
 // Every character code and many attributes, spread over the screen.
@@ -317,8 +316,9 @@ TEST_P(TerminalAtStart, IsRefusedUntouchedOrTaken) {
   pty.Type("s\x1b\r");
   pollfd readable{pty.slave(), POLLIN, 0};
   ASSERT_EQ(poll(&readable, 1, 5000), 1);
-  std::string error;
-  auto console = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), c.term}, error);
+  auto opened = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), c.term});
+  const std::string error = opened ? std::string() : opened.error();
+  std::unique_ptr<Console> console = opened ? std::move(opened).value() : nullptr;
   if (c.refusal == nullptr) {
     ASSERT_TRUE(console) << error;
     EXPECT_EQ(console->rows(), std::max(25, c.rows));
@@ -756,9 +756,9 @@ TEST(TerminalConsole, HungUpTerminalEndsTheProgram) {
   int master = -1, slave = -1;
   winsize ws{25, 80, 0, 0};
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
-  std::string error;
-  auto console = OpenTerminalConsole(TerminalOptions{slave, slave, "xterm-256color"}, error);
-  ASSERT_TRUE(console) << error;
+  auto opened = OpenTerminalConsole(TerminalOptions{slave, slave, "xterm-256color"});
+  ASSERT_TRUE(opened) << opened.error();
+  auto console = std::move(opened).value();
   close(master);
   EXPECT_THROW(console->WaitEvent(), ProgramEnd);
   console.reset();
@@ -768,14 +768,15 @@ TEST(TerminalConsole, HungUpTerminalEndsTheProgram) {
 TEST(TerminalConsole, RefusesWhatIsNotATerminal) {
   int p[2];
   ASSERT_EQ(pipe(p), 0);
-  std::string error;
-  EXPECT_EQ(OpenTerminalConsole(TerminalOptions{p[0], p[1], "xterm-256color"}, error), nullptr);
-  EXPECT_NE(error, "");
+  auto on_a_pipe = OpenTerminalConsole(TerminalOptions{p[0], p[1], "xterm-256color"});
+  ASSERT_FALSE(on_a_pipe);
+  EXPECT_NE(on_a_pipe.error(), "");
   close(p[0]);
   close(p[1]);
   PtyScreen pty;
-  EXPECT_EQ(OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), "no-such-terminal-type"}, error), nullptr);
-  EXPECT_NE(error.find("no-such-terminal-type"), std::string::npos);
+  auto unknown = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), "no-such-terminal-type"});
+  ASSERT_FALSE(unknown);
+  EXPECT_NE(unknown.error().find("no-such-terminal-type"), std::string::npos);
 }
 
 }  // namespace

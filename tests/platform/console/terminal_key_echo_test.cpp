@@ -14,9 +14,9 @@ namespace {
 TEST(TerminalKeyEcho, DISABLED_WritesTheCodeOfEachKeyUntilQ) {
   const char* path = std::getenv("QUELT_KEY_ECHO_FILE");
   if (path == nullptr) GTEST_SKIP() << "run by tests/e2e/test_terminal_keys.py";
-  std::string error;
-  auto console = OpenTerminalConsole(error);
-  ASSERT_TRUE(console) << error;
+  auto opened = OpenTerminalConsole();
+  ASSERT_TRUE(opened) << opened.error();
+  auto console = std::move(opened).value();
   const std::string ready = "ready for keys";
   for (std::size_t i = 0; i < ready.size(); ++i)
     console->video().at(static_cast<int>(i) + 1, 1).ch = static_cast<std::uint8_t>(ready[i]);
