@@ -196,9 +196,16 @@ TEST_F(ArchiveSafetyTest, TheNextRunRemovesTheCopiesKilledRunsLeftInEveryLayout)
     // and an older one's.
     fs::copy_file(archive, dir.path() / ".quelt-tmp-4242-0");
     fs::copy_file(archive, dir.path() / ".pkzip-4242-1");
+    // Files of the user's that only look alike: not a whole archive, or
+    // another name.
+    dir.Write(".pkzip-2024-12", "notes of December");
+    dir.Write(".pkzip-backup", "a user's copy");
     UpdateResult r = Add(archive);
     EXPECT_TRUE(r.ok) << l.name << ": " << Last(r);
-    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"FILE_ID.DIZ", "TEST.ZIP"})) << l.name;
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"FILE_ID.DIZ", "TEST.ZIP", ".pkzip-2024-12", ".pkzip-backup"}))
+        << l.name;
+    fs::remove(dir.path() / ".pkzip-2024-12");
+    fs::remove(dir.path() / ".pkzip-backup");
     fs::remove(archive);
   }
 }
