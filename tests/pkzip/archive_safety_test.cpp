@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -195,9 +196,16 @@ TEST_F(ArchiveSafetyTest, TheNextRunRemovesTheCopiesKilledRunsLeftInEveryLayout)
     // and an older one's.
     fs::copy_file(archive, dir.path() / ".quelt-tmp-4242-0");
     fs::copy_file(archive, dir.path() / ".pkzip-4242-1");
+    // Files of the user's that only look alike: not a whole archive, or
+    // another name.
+    dir.Write(".pkzip-2024-12", "notes of December");
+    dir.Write(".pkzip-backup", "a user's copy");
     UpdateResult r = Add(archive);
     EXPECT_TRUE(r.ok) << l.name << ": " << Last(r);
-    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"FILE_ID.DIZ", "TEST.ZIP"})) << l.name;
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"FILE_ID.DIZ", "TEST.ZIP", ".pkzip-2024-12", ".pkzip-backup"}))
+        << l.name;
+    fs::remove(dir.path() / ".pkzip-2024-12");
+    fs::remove(dir.path() / ".pkzip-backup");
     fs::remove(archive);
   }
 }
@@ -263,20 +271,27 @@ TEST_F(ArchiveSafetyTest, AnArchiveAnotherProcessHoldsOpenForWritingIsRefusedWit
   auto archive = dir.path() / "UPLOAD.ZIP";
   MakeLayout(archive, kLayouts[0]);
   Bytes before = ReadBytes(archive);
-  // An uploader that has written the whole archive and not yet closed it.
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
+  // An uploader that has written the whole archive and not yet closed it:
+  // it says when it holds the file, and holds it until told to go.
+  int ready[2], hold[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
   pid_t uploader = ::fork();
   ASSERT_GE(uploader, 0);
   if (uploader == 0) {
+    ::close(ready[0]);
+    ::close(hold[1]);
     int fd = ::open(archive.c_str(), O_WRONLY | O_APPEND);
     char c = fd >= 0 ? 'o' : 'x';
-    (void)!::write(go[1], &c, 1);
-    (void)!::read(go[0], &c, 1);  // until the test closes its end
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(hold[0], &c, 1);  // until the test closes its end
     ::_exit(0);
   }
+  ::close(ready[1]);
+  ::close(hold[0]);
   char c = 0;
-  ASSERT_EQ(::read(go[0], &c, 1), 1);
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
   ASSERT_EQ(c, 'o');
   UpdateResult r = Add(archive);
   EXPECT_FALSE(r.ok);
@@ -284,9 +299,7 @@ TEST_F(ArchiveSafetyTest, AnArchiveAnotherProcessHoldsOpenForWritingIsRefusedWit
             "pkzip: UPLOAD.ZIP is open for writing in another process (an upload still arriving?); try again once it "
             "is complete; it was left unchanged.");
   EXPECT_EQ(ReadBytes(archive), before);
-  ::close(go[1]);
-  ::close(go[0]);
-  ::kill(uploader, SIGKILL);
+  ::close(hold[1]);
   int status = 0;
   ASSERT_EQ(::waitpid(uploader, &status, 0), uploader);
   // Once the upload is closed the archive is updated.
@@ -358,19 +371,25 @@ TEST_F(ArchiveSafetyTest, TheLockedDescriptorMustStillBeTheFileThePathNames) {
     ASSERT_EQ(::flock(other_run.get(), LOCK_EX), 0);
     OpenOutcome outcome{};
     std::string why;
+    std::atomic<bool> returned{false};
     std::thread waiting([&] {
       HeldArchive held;
       outcome = OpenArchive(archive.string(), id, held, why);
+      returned = true;
     });
-    // Once the waiting run is blocked on the lock (the kernel lists it),
-    // the other run renames its rewrite in and lets go.
-    for (;;) {
+    // Once the waiting run is blocked on the lock (the kernel lists the
+    // waiter as "->" on the file's inode), the other run renames its
+    // rewrite in and lets go.
+    const std::string inode = ":" + std::to_string(first.st_ino) + " ";
+    for (bool blocked = false; !blocked && !returned;) {
       std::ifstream locks("/proc/locks");
-      std::string all((std::istreambuf_iterator<char>(locks)), std::istreambuf_iterator<char>());
-      if (all.find("->") != std::string::npos &&
-          all.find(":" + std::to_string(first.st_ino) + " ") != std::string::npos)
-        break;
+      for (std::string line; std::getline(locks, line);)
+        blocked = blocked || (line.find("->") != std::string::npos && line.find(inode) != std::string::npos);
       std::this_thread::yield();
+    }
+    if (returned) {
+      waiting.join();
+      FAIL() << "the run did not wait for the lock";
     }
     fs::copy_file(archive, dir.path() / "rewrite");
     fs::rename(dir.path() / "rewrite", archive);

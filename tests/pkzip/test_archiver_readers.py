@@ -3,10 +3,13 @@ readers. For each writer (Info-ZIP zip, with and without data descriptors,
 7-Zip, Python's zipfile stored, deflated and Zip64, libarchive) and each
 layout (FILE_ID.DIZ absent, first, middle, last, in lower case; an archive of
 no entries; a comment; a comment of 20,000 bytes; a self-extractor stub with offsets fixed by zip -A and
-without): an add or replace, then a second replace. After each, unzip -t,
+without), each reached by its own name, through a symbolic link and with a
+second hard link: an add or replace, then a second replace. After each, unzip -t,
 Python's zipfile, 7z t and bsdtar -t pass without a warning, each lists
 FILE_ID.DIZ once and extracts the new bytes, and every other entry extracts
-unchanged."""
+unchanged. A link stays a link to the updated target; a hard-linked archive
+is updated in place, both names seeing the new archive, or refused with the
+reason and left byte for byte as it was."""
 import concurrent.futures
 import os
 import shutil
@@ -23,6 +26,7 @@ OLD_DIZ = b"an old description\r\n"
 STUB = b"MZ self-extractor stub " * 200
 
 WRITERS = ["zip", "zip-descriptors", "7z", "python-stored", "python-deflated", "python-zip64", "libarchive"]
+REACHES = ["own name", "symlink", "hard link"]
 LAYOUTS = ["absent", "first", "middle", "last", "lower-case", "no entries", "comment", "long comment", "sfx zip -A",
            "sfx concatenated", "sfx concatenated, first"]
 
@@ -177,12 +181,19 @@ def problems_of(path, description, others, baseline):
     return found
 
 
-def one_case(bin_dir, writer, layout):
+def one_case(bin_dir, writer, layout, reach):
     work = make_tempdir()
     try:
         path = make_case(writer, layout, work)
         if path is None:
             return None
+        case = f"{writer} {layout} by {reach}"
+        if reach == "symlink":
+            os.makedirs(os.path.join(work, "store"))
+            os.rename(path, os.path.join(work, "store", "REAL.ZIP"))
+            os.symlink("store/REAL.ZIP", path)
+        if reach == "hard link":
+            os.link(path, os.path.join(work, "OTHER.ZIP"))
         others = [(n, d) for n, d in members(layout) if not n.upper() == "FILE_ID.DIZ"]
         # 7-Zip opens no archive whose offsets miss a stub put in front of it,
         # before the update as after it. Self-extractors get warnings from
@@ -200,19 +211,33 @@ def one_case(bin_dir, writer, layout):
         for round, description in enumerate([b"The new description\r\n", b"The second new one\r\n"]):
             with open(os.path.join(work, "FILE_ID.DIZ"), "wb") as f:
                 f.write(description)
+            with open(path, "rb") as f:
+                before = f.read()
             r = run([os.path.join(bin_dir, "pkzip"), "-a", path, "FILE_ID.DIZ"], cwd=work)
+            if reach == "symlink" and os.readlink(path) != "store/REAL.ZIP":
+                failures.append(f"{case} run {round + 1}: the link became {os.readlink(path) if os.path.islink(path) else 'a file'}")
+            if reach == "hard link":
+                if not os.path.samefile(path, os.path.join(work, "OTHER.ZIP")):
+                    failures.append(f"{case} run {round + 1}: the hard links were split")
+                with open(path, "rb") as f:
+                    after = f.read()
+                if r.returncode != 0:
+                    said = r.stderr.decode()
+                    if "hard links" not in said or "give it a single name" not in said or after != before:
+                        failures.append(f"{case} run {round + 1}: refused without the reason or changed: {said}")
+                    break
             if r.returncode != 0:
-                failures.append(f"{writer} {layout} run {round + 1}: pkzip {r.returncode}: {r.stdout.decode()}")
+                failures.append(f"{case} run {round + 1}: pkzip {r.returncode}: {r.stdout.decode()} {r.stderr.decode()}")
                 break
             for p in problems_of(path, description, others, baseline):
-                failures.append(f"{writer} {layout} run {round + 1}: {p}")
+                failures.append(f"{case} run {round + 1}: {p}")
         return failures
     finally:
         remove_tree(work)
 
 
 def main(bin_dir):
-    cases = [(w, l) for w in WRITERS for l in LAYOUTS]
+    cases = [(w, l, reach) for w in WRITERS for l in LAYOUTS for reach in REACHES]
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
         results = list(pool.map(lambda c: one_case(bin_dir, *c), cases))
     failures = [f for r in results if r for f in r]
@@ -220,7 +245,7 @@ def main(bin_dir):
     for f in failures:
         print(f)
     assert not failures, f"{len(failures)} problems"
-    assert made >= 66, f"only {made} cases made"
+    assert made >= 3 * 66, f"only {made} cases made"
     return f"ok: {made} cases"
 
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pkzip/older_copies.h"
 #include "platform/io/durable_replace.h"
 
 namespace quelt::pkzip {
@@ -35,6 +36,12 @@ bool OpenForWritingElsewhere(int read_only_fd) {
     return false;
   }
   return errno == EAGAIN;
+}
+
+// This archiver's own temporary names and the older version's copies.
+void SweepLeftovers(int dir_fd) {
+  io::SweepLeftovers(dir_fd);
+  RemoveOlderRunsCopies(dir_fd);
 }
 
 }  // namespace
@@ -137,14 +144,14 @@ OpenOutcome OpenArchive(const std::string& path, const std::optional<ArchiveIden
   }
   // What a killed run left beside the archive goes with the next run,
   // whatever that run does; beside a linked archive's target too.
-  io::SweepLeftovers(held.directory.get());
+  SweepLeftovers(held.directory.get());
   if (S_ISLNK(link.st_mode)) {
     if (char* real = ::realpath(path.c_str(), nullptr)) {
       std::string target(real);
       std::free(real);
       io::UniqueFd target_dir(::open(target.substr(0, std::max<std::size_t>(target.rfind('/'), 1)).c_str(),
                                      O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (target_dir.valid()) io::SweepLeftovers(target_dir.get());
+      if (target_dir.valid()) SweepLeftovers(target_dir.get());
     }
   }
   out = std::move(held);

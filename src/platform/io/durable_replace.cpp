@@ -44,19 +44,11 @@ int Step(UniqueFd& dir, std::string_view path, std::string& last) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Names an older archiver and the older saver gave their temporary files:
-// ".pkzip-" with six mkstemp characters or with "PID-N", ".quelt-save-"
-// with six.
+// The name the older saver gave its temporary files: ".quelt-save-" and
+// six mkstemp characters.
 bool IsOlderLeftover(std::string_view n) {
-  auto six_after = [&](std::string_view prefix) { return n.size() == prefix.size() + 6 && n.starts_with(prefix); };
-  if (six_after(".quelt-save-") || six_after(".pkzip-")) return true;
-  if (!n.starts_with(".pkzip-")) return false;
-  std::string_view rest = n.substr(7);
-  std::size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return false;
-  for (std::size_t i = 0; i < rest.size(); ++i)
-    if (i != dash && (rest[i] < '0' || rest[i] > '9')) return false;
-  return true;
+  constexpr std::string_view kOlderSaver = ".quelt-save-";
+  return n.size() == kOlderSaver.size() + 6 && n.starts_with(kOlderSaver);
 }
 
 }  // namespace

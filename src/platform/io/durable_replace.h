@@ -86,9 +86,8 @@ class Replacement {
 };
 
 // Removes the names a killed writer left in the directory (kLeftoverPrefix,
-// and the older archiver's and saver's hidden names) whose lock can be
-// taken. Begin calls it; a program that writes in place calls it too. The
-// number of names removed.
+// and the older saver's ".quelt-save-XXXXXX") whose lock can be taken. Begin calls it; a program that writes in place
+// calls it too. The number of names removed.
 int SweepLeftovers(int dir_fd);
 
 }  // namespace quelt::io

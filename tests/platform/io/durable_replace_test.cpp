@@ -216,20 +216,19 @@ TEST_F(DurableReplaceTest, AKilledWriterLeavesNoName) {
 }
 
 TEST_F(DurableReplaceTest, TheNextBeginRemovesWhatAKilledWriterLeftAndSparesALiveWritersName) {
-  // Left by writers killed between link and rename: this routine's, the
-  // older archiver's (both of its forms) and the older saver's.
-  for (const char* n : {".quelt-tmp-4242-0", ".pkzip-4242-3", ".pkzip-Ab12Cd", ".quelt-save-x1Y2z3"})
-    dir.Write(n, "a full copy");
+  // Left by writers killed between link and rename: this routine's and the
+  // older saver's.
+  for (const char* n : {".quelt-tmp-4242-0", ".quelt-save-x1Y2z3"}) dir.Write(n, "a full copy");
   // A live writer's name, held under its lock, and user files that only
   // look alike.
   auto live = dir.Write(".quelt-tmp-77-0", "being written");
   UniqueFd held(::open(live.c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
-  for (const char* n : {".pkzip-notes.txt", ".pkzip-12-", "pkzip-4242-3"}) dir.Write(n, "the user's");
+  for (const char* n : {".quelt-save-notes.txt", ".quelt-tmp", "quelt-tmp-4242-0"}) dir.Write(n, "the user's");
   dir.Write("DATA.TXT", "old");
   ASSERT_EQ(Replace("DATA.TXT", LinkPolicy::ReplaceLink, "new"), 0);
-  EXPECT_EQ(Names(dir.path()),
-            (std::set<std::string>{"DATA.TXT", ".quelt-tmp-77-0", ".pkzip-notes.txt", ".pkzip-12-", "pkzip-4242-3"}));
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"DATA.TXT", ".quelt-tmp-77-0", ".quelt-save-notes.txt",
+                                                      ".quelt-tmp", "quelt-tmp-4242-0"}));
 }
 
 TEST_F(DurableReplaceTest, AFileThatIsNoLongerTheExpectedOneIsLeftAlone) {
