@@ -9,7 +9,7 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
                tmux zip unzip libarchive-tools
                dpkg-dev file man-db groff-base mandoc lintian
                ncurses-term locales p7zip-full strace
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev dialog)
 packages=("${run_packages[@]}")
 [ "${1:-}" = run ] || packages+=("${test_packages[@]}")
 

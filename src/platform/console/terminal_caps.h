@@ -16,6 +16,7 @@ struct TerminalCaps {
   bool linux_console = false;  // tones at their pitch and length
   bool mouse = false;          // xterm mouse reports
   CursorCodes cursor_codes = CursorCodes::None;
+  bool rep_usable = true;     // REP (terminfo rep) repeats any character, as it says
   TerminalCharset charset{};  // what the terminal shows and sends
 };
 

@@ -53,6 +53,9 @@ std::optional<Event> TerminalInput::Read(std::optional<std::uint64_t> deadline) 
     int wait = -1;
     if (deadline) wait = *deadline > now ? static_cast<int>(*deadline - now) : 0;
     if (auto give_up = decoder_.MsUntilGiveUp(now)) wait = wait < 0 ? *give_up : std::min(wait, *give_up);
+    // Frames are skipped while keys wait; before the read waits, the
+    // screen is shown as the keys left it.
+    if (wait != 0) redraw_();
     pollfd fds[2] = {{in_fd, POLLIN, 0}, {session_.wake_fd(), POLLIN, 0}};
     if (poll(fds, 2, wait) < 0) {
       if (errno == EINTR) continue;
@@ -72,6 +75,12 @@ std::optional<Event> TerminalInput::Read(std::optional<std::uint64_t> deadline) 
     }
     if (deadline && NowMs() >= *deadline) return NextAccepted();
   }
+}
+
+bool TerminalInput::KeysWaiting() const {
+  if (!decoder_.idle()) return true;
+  pollfd fd{session_.in_fd(), POLLIN, 0};
+  return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
 }
 
 std::optional<Event> TerminalInput::NextAccepted() {

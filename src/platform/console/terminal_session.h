@@ -52,6 +52,11 @@ class TerminalSession {
   void Send(std::string_view bytes) const;
   // The code that moves the cursor to a cell, counted from 1.
   std::string CursorAddress(int col, int row) const;
+  // A terminfo string capability as bytes to send, with up to two
+  // parameters; empty when the terminal lacks it.
+  std::string Code(const char* name, int p1 = 0, int p2 = 0) const;
+  // A terminfo flag capability.
+  bool Flag(const char* name) const;
 
   // Hands the terminal back (normal screen, cooked mode, cursor shown, mouse
   // reporting off), and takes it back: its modes and mouse reporting; the
