@@ -17,6 +17,7 @@ prints figures).
   process, read before it ends; the forking Python is not counted).
 Medians over RUNS runs (default 15); the key runs are fewer (RUNS // 5,
 at least 1)."""
+import curses
 import fcntl
 import os
 import pty
@@ -29,11 +30,20 @@ import tempfile
 import termios
 import time
 
-# Down and Up as xterm sends them in keypad mode (terminfo kcud1, kcuu1),
-# which both programs switch on.
-DOWN = b"\x1bOB"
-UP = b"\x1bOA"
 KEYS = 10000  # Down and Up in turns, so that every key moves the highlight
+DOWN = UP = b""
+
+
+def keys_of(term):
+    """Down and Up as the terminal sends them in keypad mode (terminfo kcud1,
+    kcuu1), which both programs switch on."""
+    global DOWN, UP
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    try:
+        curses.setupterm(term, devnull)
+    finally:
+        os.close(devnull)
+    DOWN, UP = curses.tigetstr("kcud1"), curses.tigetstr("kcuu1")
 
 
 def read_until_quiet(fd, quiet_s, limit_s=10.0):
@@ -186,6 +196,7 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
     term = sys.argv[3] if len(sys.argv) > 3 else "xterm-256color"
     quelt = os.path.abspath(os.path.join(bin_dir, "quelt"))
+    keys_of(term)
     key_runs = max(1, runs // 5)
     quelt_results, dialog_results = [], []
     dialog = shutil.which("dialog")
