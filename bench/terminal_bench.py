@@ -8,7 +8,8 @@ prints figures).
 - start-up: from starting the program to the first drawn main menu (the
   last byte of the first screen);
 - first screen: the bytes up to then, QUELT's main menu and dialog's menu
-  (the same four entries), in UTF-8;
+  (the same four entries), in UTF-8; the pty answers QUELT's question
+  whether the terminal repeats characters as xterm answers it;
 - highlight move: bytes sent to the terminal for one Down in the menu;
 - keys through the pty: 10,000 Down and Up keys in turns, typed as fast as
   the terminal takes them, the time until the last screen is drawn, the
@@ -31,6 +32,11 @@ import termios
 import time
 
 KEYS = 10000  # Down and Up in turns, so that every key moves the highlight
+# QUELT asks where the cursor is after repeating a block once on row 5
+# (whether the terminal repeats characters beyond ASCII): the pty answers
+# as xterm does.
+CURSOR_QUESTION = b"\x1b[6n"
+XTERM_ANSWER = b"\x1b[5;3R"
 DOWN = UP = b""
 
 
@@ -80,12 +86,16 @@ def first_screen(fd, marker, started):
     """Everything up to the marker and until the terminal is quiet: the bytes
     and the milliseconds from start to the last of them."""
     data = b""
+    answered = False
     while marker not in data:
         r, _, _ = select.select([fd], [], [], 5)
         if not r:
             raise RuntimeError(f"no {marker!r}")
         data += os.read(fd, 65536)
         last = time.monotonic()
+        if not answered and CURSOR_QUESTION in data:
+            os.write(fd, XTERM_ANSWER)
+            answered = True
     rest, rest_last = read_until_quiet(fd, 0.15)
     return len(data) + len(rest), ((rest_last if rest else last) - started) * 1000
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/console/cp437.h"
@@ -32,6 +33,9 @@ class DrainedPty {
         if (poll(&fd, 1, 5) > 0) {
           ssize_t n = read(master_, buf, sizeof buf);
           if (n > 0) bytes_ += static_cast<std::size_t>(n);
+          // Whether the terminal repeats characters: answered as xterm does.
+          if (n > 0 && std::string_view(buf, static_cast<std::size_t>(n)).find("\x1b[6n") != std::string_view::npos)
+            (void)!write(master_, "\x1b[5;3R", 6);
         }
       }
     });

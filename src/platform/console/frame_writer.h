@@ -68,6 +68,10 @@ class FrameWriter {
   // The terminal's colours were reset to its defaults and its cursor moved
   // (to a known cell, or 0, 0 when unknown).
   void ColoursReset(int col = 0, int row = 0);
+  // Whether runs of characters beyond ASCII are repeated; the display turns
+  // it off when the terminal shows that it does not repeat them.
+  bool repeat_beyond_ascii() const { return codes_.repeat && codes_.repeat_beyond_ascii; }
+  void set_repeat_beyond_ascii(bool on) { codes_.repeat_beyond_ascii = on; }
   // Whether the colours may be other than the terminal's defaults.
   bool pen_set() const { return !pen_ || *pen_ != kResetPen; }
 

@@ -1,14 +1,19 @@
 #include "platform/console/terminal_display.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/base/message_break.h"
 #include "platform/console/cp437.h"
+#include "platform/console/cursor_report.h"
+#include "platform/io/fd_io.h"
 #include "platform/console/terminal_restore.h"
 
 // ncurses last: its macros would clash with the names above.
@@ -130,11 +135,47 @@ void TerminalDisplay::PresentWritten(const CursorState& cs, bool visible) {
     wnoutrefresh(stdscr);
     doupdate();
     writer_->ColoursReset(1, 1);  // the library leaves the cursor where stdscr's is
+    if (!repeat_asked_ && writer_->repeat_beyond_ascii()) {
+      repeat_asked_ = true;
+      writer_->set_repeat_beyond_ascii(TerminalRepeatsBeyondAscii());
+    }
   }
   out += writer_->Frame(video_, drawn_, full_redraw_);
   full_redraw_ = false;
   if (visible) out += writer_->MoveTo(cs.col, cs.row);
   if (!out.empty()) session_.Send(out);
+}
+
+// Many terminals that take xterm's type repeat ASCII only, or nothing: on
+// the cleared screen, a shaded block repeated once and the terminal asked
+// where its cursor is. Column 3 means it repeated. No answer within the
+// wait, or another column, and nothing beyond ASCII is repeated. What else
+// comes meanwhile (keys typed) goes to the input.
+bool TerminalDisplay::TerminalRepeatsBeyondAscii() {
+  const std::string ask = session_.Code("u7");
+  const std::string repeat_once = session_.Code("rep", 'X', 2);
+  if (ask.empty() || repeat_once.size() < 2) return false;
+  session_.Send(session_.CursorAddress(1, 5) + "\xe2\x96\x93" + repeat_once.substr(1) + ask);
+  writer_->ColoursReset();  // the cursor moved, the colours stay
+  constexpr int kWaitMs = 500;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  std::string got;
+  std::optional<CursorReport> report;
+  while (!report) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fd{session_.in_fd(), POLLIN, 0};
+    const int ready = poll(&fd, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (fd.revents & POLLIN) == 0) break;
+    char buf[256];
+    std::size_t n = 0;
+    if (io::ReadSome(session_.in_fd(), buf, sizeof buf, n) != 0 || n == 0) break;
+    got.append(buf, n);
+    report = TakeCursorReport(got);
+  }
+  session_.KeepInput(got);
+  return report && report->row == 5 && report->col == 3;
 }
 
 void TerminalDisplay::HandToLibrary() {

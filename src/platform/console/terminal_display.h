@@ -48,6 +48,7 @@ class TerminalDisplay {
   // it believes, and what the writer knew of the terminal forgotten.
   void HandToLibrary();
   void PresentWritten(const CursorState& cursor, bool visible);
+  bool TerminalRepeatsBeyondAscii();
 
   TerminalSession& session_;
   const VideoMemory& video_;
@@ -58,6 +59,7 @@ class TerminalDisplay {
   std::optional<bool> shown_visible_;
   std::optional<CursorShape> shown_shape_;
   std::unique_ptr<FrameWriter> writer_;  // none where the terminal library draws
+  bool repeat_asked_ = false;
 };
 
 }  // namespace quelt::console

@@ -48,6 +48,7 @@ std::uint64_t TerminalInput::NowMs() const {
 std::optional<Event> TerminalInput::Read(std::optional<std::uint64_t> deadline) {
   const int in_fd = session_.in_fd();
   for (;;) {
+    if (session_.has_kept_input()) decoder_.Feed(session_.TakeKeptInput(), NowMs());
     if (auto e = NextAccepted()) return e;
     const std::uint64_t now = NowMs();
     int wait = -1;
@@ -55,7 +56,11 @@ std::optional<Event> TerminalInput::Read(std::optional<std::uint64_t> deadline) 
     if (auto give_up = decoder_.MsUntilGiveUp(now)) wait = wait < 0 ? *give_up : std::min(wait, *give_up);
     // Frames are skipped while keys wait; before the read waits, the
     // screen is shown as the keys left it.
-    if (wait != 0) redraw_();
+    if (wait != 0) {
+      redraw_();
+      // Drawing may have read keys (while asking the terminal a question).
+      if (session_.has_kept_input()) continue;
+    }
     pollfd fds[2] = {{in_fd, POLLIN, 0}, {session_.wake_fd(), POLLIN, 0}};
     if (poll(fds, 2, wait) < 0) {
       if (errno == EINTR) continue;
@@ -78,7 +83,7 @@ std::optional<Event> TerminalInput::Read(std::optional<std::uint64_t> deadline) 
 }
 
 bool TerminalInput::KeysWaiting() const {
-  if (!decoder_.idle()) return true;
+  if (!decoder_.idle() || session_.has_kept_input()) return true;
   pollfd fd{session_.in_fd(), POLLIN, 0};
   return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
 }
@@ -137,6 +142,7 @@ bool TerminalInput::ReadOneKeyRaw() {
 
 void TerminalInput::DiscardTypeAhead() {
   tcflush(session_.in_fd(), TCIFLUSH);
+  session_.TakeKeptInput();
   decoder_.Discard();
 }
 

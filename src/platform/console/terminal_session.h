@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/console/key_decoder.h"
 #include "platform/console/terminal_caps.h"
@@ -57,6 +58,11 @@ class TerminalSession {
   std::string Code(const char* name, int p1 = 0, int p2 = 0) const;
   // A terminfo flag capability.
   bool Flag(const char* name) const;
+  // Bytes read from the terminal outside the input (while the display asked
+  // the terminal a question): the input takes them before anything else.
+  void KeepInput(std::string_view bytes) { kept_input_ += bytes; }
+  bool has_kept_input() const { return !kept_input_.empty(); }
+  std::string TakeKeptInput() { return std::exchange(kept_input_, std::string()); }
 
   // Hands the terminal back (normal screen, cooked mode, cursor shown, mouse
   // reporting off), and takes it back: its modes and mouse reporting; the
@@ -94,6 +100,7 @@ class TerminalSession {
   int rows_ = 0;
   int escape_delay_ms_ = 0;
   bool suspended_ = false;
+  std::string kept_input_;
 };
 
 }  // namespace quelt::console

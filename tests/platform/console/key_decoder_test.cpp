@@ -269,6 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
         TimedCase{"two ESC keys", {{"\x1b\x1b", 0}}, Keys({keys::kEsc, keys::kEsc})},
         TimedCase{"keys in one read", {{"\x1b[A\x1b[Bq", 0}}, Keys({keys::kUp, keys::kDown, 'q'})},
         TimedCase{"unknown sequence is dropped", {{"\x1b[99~x", 0}}, Keys({'x'})},
+        TimedCase{"a cursor report is dropped, a modified F3 is a key",
+                  {{"\x1b[5;3Rx\x1b[1;3R", 0}},
+                  Keys({'x', DosKeyCode(NamedKey::F3, 3)})},
         TimedCase{"UTF-8 split over reads", {{"\xc3", 0}, {"\xa9", 3}}, Keys({130})}));
 
 struct TypedCase {

@@ -187,6 +187,26 @@ INSTANTIATE_TEST_SUITE_P(Terms, TerminalRuns,
                            return n;
                          });
 
+// A terminal that does not say where its cursor is after a repeated block
+// may not repeat characters beyond ASCII: each block is sent itself.
+TEST(TerminalConsole, ATerminalThatDoesNotAnswerGetsNoRepeatsBeyondAscii) {
+  unsetenv("TMUX");
+  unsetenv("STY");
+  PtyScreen pty(25, 80, true, false);
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  FillRuns(console->video(), 0);
+  console->PollEvent(0);
+  const std::string sent = pty.Settle();
+  EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
+  int blocks = 0;
+  for (const Cell& cell : console->video().cells()) blocks += cell.ch == 178 ? 1 : 0;
+  std::size_t sent_blocks = 0;
+  for (std::size_t at = sent.find("\xe2\x96\x93"); at != std::string::npos; at = sent.find("\xe2\x96\x93", at + 1))
+    ++sent_blocks;
+  EXPECT_EQ(sent_blocks, static_cast<std::size_t>(blocks) + 1);  // and the one of the question
+}
+
 // Colours stay set between frames: a frame that changes characters in the
 // colours already set sends no colour code, nor a reset at its end.
 TEST(TerminalConsole, AFrameInTheColoursAlreadySetSendsNoColourCode) {
