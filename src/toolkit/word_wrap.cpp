@@ -1,20 +1,12 @@
 #include "toolkit/word_wrap.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace quelt::toolkit {
 
 int SeparatorBetween(std::string_view front, std::string_view back) {
   if (front.empty() || back.empty()) return 0;
   return front.back() != ' ' && back.front() != ' ' ? 1 : 0;
-}
-
-void PutInFront(std::string& line, std::string_view front) {
-  std::string joined(front);
-  joined.append(static_cast<std::size_t>(SeparatorBetween(front, line)), ' ');
-  joined += line;
-  line = std::move(joined);
 }
 
 namespace {
@@ -28,11 +20,6 @@ void InsertEmptyLineAfter(std::vector<std::string>& lines, int i, TextPos* curso
 }
 
 // One run of the rule over the lines, carrying the cursor along.
-//
-// A space put between two joined texts (a joint) exists only to keep two
-// words apart, so the run remembers where it put them on the line it is
-// about to cut: where a cut lands on a joint, the line end keeps the words
-// apart instead and the joint goes, so it never starts or ends a line.
 class Wrapper {
  public:
   Wrapper(std::vector<std::string>& lines, int width, TextPos* cursor)
@@ -40,33 +27,17 @@ class Wrapper {
 
   enum class Outcome { Nothing, Took, CutFits, CutOverflows };
 
-  // A joint at column `col` of line `line`, put there before the run.
-  void AddJoint(int line, std::size_t col) {
-    if (joint_line_ != line) joints_.clear();
-    joint_line_ = line;
-    joints_.push_back(col);
-  }
-
   // The rule for line i and the line after it.
   Outcome Wrap(int i) {
-    if (joint_line_ != i) joints_.clear();
-    Outcome outcome = Outcome::Nothing;
-    if (lines_[Index(i)].size() > width_)
-      outcome = Cut(i);
-    else if (!lines_[Index(i)].empty())
-      outcome = Take(i);
-    if (joint_line_ == i) joints_.clear();
-    return outcome;
+    if (lines_[Index(i)].size() > width_) return Cut(i);
+    if (!lines_[Index(i)].empty()) return Take(i);
+    return Outcome::Nothing;
   }
 
-  // The last line, with nowhere to wrap to, cut to the width; a joint left
-  // at its end goes with the text cut off.
+  // The last line, with nowhere to wrap to, cut to the width.
   void CutLastLine() {
-    int last = count() - 1;
-    std::string& line = lines_[Index(last)];
-    if (line.size() <= width_) return;
-    line.resize(width_);
-    if (joint_line_ == last && IsJoint(width_ - 1)) line.pop_back();
+    std::string& line = lines_[Index(count() - 1)];
+    if (line.size() > width_) line.resize(width_);
   }
 
   // Keeps the cursor on a line and within it (at most one past its end).
@@ -81,7 +52,6 @@ class Wrapper {
  private:
   static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
   bool CursorOn(int line) const { return cursor_ && cursor_->line == line; }
-  bool IsJoint(std::size_t col) const { return std::find(joints_.begin(), joints_.end(), col) != joints_.end(); }
 
   // Where a too-long line is cut: after its last space within the width,
   // or after the width's last character.
@@ -90,45 +60,29 @@ class Wrapper {
     return space == std::string::npos ? width_ : space + 1;
   }
 
+  // The text after the cut goes directly in front of the next line, or into
+  // a new line when the next one is empty.
   Outcome Cut(int i) {
     std::string& line = lines_[Index(i)];
     std::size_t keep = CutPoint(line);
-    // The line keeps [0, end); the cut-off text is [rest, size). A joint as
-    // the cut's space, or just after a cut within a word, goes.
-    std::size_t end = keep;
-    std::size_t rest = keep;
-    if (IsJoint(keep - 1))
-      end = keep - 1;
-    else if (IsJoint(keep))
-      rest = keep + 1;
-    std::string cut = line.substr(rest);
-    std::vector<std::size_t> moved;
-    for (std::size_t j : joints_)
-      if (j > rest) moved.push_back(j - rest);
-    line.resize(end);
-    // The cursor goes with the text after the cut; on a joint that goes, it
-    // stays at the end of the line.
-    bool cursor_moves = CursorOn(i) && static_cast<std::size_t>(cursor_->col) >= rest;
-    int col_in_cut = cursor_moves ? cursor_->col - static_cast<int>(rest) : 0;
-    if (CursorOn(i) && !cursor_moves) cursor_->col = std::min(cursor_->col, static_cast<int>(end));
+    std::string cut = line.substr(keep);
+    line.resize(keep);
+    // The cursor goes with the text after the cut; right at the cut it
+    // stays at the end of the line, after the character it followed.
+    bool cursor_moves = CursorOn(i) && static_cast<std::size_t>(cursor_->col) > keep;
+    int col_in_cut = cursor_moves ? cursor_->col - static_cast<int>(keep) : 0;
 
     if (i + 1 >= count()) {  // nowhere to go: dropped
-      if (cursor_moves) cursor_->col = static_cast<int>(end);
+      if (cursor_moves) cursor_->col = static_cast<int>(keep);
       return Outcome::CutFits;
     }
     if (lines_[Index(i + 1)].empty()) {
       InsertEmptyLineAfter(lines_, i, cursor_);
       lines_[Index(i + 1)] = std::move(cut);
     } else {
-      std::string& next = lines_[Index(i + 1)];
-      int separator = SeparatorBetween(cut, next);
-      if (separator) moved.push_back(cut.size());
-      int shift = static_cast<int>(cut.size()) + separator;
-      if (CursorOn(i + 1)) cursor_->col += shift;
-      PutInFront(next, cut);
+      if (CursorOn(i + 1)) cursor_->col += static_cast<int>(cut.size());
+      lines_[Index(i + 1)].insert(0, cut);
     }
-    joints_ = std::move(moved);
-    joint_line_ = i + 1;
     if (cursor_moves) *cursor_ = TextPos{i + 1, col_in_cut};
     return lines_[Index(i + 1)].size() <= width_ ? Outcome::CutFits : Outcome::CutOverflows;
   }
@@ -181,26 +135,7 @@ class Wrapper {
   std::vector<std::string>& lines_;
   std::size_t width_;
   TextPos* cursor_;
-  // The joints of one line, by column.
-  int joint_line_ = -1;
-  std::vector<std::size_t> joints_;
 };
-
-// The reflow after an edit, with the joint that the edit put into line
-// `changed`, if any.
-void Reflow(std::vector<std::string>& lines, int changed, int width, TextPos* cursor, bool from_line_above,
-            std::optional<std::size_t> joint) {
-  Wrapper w(lines, width, cursor);
-  if (joint) w.AddJoint(changed, *joint);
-  int from = changed;
-  if (from_line_above && from > 0 && !lines[static_cast<std::size_t>(from - 1)].empty()) --from;
-  for (int i = std::max(from, 0); i < w.count(); ++i) {
-    if (lines[static_cast<std::size_t>(i)].empty()) break;  // the paragraph's end
-    if (w.Wrap(i) == Wrapper::Outcome::CutFits) break;
-  }
-  w.CutLastLine();
-  w.ClampCursor();
-}
 
 }  // namespace
 
@@ -212,7 +147,15 @@ void ReflowOnOpening(std::vector<std::string>& lines, int width, TextPos* cursor
 }
 
 void ReflowAfterEdit(std::vector<std::string>& lines, int changed, int width, TextPos* cursor, bool from_line_above) {
-  Reflow(lines, changed, width, cursor, from_line_above, std::nullopt);
+  Wrapper w(lines, width, cursor);
+  int from = changed;
+  if (from_line_above && from > 0 && !lines[static_cast<std::size_t>(from - 1)].empty()) --from;
+  for (int i = std::max(from, 0); i < w.count(); ++i) {
+    if (lines[static_cast<std::size_t>(i)].empty()) break;  // the paragraph's end
+    if (w.Wrap(i) == Wrapper::Outcome::CutFits) break;
+  }
+  w.CutLastLine();
+  w.ClampCursor();
 }
 
 TextPos BreakLine(std::vector<std::string>& lines, TextPos at, int width) {
@@ -227,12 +170,9 @@ TextPos BreakLine(std::vector<std::string>& lines, TextPos at, int width) {
   if (!cut.empty() && lines[static_cast<std::size_t>(at.line + 2)].empty() &&
       at.line + 3 < static_cast<int>(lines.size()))
     InsertEmptyLineAfter(lines, at.line + 1, nullptr);
-  std::string& target = lines[static_cast<std::size_t>(at.line + 2)];
-  std::optional<std::size_t> joint;
-  if (SeparatorBetween(cut, target)) joint = cut.size();
-  PutInFront(target, cut);
+  lines[static_cast<std::size_t>(at.line + 2)].insert(0, cut);
   TextPos cursor{at.line + 2, 0};
-  Reflow(lines, cursor.line, width, &cursor, false, joint);
+  ReflowAfterEdit(lines, cursor.line, width, &cursor);
   return cursor;
 }
 

@@ -14,15 +14,12 @@
 //  3. An empty L stays as it is.
 // Text that would go beyond the last line, or beyond `width` on it, is dropped.
 //
-// A line end counts as a word break. Where text from the end of one line
-// meets a word at the start of the next, and neither side has a space there,
-// one space is put between so the two words never run together. When a line
-// takes a word, that space counts against its width: the word is taken only
-// when the space, the word and the space after it all fit. That space only
-// keeps two words apart, so it never starts or ends a line: where a cut falls
-// on it (text cut off a line and put in front of the next, Enter's cut-off
-// text, each cut in turn down the paragraph), the line end parts the two
-// words instead and the space goes.
+// A line that does not end with a space and takes a word from the next line
+// gets one space between the two, so they never run together; that space
+// counts against the width: the word is taken only when the space, the word
+// and the space after it all fit. Cut-off text, by the rule or by a line
+// break, goes directly in front of the next line: nothing is added, so a
+// text without spaces loses at most what falls off the last line.
 //
 // The functions never change the number of lines, and they keep a position
 // (the cursor) on the character it stood on, wherever that character moves.
@@ -42,9 +39,6 @@ struct TextPos {
 
 // 1 when `front` followed directly by `back` would join two words, else 0.
 int SeparatorBetween(std::string_view front, std::string_view back);
-
-// Puts `front` before `line`, with the separator when they need one.
-void PutInFront(std::string& line, std::string_view front);
 
 // The reflow of a text as it is opened: the rule for every line but the last,
 // from the top down, each as the step before left it; then the last line cut

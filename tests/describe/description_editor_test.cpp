@@ -195,13 +195,13 @@ TEST_F(DescriptionEditorTest, OnlyF10ReturnsAndTheLinesHoldWhatWasTyped) {
 // Enter three letters into "iiiiiX" above a full line of 45: the screen and
 // the lines show no blank the user did not type, at the start or the end of
 // any line.
-TEST_F(DescriptionEditorTest, EnterBeforeAFullWordShowsNoBlankThatWasNotTyped) {
+TEST_F(DescriptionEditorTest, EnterBeforeAFullWordPutsTheRestDirectlyInFrontOfIt) {
   t.p().DescriptionLines[0] = "iiiiiX";
   t.p().DescriptionLines[1] = std::string(45, 'y');
   t.p().DescriptionLines[2] = "ZQQ";
   t.console.PushKeys({keys::kRight, keys::kRight, keys::kRight, keys::kEnter});
   RunUntilWaiting();
-  const std::vector<std::string> want = {"iii", "", "iiX", std::string(45, 'y'), "ZQQ", "", "", "", ""};
+  const std::vector<std::string> want = {"iii", "", "iiX" + std::string(42, 'y'), "yyyZQQ", "", "", "", "", ""};
   for (int row = 9; row <= 17; ++row) {
     std::string text = want[static_cast<std::size_t>(row - 9)];
     EXPECT_EQ(t.console.ShownText(19, 63, row), text + std::string(45 - text.size(), ' ')) << row;
@@ -213,9 +213,9 @@ TEST_F(DescriptionEditorTest, EnterBeforeAFullWordShowsNoBlankThatWasNotTyped) {
   // A fresh pass opens with the reflow, which keeps the lines as they are.
   EXPECT_EQ(Line(1), "iii");
   EXPECT_EQ(Line(2), "");
-  EXPECT_EQ(Line(3), "iiX");
-  EXPECT_EQ(Line(4), std::string(45, 'y'));
-  EXPECT_EQ(Line(5), "ZQQ");
+  EXPECT_EQ(Line(3), "iiX" + std::string(42, 'y'));
+  EXPECT_EQ(Line(4), "yyyZQQ");
+  EXPECT_EQ(Line(5), "");
 }
 
 class MonochromeDescriptionEditorTest : public DescriptionEditorTest {

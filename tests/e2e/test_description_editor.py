@@ -37,32 +37,32 @@ def lay_out(work, bin_dir):
     write_config(work, dos_path(work), dos_path(work))
 
 
-def enter_before_a_full_word(bin_dir):
-    """A FILE_ID.DIZ of "iiiiiX", 45 y and "ZQQ": Enter after three letters
-    moves "iiX" in front of the full word, which moves in front of "ZQQ".
-    The file gets no blank that was not typed."""
+def insert_into_ten_full_lines(bin_dir):
+    """A FILE_ID.DIZ of ten lines of 45 w: Ins and one typed letter push one w
+    from each line in front of the next, and only the last w of line 10 is
+    lost. The file and the archive's copy hold the 450 characters."""
     work = make_tempdir()
     try:
         lay_out(work, bin_dir)
         with open(os.path.join(work, "FILE_ID.DIZ"), "wb") as f:
-            f.write(b"iiiiiX\r\n" + b"y" * 45 + b"\r\nZQQ\r\n")
+            f.write((b"w" * 45 + b"\r\n") * 10)
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
             t.wait_for("Start Program")
             t.send("Enter")
             t.wait_for("TEST.ZIP")
             t.send("Enter")
             t.wait_for("Enter the FILE_ID.DIZ Text for File")
-            t.send("Right", "Right", "Right", "Enter")
-            t.wait_for("iiX")
+            t.send("IC")
+            t.send_literal("q")
+            t.wait_for("q" + "w" * 44)
             rows = t.screen().split("\n")
-            # Lines 1 to 5 on rows 9 to 13, columns 19 to 63.
-            shown = [rows[r][18:63] for r in range(8, 13)]
-            want = ["iii", "", "iiX", "y" * 45, "ZQQ"]
-            assert shown == [w.ljust(45) for w in want], shown
-            assert t.cursor() == (19, 11), t.cursor()
+            # Lines 1 to 9 on rows 9 to 17, columns 19 to 63.
+            shown = [rows[r][18:63] for r in range(8, 17)]
+            assert shown == ["q" + "w" * 44] + ["w" * 45] * 8, shown
+            assert t.cursor() == (20, 9), t.cursor()
             t.send("F10")
             t.wait_for("Start Program", timeout=20)
-        want_bytes = b"iii\r\niiX\r\n" + b"y" * 45 + b"\r\nZQQ\r\n"
+        want_bytes = b"q" + b"w" * 44 + b"\r\n" + (b"w" * 45 + b"\r\n") * 9
         with open(os.path.join(work, "FILE_ID.DIZ"), "rb") as f:
             written = f.read()
         assert written == want_bytes, written
@@ -74,7 +74,7 @@ def enter_before_a_full_word(bin_dir):
 
 
 def main(bin_dir):
-    enter_before_a_full_word(bin_dir)
+    insert_into_ten_full_lines(bin_dir)
     work = make_tempdir()
     try:
         lay_out(work, bin_dir)

@@ -72,11 +72,13 @@ class MainMenuInTerminal(unittest.TestCase):
         harness.remove_tree(self.dir)
 
     def test_menu_appears_with_its_characters_and_colours(self):
+        first_screens = {}
         for term, colours in (("xterm-256color", 16), ("tmux-256color", 16), ("screen-256color", 16), ("linux", 8)):
             with self.subTest(term=term), harness.Tmux([QUELT], cwd=self.dir, term=term) as t:
                 t.wait_for("Main Menu")
                 time.sleep(0.2)
                 rows = parse_cells(t.screen(colours=True))
+                first_screens[term] = rows
 
                 def expect(col, row, char, attr):
                     expect_cell(self, rows, col, row, char, attr, colours)
@@ -108,6 +110,10 @@ class MainMenuInTerminal(unittest.TestCase):
                 expect(30, 10, "t", 18)
                 t.send("Home")
                 t.wait_for("Start QUELT Version")
+        # xterm's type repeats runs of ASCII (REP, which tmux honours for ASCII
+        # only); tmux's own type has no REP: every cell, character and
+        # colour, comes out the same.
+        self.assertEqual(first_screens["xterm-256color"], first_screens["tmux-256color"])
 
     def test_a_small_terminal_gets_a_message_and_a_resize_redraws(self):
         with harness.Tmux([QUELT], cwd=self.dir) as t:

@@ -70,11 +70,11 @@ Lines ThreeShortThenFull() {
   for (int k = 0; k < 7; ++k) l[static_cast<std::size_t>(3 + k)] = FullLine(k);
   return l;
 }
-// After Enter before "efgh": "efgh ijkl" then the words of former lines 4-9
-// flow nine to a line over lines 5-10; the last two words and the former
-// line 10 are gone.
+// After Enter before "efgh": "efgh ijkl" directly in front of the former
+// line 4, then the words of former lines 4-9 flow nine to a line over lines
+// 5-10; the last two words and the former line 10 are gone.
 Lines ThreeShortThenFullAfterEnter() {
-  Lines l = Ten({"one", "two", "abcd ", "", "efgh ijkl " + Words(0, 6)});
+  Lines l = Ten({"one", "two", "abcd ", "", "efgh ijkl" + Words(0, 6)});
   for (int k = 0; k < 5; ++k) l[static_cast<std::size_t>(5 + k)] = Words(7 + 9 * k, 15 + 9 * k);
   return l;
 }
@@ -90,6 +90,13 @@ Lines TenFullAfterZ() {
   Lines l(10);
   l[0] = std::string("Z") + Words(0, 7);
   for (int k = 1; k < 10; ++k) l[static_cast<std::size_t>(k)] = Words(9 * k - 1, 9 * k + 7);
+  return l;
+}
+
+const std::string k45w = Repeat('w', 45);
+Lines TenW45AfterZ() {
+  Lines l(10, k45w);
+  l[0] = "Z" + Repeat('w', 44);
   return l;
 }
 
@@ -188,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Ten({k45words, "next"}),
                  {0, 45},
                  TypeAt('x'),
-                 Ten({Repeat('a', 40) + " ", "bbbbx next"}),
+                 Ten({Repeat('a', 40) + " ", "bbbbxnext"}),
                  {1, 5}},
         WrapCase{"TypingInsideAFullLineKeepsTheCursorOnIt",
                  Ten({k45words}),
@@ -206,14 +213,22 @@ INSTANTIATE_TEST_SUITE_P(
                  Ten({k45x, "next"}),
                  {0, 45},
                  TypeAt('y'),
-                 Ten({k45x, "y next"}),
+                 Ten({k45x, "ynext"}),
                  {1, 1}},
         WrapCase{"TextPushedPastLineTenIsDropped", TenFull(), {0, 0}, TypeAt('Z'), TenFullAfterZ(), {0, 1}},
+        // Ten lines without a space: each line passes its last character on,
+        // and only the last character of line 10 is lost.
+        WrapCase{"InsertingIntoTenLinesWithoutSpacesDropsOneCharacter",
+                 Lines(10, k45w),
+                 {0, 0},
+                 TypeAt('Z'),
+                 TenW45AfterZ(),
+                 {0, 1}},
         WrapCase{"CutTextThatFitsStopsTheReflow",
                  Ten({k45words + "x", "short", "abc", "def"}),
                  {0, 46},
                  EditOf(0, false),
-                 Ten({Repeat('a', 40) + " ", "bbbbx short", "abc", "def"}),
+                 Ten({Repeat('a', 40) + " ", "bbbbxshort", "abc", "def"}),
                  {1, 5}},
         // Deleting: the line above takes back what fits, up to the paragraph's end.
         WrapCase{"ShortenedLineGivesItsFirstWordToTheLineAbove",
@@ -251,76 +266,60 @@ INSTANTIATE_TEST_SUITE_P(
                  {8, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// --- The space put between joined text ---
+// --- The text across an edit ---
 //
-// It only keeps two words apart: between two words on one line it is one
-// blank, and where a line end falls between them it is not there at all.
+// The rule moves text between lines and adds nothing but the one space
+// between a line without a space at its end and a word it takes: read line
+// after line, the text after a reflow is the text before it, in order, with
+// only such spaces added (and, where text falls off line 10, its end gone).
 
-// The words of a text in order, each with the blanks since the word before
-// (or the start) and whether a line end lies between.
-struct SpacedWord {
+// The characters of the lines in order, each marked when a line end lies
+// just before it.
+struct FlowedText {
   std::string text;
-  int blanks_before = 0;
-  bool line_end_before = true;
+  std::vector<bool> after_line_end;
 };
-std::vector<SpacedWord> WordsOf(const Lines& lines) {
-  std::vector<SpacedWord> words;
-  SpacedWord next;
-  for (std::size_t l = 0; l < lines.size(); ++l) {
-    if (l > 0) next.line_end_before = true;
-    const std::string& line = lines[l];
-    for (std::size_t i = 0; i < line.size();) {
-      if (line[i] == ' ') {
-        ++next.blanks_before;
-        ++i;
-        continue;
-      }
-      std::size_t end = std::min(line.find(' ', i), line.size());
-      next.text = line.substr(i, end - i);
-      words.push_back(next);
-      next = SpacedWord{"", 0, false};
-      i = end;
+FlowedText Flow(const Lines& lines) {
+  FlowedText flowed;
+  bool line_end = false;
+  for (const auto& line : lines) {
+    for (char ch : line) {
+      flowed.text.push_back(ch);
+      flowed.after_line_end.push_back(line_end);
+      line_end = false;
     }
+    line_end = !flowed.text.empty();
   }
-  next.text = "";  // what follows the last word
-  words.push_back(next);
-  return words;
+  return flowed;
 }
 
-// `edited` is the text as the edit left it before the reflow, `after` the
-// text after it. No word is lost, split or joined; typed blanks stay as many
-// as they were; two words that only a line end kept apart get one blank
-// when they come onto one line and none when a line end still parts them.
-// A word longer than the width is cut where it must: its pieces count as
-// the one word. With `drops`, text beyond the last line may be gone: only
-// the words that are left are checked.
 std::string Shown(const Lines& lines) {
   std::string s;
   for (const auto& line : lines) s += "[" + line + "]\n";
   return s;
 }
 
-void ExpectWordsKeptApartByOneBlankAtMost(const Lines& edited, const Lines& after, bool drops = false) {
+// `edited` is the text as the edit left it before the reflow, `after` the
+// text after it. With `drops`, the end of the text may be gone.
+void ExpectTextKeptInOrder(const Lines& edited, const Lines& after, bool drops = false) {
   SCOPED_TRACE("edited:\n" + Shown(edited) + "after:\n" + Shown(after));
-  std::vector<SpacedWord> was = WordsOf(edited);
-  std::vector<SpacedWord> now = WordsOf(after);
-  for (std::size_t k = 0; k + 1 < now.size() && k < was.size(); ++k)
-    while (was[k].text.size() > static_cast<std::size_t>(kWidth) && now[k].text.size() < was[k].text.size() &&
-           k + 2 < now.size() && now[k + 1].line_end_before && now[k + 1].blanks_before == 0) {
-      now[k].text += now[k + 1].text;
-      now.erase(now.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+  const FlowedText was = Flow(edited);
+  const FlowedText now = Flow(after);
+  std::size_t i = 0;
+  for (std::size_t j = 0; j < now.text.size(); ++j) {
+    if (i < was.text.size() && now.text[j] == was.text[i]) {
+      ++i;
+      continue;
     }
-  if (drops) {
-    ASSERT_LE(now.size(), was.size());
-    now.pop_back();
-    was.resize(now.size());
+    // The one added space: where a line end parted two characters that are
+    // not spaces, and now between them on one line.
+    const bool added = now.text[j] == ' ' && i > 0 && i < was.text.size() && was.after_line_end[i] &&
+                       was.text[i - 1] != ' ' && was.text[i] != ' ' && !now.after_line_end[j] &&
+                       j + 1 < now.text.size() && !now.after_line_end[j + 1];
+    ASSERT_TRUE(added) << "character " << j << " after, " << i << " before";
   }
-  ASSERT_EQ(now.size(), was.size()) << "words lost or joined";
-  for (std::size_t k = 0; k < was.size(); ++k) {
-    ASSERT_EQ(now[k].text, was[k].text) << "word " << k;
-    int want = was[k].blanks_before > 0 ? was[k].blanks_before : (now[k].line_end_before ? 0 : 1);
-    if (k == 0 || k + 1 == was.size()) want = was[k].blanks_before;  // before the first, after the last
-    EXPECT_EQ(now[k].blanks_before, want) << "blanks before word " << k << " \"" << now[k].text << "\"";
+  if (!drops) {
+    EXPECT_EQ(i, was.text.size()) << "text lost";
   }
 }
 
@@ -332,7 +331,7 @@ Lines EnterAt(Lines lines, TextPos at) {
   return lines;
 }
 
-struct JointCase {
+struct FlowCase {
   const char* name;
   Lines before;
   TextPos cursor_before;
@@ -342,109 +341,109 @@ struct JointCase {
   TextPos cursor_after;
   bool drops = false;
   // What a failure names the case by, instead of its bytes.
-  friend void PrintTo(const JointCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class JoinedTextTest : public ::testing::TestWithParam<JointCase> {};
+class TextFlowTest : public ::testing::TestWithParam<FlowCase> {};
 
-TEST_P(JoinedTextTest, TheSpaceBetweenNeverStartsOrEndsALine) {
-  const JointCase& c = GetParam();
+TEST_P(TextFlowTest, KeepsTheTextInOrderAddingOnlyTheSpaceOfATakenWord) {
+  const FlowCase& c = GetParam();
   Lines lines = c.before;
   TextPos cursor = c.cursor_before;
   c.act(lines, cursor);
   EXPECT_EQ(lines, c.after);
   EXPECT_EQ(cursor, c.cursor_after);
-  ExpectWordsKeptApartByOneBlankAtMost(c.edited, lines, c.drops);
+  ExpectTextKeptInOrder(c.edited, lines, c.drops);
 }
 
 const std::string kZ = "ZQQ";
 std::string A(int n) { return Repeat('a', n); }
 std::string Y(int n) { return Repeat('y', n); }
 
-// Around the width: the text in front of the joint 44, 45 or 46 long. A
-// line takes a word (joined length 44, 45, 46); text cut off a line goes in
-// front of the next; Enter's cut-off text goes in front of the line below.
+// Around the width: the text in front of the next line 44, 45 or 46 long. A
+// line takes a word (joined length 44, 45, 46); text cut off a line goes
+// directly in front of the next; so does Enter's cut-off text.
 INSTANTIATE_TEST_SUITE_P(
-    AroundTheWidth, JoinedTextTest,
+    AroundTheWidth, TextFlowTest,
     ::testing::Values(
-        JointCase{"TakeToLength44", Ten({A(41), "bc"}), {}, Open, Ten({A(41), "bc"}), Ten({A(41) + " bc"}), {}},
-        JointCase{"TakeToLength45", Ten({A(42), "bc"}), {}, Open, Ten({A(42), "bc"}), Ten({A(42) + " bc"}), {}},
-        JointCase{"NoTakeToLength46", Ten({A(43), "bc"}), {}, Open, Ten({A(43), "bc"}), Ten({A(43), "bc"}), {}},
-        JointCase{"CutOffTextOf44InFront",
-                  Ten({"a " + Y(44), kZ}),
-                  {0, 46},
-                  EditOf(0, false),
-                  Ten({"a " + Y(44), kZ}),
-                  Ten({"a ", Y(44), kZ}),
-                  {1, 44}},
-        JointCase{"CutOffTextOf45InFront",
-                  Ten({"a " + Y(45), kZ}),
-                  {0, 47},
-                  EditOf(0, false),
-                  Ten({"a " + Y(45), kZ}),
-                  Ten({"a ", Y(45), kZ}),
-                  {1, 45}},
-        JointCase{"CutOffTextOf46InFront",
-                  Ten({"a " + Y(46), kZ}),
-                  {0, 48},
-                  EditOf(0, false),
-                  Ten({"a " + Y(46), kZ}),
-                  Ten({"a ", Y(45), "y " + kZ}),
-                  {2, 1}},
-        JointCase{"EntersTextOf44InFront",
-                  Ten({Y(44), kZ}),
-                  {0, 0},
-                  Enter,
-                  EnterAt(Ten({Y(44), kZ}), {0, 0}),
-                  Ten({"", "", Y(44), kZ}),
-                  {2, 0}},
-        JointCase{"EntersTextOf45InFront",
-                  Ten({Y(45), kZ}),
-                  {0, 0},
-                  Enter,
-                  EnterAt(Ten({Y(45), kZ}), {0, 0}),
-                  Ten({"", "", Y(45), kZ}),
-                  {2, 0}},
-        JointCase{"EntersTextOf46InFront",
-                  Ten({Y(46), kZ}),
-                  {0, 0},
-                  Enter,
-                  EnterAt(Ten({Y(46), kZ}), {0, 0}),
-                  Ten({"", "", Y(45), "y " + kZ}),
-                  {2, 0}},
+        FlowCase{"TakeToLength44", Ten({A(41), "bc"}), {}, Open, Ten({A(41), "bc"}), Ten({A(41) + " bc"}), {}},
+        FlowCase{"TakeToLength45", Ten({A(42), "bc"}), {}, Open, Ten({A(42), "bc"}), Ten({A(42) + " bc"}), {}},
+        FlowCase{"NoTakeToLength46", Ten({A(43), "bc"}), {}, Open, Ten({A(43), "bc"}), Ten({A(43), "bc"}), {}},
+        FlowCase{"CutOffTextOf44InFront",
+                 Ten({"a " + Y(44), kZ}),
+                 {0, 46},
+                 EditOf(0, false),
+                 Ten({"a " + Y(44), kZ}),
+                 Ten({"a ", Y(44) + "Z", "QQ"}),
+                 {1, 44}},
+        FlowCase{"CutOffTextOf45InFront",
+                 Ten({"a " + Y(45), kZ}),
+                 {0, 47},
+                 EditOf(0, false),
+                 Ten({"a " + Y(45), kZ}),
+                 Ten({"a ", Y(45), kZ}),
+                 {1, 45}},
+        FlowCase{"CutOffTextOf46InFront",
+                 Ten({"a " + Y(46), kZ}),
+                 {0, 48},
+                 EditOf(0, false),
+                 Ten({"a " + Y(46), kZ}),
+                 Ten({"a ", Y(45), "y" + kZ}),
+                 {2, 1}},
+        FlowCase{"EntersTextOf44InFront",
+                 Ten({Y(44), kZ}),
+                 {0, 0},
+                 Enter,
+                 EnterAt(Ten({Y(44), kZ}), {0, 0}),
+                 Ten({"", "", Y(44) + "Z", "QQ"}),
+                 {2, 0}},
+        FlowCase{"EntersTextOf45InFront",
+                 Ten({Y(45), kZ}),
+                 {0, 0},
+                 Enter,
+                 EnterAt(Ten({Y(45), kZ}), {0, 0}),
+                 Ten({"", "", Y(45), kZ}),
+                 {2, 0}},
+        FlowCase{"EntersTextOf46InFront",
+                 Ten({Y(46), kZ}),
+                 {0, 0},
+                 Enter,
+                 EnterAt(Ten({Y(46), kZ}), {0, 0}),
+                 Ten({"", "", Y(45), "y" + kZ}),
+                 {2, 0}},
         // Enter before the last letters of a word, a full word below: the
-        // joint before the full word and the one after it both meet a cut.
-        JointCase{"EnterBeforeAFullWord",
-                  Ten({"iiiiiX", Y(45), kZ}),
-                  {0, 3},
-                  Enter,
-                  EnterAt(Ten({"iiiiiX", Y(45), kZ}), {0, 3}),
-                  Ten({"iii", "", "iiX", Y(45), kZ}),
-                  {2, 0}},
+        // rest and the full word run on together, cut at the width.
+        FlowCase{"EnterBeforeAFullWord",
+                 Ten({"iiiiiX", Y(45), kZ}),
+                 {0, 3},
+                 Enter,
+                 EnterAt(Ten({"iiiiiX", Y(45), kZ}), {0, 3}),
+                 Ten({"iii", "", "iiX" + Y(42), "yyy" + kZ}),
+                 {2, 0}},
         // Typing on a full line: its last word goes in front of a full word,
-        // which goes in front of the next line in turn.
-        JointCase{"TypingPushesAFullWordOnward",
-                  Ten({"a " + Y(43), Repeat('z', 45), kZ}),
-                  {0, 45},
-                  TypeAt('y'),
-                  Ten({"a " + Y(44), Repeat('z', 45), kZ}),
-                  Ten({"a ", Y(44), Repeat('z', 45), kZ}),
-                  {1, 44}},
-        // The last line: a joint at its cut goes with the text dropped.
-        JointCase{"OnTheLastLineTheJointGoesWithTheDroppedText",
-                  Ten({"", "", "", "", "", "", "", "", "b " + Y(44), kZ}),
-                  {8, 46},
-                  EditOf(8, false),
-                  Ten({"", "", "", "", "", "", "", "", "b " + Y(44), kZ}),
-                  Ten({"", "", "", "", "", "", "", "", "b ", Y(44)}),
-                  {9, 44},
-                  true}),
+        // which passes its end on in front of the next line in turn.
+        FlowCase{"TypingPushesAFullWordOnward",
+                 Ten({"a " + Y(43), Repeat('z', 45), kZ}),
+                 {0, 45},
+                 TypeAt('y'),
+                 Ten({"a " + Y(44), Repeat('z', 45), kZ}),
+                 Ten({"a ", Y(44) + "z", Repeat('z', 44) + "Z", "QQ"}),
+                 {1, 44}},
+        // The last line: what goes beyond its width is dropped.
+        FlowCase{"OnTheLastLineTheEndIsDropped",
+                 Ten({"", "", "", "", "", "", "", "", "b " + Y(44), kZ}),
+                 {8, 46},
+                 EditOf(8, false),
+                 Ten({"", "", "", "", "", "", "", "", "b " + Y(44), kZ}),
+                 Ten({"", "", "", "", "", "", "", "", "b ", Y(44) + "Z"}),
+                 {9, 44},
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Many texts, opened and then edited by typing, Del and Enter as the text
-// area does it: after every step the words and the blanks between them hold as
-// above. A run stops once text nears line 10, beyond which it may be dropped.
-TEST(JoinedTextSweep, EditsNeverLeaveAnUntypedBlankAtALineEdge) {
+// area does it: after every step the text holds as above. A run stops once
+// text nears line 10, beyond which it may be dropped.
+TEST(TextFlowSweep, EditsKeepTheTextInOrder) {
   std::mt19937 random(45);
   auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   int steps = 0;
@@ -465,7 +464,7 @@ TEST(JoinedTextSweep, EditsNeverLeaveAnUntypedBlankAtALineEdge) {
     Lines edited = lines;
     TextPos cursor{};
     ReflowOnOpening(lines, kWidth, &cursor);
-    ExpectWordsKeptApartByOneBlankAtMost(edited, lines);
+    ExpectTextKeptInOrder(edited, lines);
     // An edit inserts up to three lines, each losing the last line's text.
     auto room = [&lines] { return lines[7].empty() && lines[8].empty() && lines[9].empty(); };
     for (int step = 0; step < 40 && room() && !HasFailure(); ++step, ++steps) {
@@ -487,7 +486,7 @@ TEST(JoinedTextSweep, EditsNeverLeaveAnUntypedBlankAtALineEdge) {
         TextPos c{at.line, at.col + 1};
         if (line.size() > 45) ReflowAfterEdit(lines, at.line, kWidth, &c);
       }
-      ExpectWordsKeptApartByOneBlankAtMost(edited, lines);
+      ExpectTextKeptInOrder(edited, lines);
       for (const auto& l : lines) ASSERT_LE(l.size(), 45u);
     }
     ASSERT_FALSE(HasFailure()) << "round " << round;

@@ -445,6 +445,9 @@ KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view in, bool give_up) const 
     if (auto key = TildeKey((*n)[0])) return {consumed, Key(DosKeyCode(*key, modifier))};
     return {consumed, std::nullopt};
   }
+  // A cursor report (row ; col R) that came too late for the display's
+  // question: a modified F3 always has 1 before its modifier.
+  if (final_byte == 'R' && n->size() == 2 && (*n)[0] != 1) return {consumed, std::nullopt};
   if (auto key = LetterKey(final_byte)) return {consumed, Key(DosKeyCode(*key, modifier))};
   return {consumed, std::nullopt};
 }

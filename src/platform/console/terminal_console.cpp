@@ -28,12 +28,14 @@ class TerminalConsole final : public Console {
   bool colour() const override { return session_->caps().colours > 0; }
   bool mouse_present() const override { return session_->caps().mouse; }
 
+  // While keys are waiting no frame is drawn: the screen is shown once they
+  // have been taken, before the read waits (pauses and tones still show it).
   Event WaitEvent() override {
-    Present();
+    if (!input_.KeysWaiting()) Present();
     return *input_.Read(std::nullopt);
   }
   std::optional<Event> PollEvent(int timeout_ms) override {
-    Present();
+    if (!input_.KeysWaiting()) Present();
     return input_.Read(input_.NowMs() + static_cast<std::uint64_t>(std::max(0, timeout_ms)));
   }
 

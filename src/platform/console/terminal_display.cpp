@@ -1,13 +1,20 @@
 #include "platform/console/terminal_display.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/console/terminal_restore.h"
 #include "platform/base/message_break.h"
+#include "platform/console/cp437.h"
+#include "platform/console/cursor_report.h"
+#include "platform/io/fd_io.h"
+#include "platform/console/terminal_restore.h"
 
 // ncurses last: its macros would clash with the names above.
 #define NCURSES_WIDECHAR 1
@@ -15,8 +22,62 @@
 
 namespace quelt::console {
 
+namespace {
+
+// The terminal's codes for writing frames itself, where it shows UTF-8 and
+// has colours; nothing where the terminal library has to draw.
+std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
+  const TerminalCaps& caps = session.caps();
+  if (caps.charset.charset != Charset::Utf8 || caps.colours == 0) return nullptr;
+  const TerminalSession* s = &session;
+  FrameCodes codes;
+  codes.cursor_address = [s](int col, int row) { return s->CursorAddress(col, row); };
+  if (!s->Code("cuf", 1).empty()) codes.cursor_right = [s](int cells) { return s->Code("cuf", cells); };
+  if (!s->Code("setaf", 1).empty()) codes.foreground = [s](int colour) { return s->Code("setaf", colour); };
+  if (!s->Code("setab", 1).empty()) codes.background = [s](int colour) { return s->Code("setab", colour); };
+  // terminfo's rep sends the character as one byte before its repeat code:
+  // the character goes out in UTF-8 and only the code after it is used.
+  // tmux and screen repeat ASCII only, whatever terminal type they are
+  // given: inside them (TMUX or STY set) nothing else is repeated.
+  const std::string rep = s->Code("rep", 'X', 3);
+  if (caps.rep_usable && rep.size() > 1 && rep[0] == 'X' && rep.find('X', 1) == std::string::npos) {
+    codes.repeat = [s](int times) { return s->Code("rep", 'X', times + 1).substr(1); };
+    codes.repeat_beyond_ascii = std::getenv("TMUX") == nullptr && std::getenv("STY") == nullptr;
+  }
+  codes.reset = s->Code("sgr0");
+  codes.bold = s->Code("bold");
+  codes.blink = s->Code("blink");
+  if (s->Flag("bce")) codes.erase_to_line_end = s->Code("el");
+  codes.last_column_safe = !s->Flag("am") || s->Flag("xenl");
+  if (!FrameWriter::Usable(codes)) return nullptr;
+
+  std::array<std::string, 256> glyphs;
+  for (int code = 0; code < 256; ++code) {
+    const char byte = static_cast<char>(code);
+    glyphs[static_cast<std::size_t>(code)] = code == 0 ? std::string(" ") : Cp437ToUtf8(std::string_view(&byte, 1));
+  }
+  auto pen_of = [caps](std::uint8_t attr) {
+    const CellLook look = LookOf(attr, caps);
+    CellPen pen;
+    const int fg = attr & 15;
+    pen.foreground = CursesColour(caps.colours >= 16 ? fg : fg & 7);
+    pen.background = CursesColour((attr >> 4) & 7);
+    pen.bold = look.bold;
+    pen.blink = look.blink;
+    return pen;
+  };
+  return std::make_unique<FrameWriter>(std::move(codes), std::move(glyphs), std::move(pen_of));
+}
+
+}  // namespace
+
 TerminalDisplay::TerminalDisplay(TerminalSession& session, const VideoMemory& video)
-    : session_(session), video_(video), drawn_(video.rows()) {}
+    : session_(session), video_(video), drawn_(video.rows()), writer_(MakeFrameWriter(session)) {
+  // The library draws only its clear and the too-small message, in the
+  // terminal's default colours: so it clears with the terminal's clear
+  // even where the terminal does not erase in the current colours.
+  if (writer_) use_default_colors();
+}
 
 // Only the cells that changed since the last time, and ncurses sends only
 // what differs on the terminal.
@@ -31,22 +92,29 @@ void TerminalDisplay::Present(const CursorState& cs) {
   }
   if (terminal_restore::TakeResize()) CheckSize();
   if (too_small_) {
-    if (!too_small_shown_) ShowTooSmall();
+    if (!too_small_shown_) {
+      HandToLibrary();
+      ShowTooSmall();
+    }
     return;
   }
-  const int rows = video_.rows();
-  for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= VideoMemory::kColumns; ++c) {
-      const Cell cell = video_.at(c, r);
-      if (!full_redraw_ && cell == drawn_.at(c, r)) continue;
-      DrawCell(c, r, cell);
-      drawn_.at(c, r) = cell;
-    }
-  full_redraw_ = false;
   const bool visible = cs.shape != CursorShape::Hidden && video_.Contains(cs.col, cs.row);
-  if (visible) wmove(stdscr, cs.row - 1, cs.col - 1);
-  wnoutrefresh(stdscr);
-  doupdate();
+  if (writer_) {
+    PresentWritten(cs, visible);
+  } else {
+    const int rows = video_.rows();
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= VideoMemory::kColumns; ++c) {
+        const Cell cell = video_.at(c, r);
+        if (!full_redraw_ && cell == drawn_.at(c, r)) continue;
+        DrawCell(c, r, cell);
+        drawn_.at(c, r) = cell;
+      }
+    full_redraw_ = false;
+    if (visible) wmove(stdscr, cs.row - 1, cs.col - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
   if (!shown_visible_ || *shown_visible_ != visible) {
     curs_set(visible ? 1 : 0);
     shown_visible_ = visible;
@@ -56,6 +124,66 @@ void TerminalDisplay::Present(const CursorState& cs) {
     session_.Send(CursorShapeCode(session_.caps().cursor_codes, cs.shape));
     shown_shape_ = cs.shape;
   }
+}
+
+// A whole new picture starts with the terminal library's clear, which also
+// takes the terminal over at the start and back after it was handed back;
+// the cells follow.
+void TerminalDisplay::PresentWritten(const CursorState& cs, bool visible) {
+  std::string out;
+  if (full_redraw_) {
+    HandToLibrary();
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
+    writer_->ColoursReset(1, 1);  // the library leaves the cursor where stdscr's is
+    if (!repeat_asked_ && writer_->repeat_beyond_ascii()) {
+      repeat_asked_ = true;
+      writer_->set_repeat_beyond_ascii(TerminalRepeatsBeyondAscii());
+    }
+  }
+  out += writer_->Frame(video_, drawn_, full_redraw_);
+  full_redraw_ = false;
+  if (visible) out += writer_->MoveTo(cs.col, cs.row);
+  if (!out.empty()) session_.Send(out);
+}
+
+// Many terminals that take xterm's type repeat ASCII only, or nothing: on
+// the cleared screen, a shaded block repeated once and the terminal asked
+// where its cursor is. Column 3 means it repeated. No answer within the
+// wait, or another column, and nothing beyond ASCII is repeated. What else
+// comes meanwhile (keys typed) goes to the input.
+bool TerminalDisplay::TerminalRepeatsBeyondAscii() {
+  const std::string ask = session_.Code("u7");
+  const std::string repeat_once = session_.Code("rep", 'X', 2);
+  if (ask.empty() || repeat_once.size() < 2) return false;
+  session_.Send(session_.CursorAddress(1, 5) + "\xe2\x96\x93" + repeat_once.substr(1) + ask);
+  writer_->ColoursReset();  // the cursor moved, the colours stay
+  constexpr int kWaitMs = 500;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  std::string got;
+  std::optional<CursorReport> report;
+  while (!report) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd fd{session_.in_fd(), POLLIN, 0};
+    const int ready = poll(&fd, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (fd.revents & POLLIN) == 0) break;
+    char buf[256];
+    std::size_t n = 0;
+    if (io::ReadSome(session_.in_fd(), buf, sizeof buf, n) != 0 || n == 0) break;
+    got.append(buf, n);
+    report = TakeCursorReport(got);
+  }
+  session_.KeepInput(got);
+  return report && report->row == 5 && report->col == 3;
+}
+
+void TerminalDisplay::HandToLibrary() {
+  if (!writer_) return;
+  if (writer_->pen_set()) session_.Send(session_.Code("sgr0"));
+  writer_->ColoursReset();
 }
 
 void TerminalDisplay::DrawCell(int col, int row, Cell cell) {
@@ -95,6 +223,7 @@ void TerminalDisplay::CheckSize() {
 }
 
 void TerminalDisplay::ForgetShown() {
+  if (writer_) writer_->Forget();
   clearok(curscr, TRUE);
   full_redraw_ = true;
   shown_visible_.reset();

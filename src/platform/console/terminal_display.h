@@ -4,10 +4,17 @@
 // gets a message in its place until it is large enough again. While the
 // terminal is handed back, cursor moves and clearing go straight to the
 // terminal's own screen.
+//
+// On a UTF-8 terminal with colours the display writes the frames itself (see
+// frame_writer.h), as few bytes as it can; the terminal library then only
+// clears the screen and takes the terminal over and back. Elsewhere the
+// terminal library draws.
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "platform/console/console.h"
+#include "platform/console/frame_writer.h"
 #include "platform/console/terminal_session.h"
 #include "platform/console/video_memory.h"
 
@@ -37,6 +44,11 @@ class TerminalDisplay {
  private:
   void DrawCell(int col, int row, Cell cell);
   void ShowTooSmall();
+  // Before the terminal library draws: the terminal in the default colours
+  // it believes, and what the writer knew of the terminal forgotten.
+  void HandToLibrary();
+  void PresentWritten(const CursorState& cursor, bool visible);
+  bool TerminalRepeatsBeyondAscii();
 
   TerminalSession& session_;
   const VideoMemory& video_;
@@ -46,6 +58,8 @@ class TerminalDisplay {
   bool too_small_shown_ = false;
   std::optional<bool> shown_visible_;
   std::optional<CursorShape> shown_shape_;
+  std::unique_ptr<FrameWriter> writer_;  // none where the terminal library draws
+  bool repeat_asked_ = false;
 };
 
 }  // namespace quelt::console

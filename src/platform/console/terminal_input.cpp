@@ -48,12 +48,20 @@ std::uint64_t TerminalInput::NowMs() const {
 // across packets is never taken for ESC and text.
 std::optional<Event> TerminalInput::Read(std::optional<std::uint64_t> deadline) {
   for (;;) {
+    if (session_.has_kept_input()) decoder_.Feed(session_.TakeKeptInput(), NowMs());
     if (auto e = NextAccepted()) return e;
     if (input_ended_) InputEnded();
     int wait = -1;
     if (deadline) {
       const std::uint64_t now = NowMs();
       wait = *deadline > now ? static_cast<int>(*deadline - now) : 0;
+    }
+    // Frames are skipped while keys wait; before the read waits, the
+    // screen is shown as the keys left it.
+    if (wait != 0) {
+      redraw_();
+      // Drawing may have read keys (while asking the terminal a question).
+      if (session_.has_kept_input()) continue;
     }
     Pump(wait, true);
     if (deadline && NowMs() >= *deadline) return NextAccepted();
@@ -93,6 +101,12 @@ void TerminalInput::Pump(int wait_ms, bool reading) {
   } else {
     decoder_.GiveUpIfQuiet(NowMs());  // nothing is readable now
   }
+}
+
+bool TerminalInput::KeysWaiting() const {
+  if (!decoder_.idle() || session_.has_kept_input()) return true;
+  pollfd fd{session_.in_fd(), POLLIN, 0};
+  return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
 }
 
 std::optional<Event> TerminalInput::NextAccepted() {
@@ -153,6 +167,7 @@ bool TerminalInput::ReadOneKeyRaw() {
 void TerminalInput::DiscardTypeAhead() {
   tcflush(session_.in_fd(), TCIFLUSH);
   decoder_.Discard();
+  session_.TakeKeptInput();
 }
 
 // A resize, or the terminal taken back after a stop, while the program waits

@@ -18,7 +18,8 @@ namespace quelt::console {
 
 class TerminalInput {
  public:
-  // `redraw` shows the video memory when a wait is woken.
+  // `redraw` shows the video memory before a read waits and when a wait is
+  // woken.
   TerminalInput(TerminalSession& session, const TerminalDisplay& display, std::function<void()> redraw);
 
   std::uint64_t NowMs() const;
@@ -35,6 +36,8 @@ class TerminalInput {
   void WaitForKeyHandedBack();
   // Keys waiting in the terminal and bytes read but not yet decoded.
   void DiscardTypeAhead();
+  // Whether keys are waiting: readable, or read and not yet taken.
+  bool KeysWaiting() const;
 
  private:
   // How many undecoded bytes a pause reads at most.

@@ -274,6 +274,14 @@ std::string TerminalSession::CursorAddress(int col, int row) const {
   return Expanded(tiparm(cursor_address, row - 1, col - 1));
 }
 
+std::string TerminalSession::Code(const char* name, int p1, int p2) const {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return Expanded(tiparm(s, p1, p2));
+}
+
+bool TerminalSession::Flag(const char* name) const { return tigetflag(name) > 0; }
+
 void TerminalSession::Suspend() {
   if (suspended_) return;
   Select();
@@ -281,6 +289,8 @@ void TerminalSession::Suspend() {
   if (caps_.mouse) off += kMouseOff;
   off += CursorShapeResetCode(caps_.cursor_codes);
   if (caps_.linux_console) off += kLinuxToneReset;
+  // The display leaves its colours set between frames.
+  off += Cap("sgr0");
   Send(off);
   curs_set(1);
   endwin();

@@ -19,7 +19,8 @@ namespace quelt::console::testing {
 class PtyScreen {
  public:
   // utf8 false: the emulator reads bytes as a terminal without UTF-8 does.
-  explicit PtyScreen(int rows = 25, int cols = 80, bool utf8 = true);
+  // answers false: it answers nothing the console asks.
+  explicit PtyScreen(int rows = 25, int cols = 80, bool utf8 = true, bool answers = true);
   ~PtyScreen();
   PtyScreen(const PtyScreen&) = delete;
   PtyScreen& operator=(const PtyScreen&) = delete;
@@ -28,8 +29,9 @@ class PtyScreen {
   int slave() const { return slave_; }
   int master() const { return master_; }
 
-  // Waits until the console has sent everything, feeds it to the emulator
-  // and returns the bytes sent since the last call.
+  // Waits until the console has sent everything and returns the bytes sent
+  // since the last call. The emulator takes the bytes as they come and
+  // answers what the console asks (such as the cursor's place) at once.
   std::string Settle();
   // Types bytes as the terminal would send them.
   void Type(const std::string& bytes);
@@ -40,17 +42,23 @@ class PtyScreen {
   VTermScreenCell CellAt(int col, int row) const;  // from 1
   std::u32string RowText(int row) const;
   VTermPos cursor() const;
-  bool alt_screen() const { return alt_screen_; }
-  bool cursor_visible() const { return cursor_visible_; }
-  int cursor_shape() const { return cursor_shape_; }
+  bool alt_screen() const { return Locked(alt_screen_); }
+  bool cursor_visible() const { return Locked(cursor_visible_); }
+  int cursor_shape() const { return Locked(cursor_shape_); }
   // VTERM_PROP_MOUSE_NONE while no mouse reporting is on.
-  int mouse_mode() const { return mouse_mode_; }
-  int bells() const { return bells_; }
+  int mouse_mode() const { return Locked(mouse_mode_); }
+  int bells() const { return Locked(bells_); }
 
  private:
+  template <typename T>
+  T Locked(const T& value) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return value;
+  }
   void ReadLoop();
   static int OnTermProp(VTermProp prop, VTermValue* val, void* user);
   static int OnBell(void* user);
+  static void OnOutput(const char* s, std::size_t len, void* user);
 
   int master_ = -1;
   int slave_ = -1;
@@ -58,7 +66,7 @@ class PtyScreen {
   VTermScreen* screen_ = nullptr;
   std::thread reader_;
   std::atomic<bool> stop_{false};
-  std::mutex mutex_;
+  mutable std::mutex mutex_;  // the emulator and what it reports
   std::string received_;
   bool alt_screen_ = false;
   bool cursor_visible_ = true;
@@ -69,7 +77,7 @@ class PtyScreen {
 
 inline VTermScreenCallbacks g_pty_screen_callbacks{};
 
-inline PtyScreen::PtyScreen(int rows, int cols, bool utf8) {
+inline PtyScreen::PtyScreen(int rows, int cols, bool utf8, bool answers) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
@@ -82,6 +90,7 @@ inline PtyScreen::PtyScreen(int rows, int cols, bool utf8) {
   g_pty_screen_callbacks.bell = &PtyScreen::OnBell;
   vterm_screen_set_callbacks(screen_, &g_pty_screen_callbacks, this);
   vterm_screen_reset(screen_, 1);
+  if (answers) vterm_output_set_callback(vt_, &PtyScreen::OnOutput, this);
   reader_ = std::thread([this] { ReadLoop(); });
 }
 
@@ -102,7 +111,14 @@ inline void PtyScreen::ReadLoop() {
     if (n <= 0) continue;
     std::lock_guard<std::mutex> lock(mutex_);
     received_.append(buf, static_cast<std::size_t>(n));
+    vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
   }
+}
+
+// The emulator's answers go back to the console as the terminal's input.
+inline void PtyScreen::OnOutput(const char* s, std::size_t len, void* user) {
+  auto* self = static_cast<PtyScreen*>(user);
+  if (write(self->master_, s, len) != static_cast<ssize_t>(len)) throw std::runtime_error("write failed");
 }
 
 inline std::string PtyScreen::Settle() {
@@ -120,7 +136,6 @@ inline std::string PtyScreen::Settle() {
       quiet = 0;
     all += chunk;
   }
-  vterm_input_write(vt_, all.data(), all.size());
   return all;
 }
 
@@ -134,11 +149,13 @@ inline void PtyScreen::Resize(int rows, int cols) {
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
   ioctl(master_, TIOCSWINSZ, &ws);
+  std::lock_guard<std::mutex> lock(mutex_);
   vterm_set_size(vt_, rows, cols);
 }
 
 inline VTermScreenCell PtyScreen::CellAt(int col, int row) const {
   VTermScreenCell cell{};
+  std::lock_guard<std::mutex> lock(mutex_);
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
   return cell;
 }
@@ -156,6 +173,7 @@ inline std::u32string PtyScreen::RowText(int row) const {
 
 inline VTermPos PtyScreen::cursor() const {
   VTermPos pos{};
+  std::lock_guard<std::mutex> lock(mutex_);
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return pos;
 }

@@ -126,6 +126,128 @@ INSTANTIATE_TEST_SUITE_P(Terms, TerminalScreen,
                            return n;
                          });
 
+// Screens as the program draws them: long runs of one character and rows
+// that end in blanks. Where the terminal repeats characters (REP) a run is
+// sent as one character and a repeat code, and where it erases in the
+// current colours a row's blank end is erased: what shows is still every
+// cell of the video memory.
+void FillRuns(VideoMemory& vm, int frame) {
+  for (int r = 1; r <= vm.rows(); ++r)
+    for (int c = 1; c <= vm.columns(); ++c) vm.at(c, r) = Cell{178, static_cast<std::uint8_t>(0x0F + frame)};
+  for (int r = 3 + frame; r <= 12 + frame; ++r) {
+    for (int c = 20; c <= 60; ++c) vm.at(c, r) = Cell{' ', 0x1E};
+    vm.at(20, r).ch = 179;
+    vm.at(60, r).ch = 179;
+  }
+  for (int c = 20; c <= 60; ++c) vm.at(c, 3 + frame).ch = 196;
+  for (int c = 30; c <= 80; ++c)
+    vm.at(c, 15) = Cell{' ', static_cast<std::uint8_t>(0x40 + frame)};  // blanks to the end
+  for (int c = 1; c <= 80; ++c) vm.at(c, 25) = Cell{' ', 0x9F};         // blinking blanks, the last row
+  vm.at(80, 24) = Cell{177, 0x2A};
+}
+
+struct RunsCase {
+  const char* term;
+  int colours;
+  std::size_t most_bytes;  // of the first screen
+  friend std::ostream& operator<<(std::ostream& os, const RunsCase& c) { return os << c.term; }
+};
+
+class TerminalRuns : public ::testing::TestWithParam<RunsCase> {};
+
+TEST_P(TerminalRuns, RepeatedAndErasedCellsShowTheVideoMemory) {
+  // The emulator is the terminal, not a tmux or screen the tests may run in.
+  unsetenv("TMUX");
+  unsetenv("STY");
+  PtyScreen pty;
+  auto console = Open(pty, GetParam().term);
+  ASSERT_TRUE(console);
+  FillRuns(console->video(), 0);
+  console->PollEvent(0);
+  const std::string first = pty.Settle();
+  EXPECT_EQ(Mismatches(pty, console->video(), GetParam().colours), 0);
+  EXPECT_LE(first.size(), GetParam().most_bytes);
+  // The same runs moved one row down and in other colours, over the old.
+  FillRuns(console->video(), 1);
+  console->PollEvent(0);
+  pty.Settle();
+  EXPECT_EQ(Mismatches(pty, console->video(), GetParam().colours), 0);
+}
+
+// xterm repeats and erases; the Linux console erases; tmux and screen do
+// neither (tmux repeats ASCII only, and its terminfo has no rep).
+INSTANTIATE_TEST_SUITE_P(Terms, TerminalRuns,
+                         ::testing::Values(RunsCase{"xterm-256color", 16, 1200}, RunsCase{"linux", 8, 6000},
+                                           RunsCase{"tmux-256color", 16, 7000}, RunsCase{"screen-256color", 16, 7000}),
+                         [](const auto& info) {
+                           std::string n = info.param.term;
+                           for (char& ch : n)
+                             if (ch == '-') ch = '_';
+                           return n;
+                         });
+
+// A terminal that does not say where its cursor is after a repeated block
+// may not repeat characters beyond ASCII: each block is sent itself.
+TEST(TerminalConsole, ATerminalThatDoesNotAnswerGetsNoRepeatsBeyondAscii) {
+  unsetenv("TMUX");
+  unsetenv("STY");
+  PtyScreen pty(25, 80, true, false);
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  FillRuns(console->video(), 0);
+  console->PollEvent(0);
+  const std::string sent = pty.Settle();
+  EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
+  int blocks = 0;
+  for (const Cell& cell : console->video().cells()) blocks += cell.ch == 178 ? 1 : 0;
+  std::size_t sent_blocks = 0;
+  for (std::size_t at = sent.find("\xe2\x96\x93"); at != std::string::npos; at = sent.find("\xe2\x96\x93", at + 1))
+    ++sent_blocks;
+  EXPECT_EQ(sent_blocks, static_cast<std::size_t>(blocks) + 1);  // and the one of the question
+}
+
+// Colours stay set between frames: a frame that changes characters in the
+// colours already set sends no colour code, nor a reset at its end.
+TEST(TerminalConsole, AFrameInTheColoursAlreadySetSendsNoColourCode) {
+  PtyScreen pty;
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) console->video().at(c, r) = Cell{' ', 0x1F};
+  console->PollEvent(0);
+  pty.Settle();
+  const char* text = "Only the letters";
+  for (int i = 0; text[i]; ++i) console->video().at(10 + i, 5).ch = static_cast<std::uint8_t>(text[i]);
+  console->PollEvent(0);
+  const std::string sent = pty.Settle();
+  EXPECT_EQ(sent, "\x1b[5;10HOnly the letters\x1b[1;1H");  // and the cursor back
+  EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
+}
+
+// Keys typed while the program is busy: it takes them one by one, changing
+// the screen for each, and the screen is drawn once, after the last, before
+// the read waits.
+TEST(TerminalConsole, KeysAlreadyWaitingAreTakenWithoutAFrameEach) {
+  PtyScreen pty;
+  auto console = Open(pty, "xterm-256color");
+  ASSERT_TRUE(console);
+  console->PollEvent(0);
+  pty.Settle();
+  const int keys = 40;
+  pty.Type(std::string(keys, 'k'));
+  pollfd readable{pty.slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&readable, 1, 5000), 1);
+  for (int k = 1; k <= keys; ++k) {
+    ASSERT_EQ(console->WaitEvent(), Event::KeyCode('k'));
+    console->video().at(k, 7) = Cell{'#', 0x4F};
+  }
+  EXPECT_EQ(console->PollEvent(1), std::nullopt);  // nothing left: the read waits
+  const std::string sent = pty.Settle();
+  EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
+  // One frame: one address and one colour code for the row of 40.
+  EXPECT_LT(sent.size(), 40u + 30u) << sent.size();
+}
+
 TEST(TerminalConsole, DrawsOnlyWhenTheProgramWaits) {
   PtyScreen pty;
   auto console = Open(pty, "xterm-256color");

@@ -1,0 +1,162 @@
+#include "platform/console/frame_writer.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quelt::console {
+
+namespace {
+
+// The parameters of a code of the form ESC [ params m, where params are
+// digits and semicolons; nothing for any other code.
+std::optional<std::string_view> SgrParams(std::string_view code) {
+  if (code.size() < 3 || code.substr(0, 2) != "\x1b[" || code.back() != 'm') return std::nullopt;
+  std::string_view params = code.substr(2, code.size() - 3);
+  for (char ch : params)
+    if ((ch < '0' || ch > '9') && ch != ';') return std::nullopt;
+  return params;
+}
+
+// The codes one after the other, each run of ESC [ ... m codes joined into
+// one (ESC [ 1 m ESC [ 3 4 m is ESC [ 1 ; 3 4 m).
+std::string Joined(const std::vector<std::string>& codes) {
+  std::string out;
+  std::string params;
+  bool open = false;
+  auto close = [&] {
+    if (open) out += "\x1b[" + params + "m";
+    params.clear();
+    open = false;
+  };
+  for (const std::string& code : codes) {
+    std::optional<std::string_view> p = SgrParams(code);
+    if (!p) {
+      close();
+      out += code;
+      continue;
+    }
+    if (open) params += ';';
+    params += p->empty() ? std::string_view("0") : *p;
+    open = true;
+  }
+  close();
+  return out;
+}
+
+}  // namespace
+
+FrameWriter::FrameWriter(FrameCodes codes, std::array<std::string, 256> glyphs, PenOf pen_of)
+    : codes_(std::move(codes)), glyphs_(std::move(glyphs)), pen_of_(std::move(pen_of)) {}
+
+bool FrameWriter::Usable(const FrameCodes& codes) {
+  return codes.cursor_address && codes.foreground && codes.background && !codes.reset.empty() && codes.last_column_safe;
+}
+
+void FrameWriter::Forget() {
+  pen_.reset();
+  col_ = row_ = 0;
+}
+
+void FrameWriter::ColoursReset(int col, int row) {
+  pen_ = kResetPen;
+  col_ = col;
+  row_ = row;
+}
+
+std::string FrameWriter::MoveTo(int col, int row) {
+  if (col == col_ && row == row_) return {};
+  col_ = col;
+  row_ = row;
+  return codes_.cursor_address(col, row);
+}
+
+std::string FrameWriter::PenChange(const CellPen& to) {
+  if (pen_ && *pen_ == to) return {};
+  std::vector<std::string> codes;
+  CellPen from = pen_.value_or(kResetPen);
+  // Bold and blink only go off with everything else.
+  if (!pen_ || (from.bold && !to.bold) || (from.blink && !to.blink)) {
+    codes.push_back(codes_.reset);
+    from = kResetPen;
+  }
+  if (to.foreground != from.foreground) codes.push_back(codes_.foreground(to.foreground));
+  if (to.background != from.background) codes.push_back(codes_.background(to.background));
+  if (to.bold && !from.bold) codes.push_back(codes_.bold);
+  if (to.blink && !from.blink) codes.push_back(codes_.blink);
+  pen_ = to;
+  return Joined(codes);
+}
+
+void FrameWriter::Row(const VideoMemory& want, VideoMemory& shown, int row, bool all, std::string& out) {
+  const int last = codes_.columns;
+  auto changed = [&](int c) { return all || want.at(c, row) != shown.at(c, row); };
+  for (int c = 1; c <= last; ++c) {
+    if (!changed(c)) continue;
+    const Cell cell = want.at(c, row);
+    // The run of this cell, every cell of it to be drawn.
+    int end = c;
+    while (end < last && want.at(end + 1, row) == cell && changed(end + 1)) ++end;
+
+    // To the run's first cell: the cheapest of the cursor where it is, the
+    // cells between sent again (when they are in the current colours), a
+    // move to the right, or an address.
+    if (!(row_ == row && col_ == c)) {
+      std::string move = codes_.cursor_address(c, row);
+      if (row_ == row && col_ > 0 && col_ < c) {
+        if (codes_.cursor_right) {
+          std::string right = codes_.cursor_right(c - col_);
+          if (!right.empty() && right.size() < move.size()) move = std::move(right);
+        }
+        std::string again;
+        bool same_pen = pen_.has_value();
+        for (int g = col_; g < c && same_pen; ++g) {
+          same_pen = pen_of_(want.at(g, row).attr) == *pen_;
+          again += glyphs_[want.at(g, row).ch];
+        }
+        if (same_pen && again.size() <= move.size()) move = std::move(again);
+      }
+      out += move;
+    }
+    out += PenChange(pen_of_(cell.attr));
+
+    const std::string& glyph = glyphs_[cell.ch];
+    const int count = end - c + 1;
+    if (end == last && glyph == " " && !codes_.erase_to_line_end.empty() &&
+        static_cast<std::size_t>(count) > codes_.erase_to_line_end.size()) {
+      // Blanks to the row's end: erased in the current background colour.
+      out += codes_.erase_to_line_end;
+      col_ = c;
+      row_ = row;
+    } else {
+      // A repeat that stops just before the last column leaves some
+      // terminals (libvterm) waiting to wrap: the run's last character is
+      // then written on its own.
+      const int after = end + 1 == last ? 1 : 0;
+      const int times = count - 1 - after;
+      std::string repeat;
+      const bool ascii = glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x80;
+      if (times > 0 && codes_.repeat && (ascii || codes_.repeat_beyond_ascii)) repeat = codes_.repeat(times);
+      if (!repeat.empty() && repeat.size() < glyph.size() * static_cast<std::size_t>(times)) {
+        out += glyph;
+        out += repeat;
+        for (int i = 0; i < after; ++i) out += glyph;
+      } else {
+        for (int i = 0; i < count; ++i) out += glyph;
+      }
+      // After the last column the cursor waits to wrap: its place is unknown.
+      col_ = end < last ? end + 1 : 0;
+      row_ = end < last ? row : 0;
+    }
+    for (int i = c; i <= end; ++i) shown.at(i, row) = cell;
+    c = end;
+  }
+}
+
+std::string FrameWriter::Frame(const VideoMemory& want, VideoMemory& shown, bool all) {
+  std::string out;
+  for (int r = 1; r <= want.rows(); ++r) Row(want, shown, r, all, out);
+  return out;
+}
+
+}  // namespace quelt::console

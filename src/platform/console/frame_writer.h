@@ -1,0 +1,91 @@
+#pragma once
+// The bytes that bring a terminal's screen from what it shows to the video
+// memory, for a terminal that takes every character as text (UTF-8) and
+// colours by number. It keeps what it knows of the terminal between frames,
+// the cursor's cell and the current colours, so that a frame sends only the
+// cells that changed, moves the cursor only where it is not already, and
+// changes colours only where they change. A run of one character is sent
+// once and repeated (REP) where the terminal repeats characters, and a row
+// that ends in blanks of one colour is erased to its end where the terminal
+// erases in the current background colour.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/console/video_memory.h"
+
+namespace quelt::console {
+
+// The terminal's codes, each as bytes ready to send; an absent function or
+// an empty string is a code the terminal lacks.
+struct FrameCodes {
+  std::function<std::string(int col, int row)> cursor_address;  // from 1
+  std::function<std::string(int cells)> cursor_right;
+  // What follows a character to repeat it `times` more times, and whether
+  // it repeats characters beyond ASCII too (some terminals repeat ASCII
+  // only, and leave the rest unrepeated).
+  std::function<std::string(int times)> repeat;
+  bool repeat_beyond_ascii = false;
+  std::function<std::string(int colour)> foreground;
+  std::function<std::string(int colour)> background;
+  std::string reset;  // every attribute off, default colours
+  std::string bold;
+  std::string blink;
+  std::string erase_to_line_end;  // fills with the current background colour
+  // Writing the last column leaves the cursor there (or it does not wrap):
+  // the bottom-right cell can be written without scrolling.
+  bool last_column_safe = false;
+  int columns = VideoMemory::kColumns;
+};
+
+// How a cell is drawn: the bytes of its character and its colours.
+struct CellPen {
+  int foreground = 7;
+  int background = 0;
+  bool bold = false;
+  bool blink = false;
+  friend bool operator==(const CellPen&, const CellPen&) = default;
+};
+
+class FrameWriter {
+ public:
+  using PenOf = std::function<CellPen(std::uint8_t attr)>;
+  FrameWriter(FrameCodes codes, std::array<std::string, 256> glyphs, PenOf pen_of);
+
+  // Whether a terminal's codes are enough for this writer.
+  static bool Usable(const FrameCodes& codes);
+
+  // The bytes for every cell of `want` that differs from `shown` (all of
+  // them with `all`); `shown` becomes `want`.
+  std::string Frame(const VideoMemory& want, VideoMemory& shown, bool all);
+  // The bytes that put the cursor on a cell, none when it is there.
+  std::string MoveTo(int col, int row);
+  // The terminal was changed behind the writer's back: cursor and colours
+  // unknown.
+  void Forget();
+  // The terminal's colours were reset to its defaults and its cursor moved
+  // (to a known cell, or 0, 0 when unknown).
+  void ColoursReset(int col = 0, int row = 0);
+  // Whether runs of characters beyond ASCII are repeated; the display turns
+  // it off when the terminal shows that it does not repeat them.
+  bool repeat_beyond_ascii() const { return codes_.repeat && codes_.repeat_beyond_ascii; }
+  void set_repeat_beyond_ascii(bool on) { codes_.repeat_beyond_ascii = on; }
+  // Whether the colours may be other than the terminal's defaults.
+  bool pen_set() const { return !pen_ || *pen_ != kResetPen; }
+
+ private:
+  static constexpr CellPen kResetPen{-1, -1, false, false};
+  std::string PenChange(const CellPen& to);
+  void Row(const VideoMemory& want, VideoMemory& shown, int row, bool all, std::string& out);
+
+  FrameCodes codes_;
+  std::array<std::string, 256> glyphs_;
+  PenOf pen_of_;
+  std::optional<CellPen> pen_;  // unknown when empty
+  int col_ = 0;                 // the cursor's cell; 0 when unknown
+  int row_ = 0;
+};
+
+}  // namespace quelt::console
