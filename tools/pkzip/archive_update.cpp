@@ -13,7 +13,10 @@
 #include <new>
 
 #include "pkzip/archive_tail.h"
+#include "pkzip/block_copy.h"
 #include "pkzip/end_record_finder.h"
+#include "pkzip/entry_checks.h"
+#include "pkzip/layout_choice.h"
 #include "pkzip/new_entry.h"
 #include "platform/io/fd_io.h"
 #include "platform/io/unique_fd.h"
@@ -75,11 +78,6 @@ UpdateResult Refused(const UpdateRequest& r, const std::string& why) {
   return UpdateResult{false, {"pkzip: " + r.archive_label + " " + why + "; it was left unchanged."}};
 }
 
-// How far from a file's end unzip, zip -T and Python's zipfile look for the
-// end record: the longest comment and the record itself.
-constexpr std::uint64_t kReadersSight = 65536;
-constexpr std::uint64_t kLibarchiveSight = 16384;
-
 // Writes the tail after `base`; on a failure cuts the file back to `base`.
 // While the old end record stays within readers' sight of the file's end,
 // the tail goes in with a hole of zeros where the new end record's signature
@@ -112,13 +110,10 @@ int WriteTail(int fd, std::uint64_t base, std::uint64_t old_end_record_at, const
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The layouts that 7-Zip reads as the old archive after an append: it takes
-// the first local header in the file for the start of the archive, and an
-// end record at the start for a whole (empty) archive. When the first entry
-// is replaced, or the archive holds no entry, the append would leave exactly
-// that in front of the new entries.
-bool SevenZipNeedsRewrite(const ArchiveLayout& a, const std::vector<NewEntry>& entries) {
-  if (a.records.empty()) return true;
+// Whether an entry replaces the archive's first entry, the one whose local
+// header comes first in the file.
+bool ReplacesFirstEntry(const ArchiveLayout& a, const std::vector<NewEntry>& entries) {
+  if (a.records.empty()) return false;
   const DirectoryRecord* first = &a.records.front();
   for (const DirectoryRecord& r : a.records)
     if (r.local_header_offset < first->local_header_offset) first = &r;
@@ -200,8 +195,6 @@ void FlushDirectory(const std::string& dir) {
 UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& st, const FoundArchive& found,
                             std::vector<NewEntry> entries, ArchiveWriter& w) {
   const ArchiveLayout& a = *found.archive;
-  if (st.st_nlink > 1)
-    return Refused(r, "has other hard links, which the rewrite 7-Zip needs here would split from it");
   ReadAt read = ReaderOf(fd);
   // The ranges of the old file that the new one leaves out, in order.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> cut;
@@ -259,18 +252,19 @@ UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& s
     return Refused(r, "cannot be rewritten with its owner and group kept: " + Reason(errno));
   if (::fchmod(temp.fd(), st.st_mode & 07777) != 0)
     return Refused(r, "cannot be rewritten with its mode kept: " + Reason(errno));
+  std::vector<CopyRange> kept_ranges;
   std::uint64_t out = 0;
-  int err = 0;
   std::uint64_t pos = 0;
-  auto copy = [&](std::uint64_t from, std::uint64_t to) {
-    if (err == 0) err = w.Copy(fd, from, temp.fd(), out, to - from);
+  auto keep = [&](std::uint64_t from, std::uint64_t to) {
+    if (to > from) kept_ranges.push_back(CopyRange{from, out, to - from});
     out += to - from;
   };
   for (auto [from, to] : cut) {
-    if (from > pos) copy(pos, from);
+    if (from > pos) keep(pos, from);
     pos = std::max(pos, to);
   }
-  copy(pos, found.append_at);
+  keep(pos, found.append_at);
+  int err = CopyRanges(fd, temp.fd(), kept_ranges, w);
   Bytes all = tail.body;
   all.insert(all.end(), tail.end_record.begin(), tail.end_record.end());
   if (err == 0) err = w.Write(temp.fd(), out, all);
@@ -280,6 +274,9 @@ UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& s
   struct timespec times[2] = {st.st_atim, {0, UTIME_OMIT}};
   if (err == 0 && ::futimens(temp.fd(), times) != 0) err = errno;
   if (err == 0) err = temp.RenameOver(r.archive_path);
+  if (err == ENOSPC)
+    return Refused(r, "could not be rewritten: " + Reason(err) + " (the rewrite needs " +
+                          std::to_string(out + all.size()) + " bytes free beside it)");
   if (err != 0) return Refused(r, "could not be rewritten: " + Reason(err));
   FlushDirectory(DirectoryOf(r.archive_path));
   std::vector<std::string> lines;
@@ -324,26 +321,30 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
     return Opened::Done;
   }
   const ArchiveLayout& archive = *found.archive;
+  std::vector<std::string> new_names;
+  for (const NewEntry& e : new_entries) new_names.push_back(e.fields.name);
+  if (auto why = CheckEntries(archive, new_names, read)) {
+    result = Refused(r, *why);
+    return Opened::Done;
+  }
   std::vector<NewEntry> entries = new_entries;
   // Everything is built before the first byte of the file changes.
   std::vector<NewEntry> reported = entries;
   ArchiveTail tail = BuildTail(archive, found.append_at, entries);
   const std::uint64_t new_size = found.append_at + tail.body.size() + tail.end_record.size();
-  // A tail that pushes the old end record out of readers' sight can't go in
-  // by appending so that they find one end record at every moment: a kill
-  // inside its write call, which the kernel may end at any page, or a
-  // reader during it, would find neither. Such an archive is rewritten
-  // beside itself and renamed over. With other hard links, which a rename
-  // would split off, it is appended in one write call instead.
-  bool out_of_sight = new_size - archive.end_record_at > kReadersSight;
-  // libarchive looks for the end record only in the last 16 KiB; behind a
-  // longer comment it reads the entries one after another from the start of
-  // the file and stops at the first directory record, so after an append it
-  // would see the old entries, the replaced description among them. In the
-  // rewritten archive the entries it reads that way are exactly the new
-  // archive's.
-  bool hidden_from_libarchive = kEndRecordSize + archive.comment.size() > kLibarchiveSight;
-  if (SevenZipNeedsRewrite(archive, entries) || ((out_of_sight || hidden_from_libarchive) && st.st_nlink == 1)) {
+  LayoutFacts facts;
+  facts.has_entries = !archive.records.empty();
+  facts.replaces_first_entry = ReplacesFirstEntry(archive, entries);
+  facts.reach = new_size - archive.end_record_at;
+  facts.end_record_span = tail.end_record.size();
+  facts.links = st.st_nlink;
+  facts.shares_blocks = SharesBlocks(fd.get());
+  const LayoutChoice choice = ChooseLayout(facts);
+  if (choice.layout == Layout::Refuse) {
+    result = Refused(r, choice.why);
+    return Opened::Done;
+  }
+  if (choice.layout != Layout::Append) {
     result = RewriteArchive(r, fd.get(), st, found, std::move(entries), w);
     return Opened::Done;
   }

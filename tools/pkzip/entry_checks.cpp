@@ -1,0 +1,26 @@
+#include "pkzip/entry_checks.h"
+
+#include <algorithm>
+
+namespace quelt::pkzip {
+
+std::optional<std::string> CheckEntries(const ArchiveLayout& a, const std::vector<std::string>& new_names,
+                                        const ReadAt& read) {
+  for (const DirectoryRecord& r : a.records) {
+    for (const std::string& n : new_names)
+      if (SameEntryName(r.name, n + "/"))
+        return "holds a directory entry " + r.name + ", which the file " + n +
+               " would clash with on extraction; remove the directory entry first";
+    const std::uint64_t at = r.local_header_offset + a.frame_shift;
+    const Bytes head = read(at, kLocalHeaderSize);
+    if (!HasSignature(head, 0, kLocalHeaderSignature) || head.size() < kLocalHeaderSize)
+      return "is damaged: the entry " + r.name + " has no local header at byte " + std::to_string(at);
+    const Bytes name = read(at + kLocalHeaderSize, Get16(head, 26));
+    if (!std::equal(name.begin(), name.end(), r.name.begin(), r.name.end()))
+      return "is damaged: the local header at byte " + std::to_string(at) + " names " +
+             std::string(name.begin(), name.end()) + ", its directory record " + r.name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quelt::pkzip
