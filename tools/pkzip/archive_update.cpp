@@ -17,6 +17,7 @@
 #include "pkzip/end_record_finder.h"
 #include "pkzip/entry_checks.h"
 #include "pkzip/layout_choice.h"
+#include "pkzip/rewrite_plan.h"
 #include "pkzip/new_entry.h"
 #include "platform/io/fd_io.h"
 #include "platform/io/unique_fd.h"
@@ -99,11 +100,18 @@ int WriteTail(int fd, std::uint64_t base, std::uint64_t old_end_record_at, const
     std::fill_n(all.begin() + static_cast<std::ptrdiff_t>(tail.body.size()), 4, 0);
     err = w.Write(fd, base, all);
     if (err == 0) err = w.Flush(fd);
+    // The signature is not flushed after it: a kill can't lose it (it is in
+    // the page cache), and a power loss that does leaves the old archive,
+    // still in sight, with everything else of the tail on the disk behind
+    // it, which the next run proves byte for byte (a missing or partly
+    // written signature included) and cuts. The archive reads whole at
+    // every moment; only the update itself may be lost to a power loss
+    // right after the run, as any write not yet flushed.
     if (err == 0) err = w.Write(fd, end_at, ByteView(tail.end_record).first(4));
   } else {
     err = w.Write(fd, base, all);
+    if (err == 0) err = w.Flush(fd);
   }
-  if (err == 0) err = w.Flush(fd);
   if (err != 0) cut_failed = ::ftruncate(fd, static_cast<off_t>(base)) != 0 || ::fdatasync(fd) != 0;
   return err;
 }
@@ -119,18 +127,6 @@ bool ReplacesFirstEntry(const ArchiveLayout& a, const std::vector<NewEntry>& ent
     if (r.local_header_offset < first->local_header_offset) first = &r;
   return std::any_of(entries.begin(), entries.end(),
                      [&](const NewEntry& e) { return SameEntryName(e.fields.name, first->name); });
-}
-
-// Where a replaced entry's bytes end: local header, data, data descriptor.
-std::uint64_t EntryEnd(const DirectoryRecord& r, std::uint64_t at, std::uint64_t limit, const ReadAt& read) {
-  Bytes h = read(at, kLocalHeaderSize);
-  if (!HasSignature(h, 0, kLocalHeaderSignature)) return at;
-  std::uint64_t end = at + kLocalHeaderSize + Get16(h, 26) + Get16(h, 28) + r.compressed_size;
-  if ((r.flags & 0x08) != 0) {
-    Bytes d = read(end, 4);
-    end += (HasSignature(d, 0, 0x08074b50) ? 4u : 0u) + (r.zip64_sizes ? 20u : 12u);
-  }
-  return std::min(end, limit);
 }
 
 // The rewritten archive while it is written: a file without a name, so a
@@ -195,56 +191,10 @@ void FlushDirectory(const std::string& dir) {
 UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& st, const FoundArchive& found,
                             std::vector<NewEntry> entries, ArchiveWriter& w) {
   const ArchiveLayout& a = *found.archive;
-  ReadAt read = ReaderOf(fd);
-  // The ranges of the old file that the new one leaves out, in order.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> cut;
-  std::vector<std::uint64_t> starts;
-  for (const DirectoryRecord& d : a.records) starts.push_back(d.local_header_offset + a.frame_shift);
-  std::sort(starts.begin(), starts.end());
-  for (const DirectoryRecord& d : a.records) {
-    bool replaced = std::any_of(entries.begin(), entries.end(),
-                                [&](const NewEntry& e) { return SameEntryName(e.fields.name, d.name); });
-    if (!replaced) continue;
-    std::uint64_t at = d.local_header_offset + a.frame_shift;
-    auto next = std::upper_bound(starts.begin(), starts.end(), at);
-    std::uint64_t limit = next == starts.end() ? a.directory_start : std::min(*next, a.directory_start);
-    cut.emplace_back(at, EntryEnd(d, at, limit, read));
-  }
-  cut.emplace_back(a.directory_start, a.end);  // the old directory and end records
-  std::sort(cut.begin(), cut.end());
-  // Two records may name one entry: each byte is left out once.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
-  for (auto c : cut) {
-    if (!merged.empty() && c.first <= merged.back().second)
-      merged.back().second = std::max(merged.back().second, c.second);
-    else
-      merged.push_back(c);
-  }
-  cut = std::move(merged);
-  auto moved = [&](std::uint64_t pos) {
-    std::uint64_t less = 0;
-    for (auto [from, to] : cut)
-      if (to <= pos) less += to - from;
-    return pos - less;
-  };
-
-  ArchiveLayout kept = a;
-  kept.directory.clear();
-  kept.records.clear();
-  for (const DirectoryRecord& d : a.records) {
-    ByteView record = ByteView(a.directory).subspan(d.at, d.length);
-    std::uint64_t at = d.local_header_offset + a.frame_shift;
-    auto adjusted = WithLocalHeaderOffset(record, moved(at) - a.frame_shift);
-    if (!adjusted) return Refused(r, "has an entry whose offset cannot be rewritten");
-    DirectoryRecord n = d;
-    n.at = kept.directory.size();
-    kept.directory.insert(kept.directory.end(), adjusted->begin(), adjusted->end());
-    kept.records.push_back(n);
-  }
-  const std::uint64_t copied_size = moved(found.append_at);
-  kept.end = copied_size;
   std::vector<NewEntry> reported = entries;
-  ArchiveTail tail = BuildTail(kept, copied_size, std::move(entries), false);
+  const RewritePlan plan = PlanRewrite(a, found.append_at, std::move(entries), ReaderOf(fd));
+  if (!plan.problem.empty()) return Refused(r, plan.problem);
+  const ArchiveTail& tail = plan.tail;
 
   TempFile temp(DirectoryOf(r.archive_path));
   if (temp.fd() < 0) return Refused(r, "cannot be rewritten: no temporary file: " + Reason(errno));
@@ -252,22 +202,9 @@ UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& s
     return Refused(r, "cannot be rewritten with its owner and group kept: " + Reason(errno));
   if (::fchmod(temp.fd(), st.st_mode & 07777) != 0)
     return Refused(r, "cannot be rewritten with its mode kept: " + Reason(errno));
-  std::vector<CopyRange> kept_ranges;
-  std::uint64_t out = 0;
-  std::uint64_t pos = 0;
-  auto keep = [&](std::uint64_t from, std::uint64_t to) {
-    if (to > from) kept_ranges.push_back(CopyRange{from, out, to - from});
-    out += to - from;
-  };
-  for (auto [from, to] : cut) {
-    if (from > pos) keep(pos, from);
-    pos = std::max(pos, to);
-  }
-  keep(pos, found.append_at);
-  int err = CopyRanges(fd, temp.fd(), kept_ranges, w);
-  Bytes all = tail.body;
-  all.insert(all.end(), tail.end_record.begin(), tail.end_record.end());
-  if (err == 0) err = w.Write(temp.fd(), out, all);
+  int err = CopyRanges(fd, temp.fd(), plan.kept, w);
+  for (const RewritePlan::Piece& piece : plan.written)
+    if (err == 0) err = w.Write(temp.fd(), piece.at, piece.bytes);
   if (err == 0) err = w.Flush(temp.fd());
   // The access time stays; the modification time is the update's, as on
   // the append path.
@@ -275,8 +212,8 @@ UpdateResult RewriteArchive(const UpdateRequest& r, int fd, const struct stat& s
   if (err == 0 && ::futimens(temp.fd(), times) != 0) err = errno;
   if (err == 0) err = temp.RenameOver(r.archive_path);
   if (err == ENOSPC)
-    return Refused(r, "could not be rewritten: " + Reason(err) + " (the rewrite needs " +
-                          std::to_string(out + all.size()) + " bytes free beside it)");
+    return Refused(r, "could not be rewritten: " + Reason(err) + " (the rewrite needs " + std::to_string(plan.size) +
+                          " bytes free beside it)");
   if (err != 0) return Refused(r, "could not be rewritten: " + Reason(err));
   FlushDirectory(DirectoryOf(r.archive_path));
   std::vector<std::string> lines;
@@ -398,7 +335,11 @@ Opened CreateArchive(const UpdateRequest& r, const std::vector<NewEntry>& new_en
   std::vector<NewEntry> entries = new_entries;
   ArchiveTail tail = BuildTail(ArchiveLayout{}, 0, std::move(entries), false);
   bool cut_failed = false;
-  if (int err = WriteTail(fd.get(), 0, 0, tail, w, cut_failed); err != 0) {
+  // A new file has no old archive to fall back on: its end record's
+  // signature is flushed too before it gets a name.
+  int err = WriteTail(fd.get(), 0, 0, tail, w, cut_failed);
+  if (err == 0) err = w.Flush(fd.get());
+  if (err != 0) {
     forget_temp();
     result = UpdateResult{
         false, {"pkzip: " + r.archive_label + " could not be written: " + Reason(err) + "; no archive was made."}};

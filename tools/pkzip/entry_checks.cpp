@@ -11,14 +11,17 @@ std::optional<std::string> CheckEntries(const ArchiveLayout& a, const std::vecto
       if (SameEntryName(r.name, n + "/"))
         return "holds a directory entry " + r.name + ", which the file " + n +
                " would clash with on extraction; remove the directory entry first";
+    // One read a header: its fixed part and the name it should hold.
     const std::uint64_t at = r.local_header_offset + a.frame_shift;
-    const Bytes head = read(at, kLocalHeaderSize);
-    if (!HasSignature(head, 0, kLocalHeaderSignature) || head.size() < kLocalHeaderSize)
+    const Bytes head = read(at, kLocalHeaderSize + r.name.size());
+    if (head.size() < kLocalHeaderSize || !HasSignature(head, 0, kLocalHeaderSignature))
       return "is damaged: the entry " + r.name + " has no local header at byte " + std::to_string(at);
-    const Bytes name = read(at + kLocalHeaderSize, Get16(head, 26));
-    if (!std::equal(name.begin(), name.end(), r.name.begin(), r.name.end()))
+    const ByteView name = ByteView(head).subspan(kLocalHeaderSize);
+    if (Get16(head, 26) != r.name.size() || !std::equal(name.begin(), name.end(), r.name.begin(), r.name.end())) {
+      const Bytes named = read(at + kLocalHeaderSize, Get16(head, 26));
       return "is damaged: the local header at byte " + std::to_string(at) + " names " +
-             std::string(name.begin(), name.end()) + ", its directory record " + r.name;
+             std::string(named.begin(), named.end()) + ", its directory record " + r.name;
+    }
   }
   return std::nullopt;
 }
