@@ -8,7 +8,7 @@ run_packages=(cmake ninja-build g++ make pkg-config libncurses-dev zlib1g-dev py
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
                tmux zip unzip libarchive-tools
                dpkg-dev file man-db groff-base mandoc lintian
-               ncurses-term locales p7zip-full strace
+               ncurses-term locales p7zip-full strace btrfs-progs
                clang libclang-rt-14-dev)
 packages=("${run_packages[@]}")
 [ "${1:-}" = run ] || packages+=("${test_packages[@]}")
