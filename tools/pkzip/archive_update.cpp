@@ -260,12 +260,7 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
   const ArchiveLayout& archive = *found.archive;
   std::vector<std::string> new_names;
   for (const NewEntry& e : new_entries) new_names.push_back(e.fields.name);
-  // The local headers are read one by one below: asked for all at once
-  // first, a cold cache fetches them side by side rather than in turn.
-  for (const DirectoryRecord& d : archive.records)
-    ::posix_fadvise(fd.get(), static_cast<off_t>(d.local_header_offset + archive.frame_shift),
-                    static_cast<off_t>(kLocalHeaderSize + d.name.size()), POSIX_FADV_WILLNEED);
-  if (auto why = CheckEntries(archive, new_names, read)) {
+  if (auto why = CheckEntries(archive, new_names, LocalHeaderReader(fd.get(), archive, read))) {
     result = Refused(r, *why);
     return Opened::Done;
   }

@@ -16,4 +16,10 @@ namespace quelt::pkzip {
 std::optional<std::string> CheckEntries(const ArchiveLayout& archive, const std::vector<std::string>& new_names,
                                         const ReadAt& read);
 
+// A read function for CheckEntries over the archive open as `fd`, with
+// every local header read before: those in the page cache at once, and the
+// others asked for all together, so that a cold cache fetches them side
+// by side rather than one after another. `read` serves other reads.
+ReadAt LocalHeaderReader(int fd, const ArchiveLayout& archive, ReadAt read);
+
 }  // namespace quelt::pkzip
