@@ -300,8 +300,9 @@ const Bytes& MarkerName() {
 // (as far as the file goes): checked before the marker's checksums, which
 // need the whole directory.
 bool MarkerNamesPosition(std::uint64_t at, Search& s) {
-  Bytes expected = MarkerName();
-  Put64(expected, at);
+  std::array<std::uint8_t, 16> expected{};
+  std::copy_n(MarkerName().begin(), 8, expected.begin());
+  for (int i = 0; i < 8; ++i) expected[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(at >> (8 * i));
   std::array<std::uint8_t, 16> head{};
   const std::size_t n = s.window.Copy(at, head.size(), head.data());
   return n > 0 && std::equal(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(n), expected.begin());
@@ -360,7 +361,10 @@ bool CouldEndTheFile(std::uint64_t at, ByteView chunk, std::uint64_t chunk_at, S
     next = chunk[static_cast<std::size_t>(end - chunk_at)];
   else if (s.window.Copy(end, 1, &next) != 1)
     return false;
-  return next == 0x00 || next == 0x1A || next == MarkerName()[0];
+  if (next != 0x00 && next != 0x1A) return MarkerNamesPosition(end, s);
+  const std::uint64_t pad = s.PaddingAt(end);
+  if (pad > kLongestPadding) return false;
+  return end + pad == s.window.size() || MarkerNamesPosition(end + pad, s);
 }
 
 }  // namespace
