@@ -260,7 +260,8 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
   const ArchiveLayout& archive = *found.archive;
   std::vector<std::string> new_names;
   for (const NewEntry& e : new_entries) new_names.push_back(e.fields.name);
-  if (auto why = CheckEntries(archive, new_names, LocalHeaderReader(fd.get(), archive, read))) {
+  PrefetchLocalHeaders(fd.get(), archive);
+  if (auto why = CheckEntries(archive, new_names, read)) {
     result = Refused(r, *why);
     return Opened::Done;
   }

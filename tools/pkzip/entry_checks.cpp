@@ -1,11 +1,8 @@
 #include "pkzip/entry_checks.h"
 
 #include <fcntl.h>
-#include <sys/uio.h>
 
 #include <algorithm>
-#include <map>
-#include <memory>
 
 namespace quelt::pkzip {
 
@@ -31,25 +28,10 @@ std::optional<std::string> CheckEntries(const ArchiveLayout& a, const std::vecto
   return std::nullopt;
 }
 
-ReadAt LocalHeaderReader(int fd, const ArchiveLayout& a, ReadAt read) {
-  auto headers = std::make_shared<std::map<std::pair<std::uint64_t, std::size_t>, Bytes>>();
-  std::vector<std::pair<std::uint64_t, std::size_t>> missing;
-  for (const DirectoryRecord& r : a.records) {
-    const std::pair<std::uint64_t, std::size_t> key{r.local_header_offset + a.frame_shift,
-                                                    kLocalHeaderSize + r.name.size()};
-    Bytes b(key.second);
-    iovec v{b.data(), b.size()};
-    ssize_t n = ::preadv2(fd, &v, 1, static_cast<off_t>(key.first), RWF_NOWAIT);
-    if (n == static_cast<ssize_t>(b.size()))
-      (*headers)[key] = std::move(b);
-    else
-      missing.push_back(key);
-  }
-  for (auto [at, n] : missing) ::posix_fadvise(fd, static_cast<off_t>(at), static_cast<off_t>(n), POSIX_FADV_WILLNEED);
-  return [headers, read = std::move(read)](std::uint64_t offset, std::size_t n) {
-    auto it = headers->find({offset, n});
-    return it != headers->end() ? it->second : read(offset, n);
-  };
+void PrefetchLocalHeaders(int fd, const ArchiveLayout& a) {
+  for (const DirectoryRecord& r : a.records)
+    ::posix_fadvise(fd, static_cast<off_t>(r.local_header_offset + a.frame_shift),
+                    static_cast<off_t>(kLocalHeaderSize + r.name.size()), POSIX_FADV_WILLNEED);
 }
 
 }  // namespace quelt::pkzip

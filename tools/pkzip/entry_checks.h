@@ -16,10 +16,11 @@ namespace quelt::pkzip {
 std::optional<std::string> CheckEntries(const ArchiveLayout& archive, const std::vector<std::string>& new_names,
                                         const ReadAt& read);
 
-// A read function for CheckEntries over the archive open as `fd`, with
-// every local header read before: those in the page cache at once, and the
-// others asked for all together, so that a cold cache fetches them side
-// by side rather than one after another. `read` serves other reads.
-ReadAt LocalHeaderReader(int fd, const ArchiveLayout& archive, ReadAt read);
+// Asks the kernel for every local header of the archive open as `fd` at
+// once, before CheckEntries reads them one by one: a cold cache then
+// fetches them side by side rather than one after another. (A read that
+// only takes cached pages, RWF_NOWAIT, would spare the cached case these
+// calls, but btrfs blocks on it.)
+void PrefetchLocalHeaders(int fd, const ArchiveLayout& archive);
 
 }  // namespace quelt::pkzip
