@@ -4,9 +4,14 @@
 // processes on the same archive in the same run. Then the two layouts the
 // stand-in rewrites beside the archive and renames over it: FILE_ID.DIZ as
 // the first entry (7-Zip would read the old archive after an append), and
-// 4,096 entries of 256 KiB (a directory beyond readers' 64 KiB of sight).
-// Prints the medians and their ratios, the bytes each appending run wrote
-// and the peak memory of both, then deletes the archives.
+// 4,096 entries of 256 KiB (a directory beyond readers' 64 KiB of sight),
+// and an Info-ZIP archive of 2,000 entries of 64 KiB made by zip (its
+// directory too lies beyond readers' sight). The peers in the same run: the
+// least an append can cost (a process that writes 1 KiB at a file's end
+// and flushes it once), and a durable copy-and-rename of each rewritten
+// archive (copy_file_range into a new file, flush, rename, flush of the
+// directory). Prints the medians and their ratios, the bytes each appending
+// run wrote and the peak memory of both, then deletes the archives.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -134,13 +139,63 @@ struct Results {
   std::vector<double> seconds;
   long peak_kib = 0;
   std::uint64_t bytes_written = 0;
-} stand_in, zip, first_rewrite, many_rewrite;
+} stand_in, zip, first_rewrite, many_rewrite, infozip_rewrite, minimum, first_copy, many_copy, infozip_copy;
 
 fs::path Archive() { return WorkDir() / "BIG.ZIP"; }
 fs::path ZipCopy() { return WorkDir() / "COPY.ZIP"; }
 fs::path FirstPristine() { return WorkDir() / "FIRST0.ZIP"; }
 fs::path First() { return WorkDir() / "FIRST.ZIP"; }
 fs::path Many() { return WorkDir() / "MANY.ZIP"; }
+fs::path InfoZip() { return WorkDir() / "INFOZIP.ZIP"; }
+fs::path Scratch() { return WorkDir() / "SCRATCH.BIN"; }
+
+// 2,000 files of 64 KiB of noise, stored by zip.
+void MakeInfoZipArchive() {
+  fs::path src = WorkDir() / "infozip";
+  fs::create_directories(src);
+  std::uint64_t x = 2463534242ull;
+  std::vector<char> data(64 << 10);
+  for (int i = 0; i < 2000; ++i) {
+    for (std::size_t j = 0; j + 8 <= data.size(); j += 8) {
+      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+      std::memcpy(&data[j], &x, 8);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "FILE%04d.BIN", i);
+    std::FILE* f = std::fopen((src / name).c_str(), "wb");
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+  }
+  Spawn(src, {"zip", "-q", "-0", "-r", InfoZip().string(), "."});
+  fs::remove_all(src);
+}
+
+// The peers, run as this program with a switch, so that they start as a
+// process as the archiver does.
+int MinimumAppend(const char* path) {
+  int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+  std::vector<char> kib(1024, 'x');
+  if (fd < 0 || ::write(fd, kib.data(), kib.size()) != 1024 || ::fdatasync(fd) != 0) return 1;
+  return ::close(fd);
+}
+
+int DurableCopy(const char* from, const char* to) {
+  int in = ::open(from, O_RDONLY);
+  std::string temp = std::string(to) + ".tmp";
+  int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (in < 0 || out < 0) return 1;
+  for (;;) {
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    if (n < 0) return 1;
+    if (n == 0) break;
+  }
+  if (::fdatasync(out) != 0 || ::rename(temp.c_str(), to) != 0) return 1;
+  int dir = ::open(fs::path(to).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir < 0 || ::fsync(dir) != 0) return 1;
+  ::close(dir);
+  ::close(in);
+  return ::close(out);
+}
 
 void Prepare() {
   fs::create_directories(WorkDir());
@@ -151,6 +206,9 @@ void Prepare() {
   fs::copy_file(Archive(), ZipCopy());
   MakeArchive(FirstPristine(), kEntries, kEntrySize, true);
   MakeArchive(Many(), 4096, kEntrySize / 4);
+  MakeInfoZipArchive();
+  std::FILE* scratch = std::fopen(Scratch().c_str(), "wb");
+  std::fclose(scratch);
   // Both start with their archive in the page cache and on the disk.
   ::sync();
 }
@@ -201,10 +259,48 @@ void BM_StandInRewritesManyEntries(benchmark::State& state) {
   }
 }
 
+void BM_MinimumAppend(benchmark::State& state) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  for (auto _ : state) {
+    Run r = Spawn(WorkDir(), {self, "--minimum-append", Scratch().string()});
+    state.SetIterationTime(r.seconds);
+    minimum.seconds.push_back(r.seconds);
+  }
+}
+
+void BM_StandInRewritesInfoZip(benchmark::State& state) {
+  const std::string pkzip = (BinDir() / "pkzip").string();
+  for (auto _ : state) {
+    Run r = Spawn(WorkDir(), {pkzip, "-a", InfoZip().string(), "FILE_ID.DIZ"});
+    state.SetIterationTime(r.seconds);
+    infozip_rewrite.seconds.push_back(r.seconds);
+  }
+}
+
+// A durable copy-and-rename of `archive`, beside it.
+void DurableCopyOf(benchmark::State& state, const fs::path& archive, Results& into) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string copy = (WorkDir() / "DURABLE.COPY").string();
+  for (auto _ : state) {
+    Run r = Spawn(WorkDir(), {self, "--durable-copy", archive.string(), copy});
+    state.SetIterationTime(r.seconds);
+    into.seconds.push_back(r.seconds);
+    fs::remove(copy);
+  }
+}
+void BM_DurableCopyDescriptionFirst(benchmark::State& state) { DurableCopyOf(state, FirstPristine(), first_copy); }
+void BM_DurableCopyManyEntries(benchmark::State& state) { DurableCopyOf(state, Many(), many_copy); }
+void BM_DurableCopyInfoZip(benchmark::State& state) { DurableCopyOf(state, InfoZip(), infozip_copy); }
+
+BENCHMARK(BM_MinimumAppend)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_StandInAppends)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_InfoZipCopies)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StandInRewritesDescriptionFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StandInRewritesManyEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StandInRewritesInfoZip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DurableCopyDescriptionFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DurableCopyManyEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DurableCopyInfoZip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -235,6 +331,8 @@ Written LastTail() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--minimum-append") return MinimumAppend(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "--durable-copy") return DurableCopy(argv[2], argv[3]);
   benchmark::Initialize(&argc, argv);
   std::printf("Making a 1 GiB archive of %d entries in %s ...\n", kEntries, WorkDir().c_str());
   Prepare();
@@ -248,6 +346,21 @@ int main(int argc, char** argv) {
               theirs > 0 ? first / theirs : 0);
   std::printf("median rewrite, 4,096 entries: %.0f ms (%.2fx zip's time)\n", many * 1e3,
               theirs > 0 ? many / theirs : 0);
+  double least = Median(minimum.seconds);
+  std::printf("median append %.2f ms against its minimum (1 KiB written, one flush) %.2f ms: %.2fx (goal: 1.5x)\n",
+              ours * 1e3, least * 1e3, least > 0 ? ours / least : 0);
+  struct {
+    const char* what;
+    const Results& rewrite;
+    const Results& copy;
+  } rewrites[] = {{"FILE_ID.DIZ first, 1 GiB", first_rewrite, first_copy},
+                  {"4,096 entries, 1 GiB", many_rewrite, many_copy},
+                  {"Info-ZIP, 2,000 entries, 128 MiB", infozip_rewrite, infozip_copy}};
+  for (const auto& r : rewrites) {
+    double a = Median(r.rewrite.seconds), b = Median(r.copy.seconds);
+    std::printf("median rewrite, %s: %.0f ms against a durable copy %.0f ms: %.2fx (goal: 1.1x)\n", r.what, a * 1e3,
+                b * 1e3, b > 0 ? a / b : 0);
+  }
   Written w = LastTail();
   std::printf(
       "stand-in wrote %llu bytes per run: marker %llu + entry %llu + central directory %llu + end record %llu%s\n",

@@ -23,7 +23,7 @@ package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
                tmux zip unzip libarchive-tools
                file man-db groff-base mandoc lintian
-               ncurses-term locales p7zip-full strace acl attr
+               ncurses-term locales p7zip-full strace acl attr btrfs-progs
                clang libclang-rt-dev dialog)
 packages=("${run_packages[@]}")
 case "${1:-}" in

@@ -123,8 +123,8 @@ class ArchiveUpdateTest : public ::testing::Test {
 TEST_F(ArchiveUpdateTest, AFullDiskAtAnyWriteOrFlushLeavesTheArchiveExactlyAsItWas) {
   auto archive = MakeArchiveAndReference();
   // Calls: the entries, the directory and the end record but its signature,
-  // a flush, the signature, a flush.
-  for (int fail_at = 1; fail_at <= 4; ++fail_at) {
+  // a flush, the signature (not flushed: see WriteTail).
+  for (int fail_at = 1; fail_at <= 3; ++fail_at) {
     FullDiskWriter w(fail_at);
     UpdateResult r = AddToArchive(Request(archive), w);
     EXPECT_FALSE(r.ok) << fail_at;

@@ -2,6 +2,9 @@
 #include "pkzip/end_record_finder.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
 
 #include "pkzip/archive_tail.h"
 #include "pkzip/zip_fixture.h"
@@ -115,6 +118,123 @@ TEST_F(EndRecordFinderTest, SomebodyElsesDataAfterTheEndIsNotTakenForAnInterrupt
     } else {
       EXPECT_FALSE(f.archive);
       EXPECT_NE(f.problem.find("bytes of other data after its end record"), std::string::npos) << f.problem;
+    }
+  }
+}
+
+// What a search found, in one line.
+std::string Summary(const FoundArchive& f) {
+  if (!f.archive) return "refused: " + f.problem;
+  const ArchiveLayout& a = *f.archive;
+  return "end " + std::to_string(a.end) + " record " + std::to_string(a.end_record_at) + " directory " +
+         std::to_string(a.directory_start) + " shift " + std::to_string(a.frame_shift) + " entries " +
+         std::to_string(a.records.size()) + " append " + std::to_string(f.append_at) + " padding " +
+         std::to_string(f.padding) + " tail " + std::to_string(f.unfinished_tail);
+}
+
+// The search over each file of the reader's fuzz corpus (less the three
+// bytes the fuzzer takes from its end) and over every cut of it, as the
+// search before its single-pass rewrite found them: the whole file's
+// result, and a CRC-32 of the results of all its cuts, one per line.
+struct CorpusCase {
+  const char* file;
+  const char* whole;
+  std::uint32_t every_cut;
+};
+constexpr CorpusCase kCorpus[] = {
+    {"comment-end-record-fits-after-update", "refused: has 1 byte of other data after its end record (at byte 23)",
+     0x3163b346},
+    {"comment-holds-an-end-record", "refused: has 73 bytes of other data after its end record (at byte 202)",
+     0x273be7b9},
+    {"empty", "end 22 record 0 directory 0 shift 0 entries 0 append 22 padding 0 tail 0", 0x93aff436},
+    {"nested", "end 467 record 445 directory 334 shift 0 entries 2 append 467 padding 0 tail 0", 0xd36924d5},
+    {"regress-comment-end-record-after-cut", "refused: has 1 byte of other data after its end record (at byte 62)",
+     0x6ee440f0},
+    {"regress-directory-shorter-than-a-record", "refused: is truncated or damaged: its central directory is incomplete",
+     0x4e25eb91},
+    {"regress-tail-cut-would-leave-another-archive",
+     "refused: has 138 bytes of other data after its end record (at byte 93)", 0xd72baad0},
+    {"regress-zip64-entry-size-wraps", "refused: has 55 bytes of other data after its end record (at byte 87)",
+     0x12e6c5f6},
+    {"regress-zip64-locator-offset-wraps", "refused: is not a ZIP archive", 0xc1f8ff66},
+    {"self-extractor", "end 559 record 519 directory 406 shift 202 entries 2 append 559 padding 0 tail 0", 0x51770e8a},
+    {"stored", "end 120 record 98 directory 47 shift 0 entries 1 append 120 padding 0 tail 0", 0xf0b4fbf3},
+    {"truncated", "refused: is truncated: it has no end record", 0x84fe7bf8},
+    {"two-with-comment", "end 357 record 317 directory 204 shift 0 entries 2 append 357 padding 0 tail 0", 0xaad594be},
+    {"xmodem-padding", "end 357 record 317 directory 204 shift 0 entries 2 append 457 padding 100 tail 0", 0xc9701677},
+    {"zip64-end", "end 433 record 393 directory 204 shift 0 entries 2 append 433 padding 0 tail 0", 0xe9fe73ea},
+};
+
+TEST(EndRecordSearch, FindsWhatItAlwaysFoundInTheCorpusAndInEveryCutOfIt) {
+  for (const CorpusCase& c : kCorpus) {
+    Bytes all = ReadBytes(std::filesystem::path(QUELT_SOURCE_DIR) / "fuzz/corpus/zip_reader" / c.file);
+    ASSERT_GE(all.size(), 3u) << c.file;
+    const Bytes file(all.begin(), all.end() - 3);
+    uLong crc = crc32(0, nullptr, 0);
+    for (std::size_t cut = 0; cut <= file.size(); ++cut) {
+      const Bytes b(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut));
+      const std::string line = Summary(Find(b)) + "\n";
+      crc = crc32(crc, reinterpret_cast<const Bytef*>(line.data()), static_cast<uInt>(line.size()));
+      if (cut == file.size()) {
+        EXPECT_EQ(line, std::string(c.whole) + "\n") << c.file;
+      }
+    }
+    EXPECT_EQ(crc, c.every_cut) << c.file;
+  }
+}
+
+// An end record ending an archive's comment closes the file once an
+// interrupted update's tail is cut off, and readers then take it for the
+// archive. Such a tail is left as it is (the file is refused), where the
+// same tail after an ordinary comment is proven and cut. The archive has a
+// self-extractor's stub in front, so the hidden record's offsets, counted
+// from the file's start, are as plausible as the archive's own.
+TEST_F(EndRecordFinderTest, ATailIsNotCutWhereTheCutWouldLeaveTheCommentsEndRecordLast) {
+  Bytes hidden_end;
+  Put32(hidden_end, kEndRecordSignature);
+  hidden_end.resize(kEndRecordSize, 0);  // an empty archive's end record
+  auto with_comment = [&](const Bytes& last) {
+    Bytes archive(300, 'M');
+    archive.insert(archive.end(), zip.begin(), zip.end());
+    Bytes comment = ToBytes("a comment ");
+    comment.insert(comment.end(), last.begin(), last.end());
+    archive[archive.size() - 2] = static_cast<std::uint8_t>(comment.size());
+    archive[archive.size() - 1] = static_cast<std::uint8_t>(comment.size() >> 8);
+    archive.insert(archive.end(), comment.begin(), comment.end());
+    return archive;
+  };
+  const Bytes text(kEndRecordSize, 'x');
+  const Bytes plain = with_comment(text), hiding = with_comment(hidden_end);
+  auto plain_found = Find(plain), hiding_found = Find(hiding);
+  ASSERT_TRUE(plain_found.archive && hiding_found.archive);
+  EXPECT_EQ(plain_found.archive->records.size(), 2u);
+  EXPECT_EQ(hiding_found.archive->records.size(), 0u);  // the hidden record closes the file: an empty archive
+  // The outer archive of the hiding file, as an update that took it for the
+  // archive wrote its tail (the search before the record was hidden).
+  ArchiveLayout outer = *plain_found.archive;
+  std::copy(hidden_end.begin(), hidden_end.end(), outer.comment.end() - kEndRecordSize);
+  std::copy(hidden_end.begin(), hidden_end.end(), outer.end_records.end() - kEndRecordSize);
+  struct Case {
+    const char* comment_ends_with;
+    const Bytes& archive;
+    ArchiveLayout layout;
+    bool cut;
+  };
+  const Case cases[] = {{"text", plain, *plain_found.archive, true}, {"an end record", hiding, outer, false}};
+  for (const Case& c : cases) {
+    ArchiveTail t = BuildTail(c.layout, c.archive.size(), {MakeEntry("FILE_ID.DIZ", ToBytes("new\r\n"), DosStamp{})});
+    Bytes file = c.archive;
+    file.insert(file.end(), t.body.begin(), t.body.end() - 10);  // killed before the end
+    ASSERT_TRUE(IsUnfinishedTail(c.layout, c.archive.size(), file.size(), Over(file))) << c.comment_ends_with;
+    auto f = Find(file);
+    if (c.cut) {
+      ASSERT_TRUE(f.archive) << f.problem;
+      EXPECT_EQ(f.archive->end_record_at, c.layout.end_record_at);
+      EXPECT_EQ(f.append_at, c.archive.size());
+      EXPECT_EQ(f.unfinished_tail, file.size() - c.archive.size());
+    } else {
+      EXPECT_FALSE(f.archive) << Summary(f);
+      EXPECT_NE(f.problem.find("other data after its end record"), std::string::npos) << f.problem;
     }
   }
 }

@@ -288,6 +288,35 @@ TEST_F(PkzipArchiverTest, AddsBeyondFourGibibytesWithZip64Offsets) {
             kDescription);
 }
 
+// libarchive reads the last 16 KiB of the file and looks for the end
+// record at every position but the first of them: with a comment of 16,362
+// bytes the record starts exactly there and an append would leave bsdtar
+// reading the entries from the start, the old description among them.
+TEST_F(PkzipArchiverTest, BsdtarReadsTheNewDescriptionWithCommentsAroundItsSixteenKibibytes) {
+  for (std::size_t comment : {16361u, 16362u, 16363u}) {
+    dir.Write("old/README.TXT", "read me\r\n");
+    dir.Write("old/FILE_ID.DIZ", "the old description\r\n");
+    auto archive = dir.path() / "C.ZIP";
+    fs::remove(archive);
+    std::system(("cd " + Quote((dir.path() / "old").string()) + " && zip -q -X " + Quote(archive.string()) +
+                 " README.TXT FILE_ID.DIZ")
+                    .c_str());
+    Bytes b = ReadBytes(archive);
+    ASSERT_EQ(Get16(b, b.size() - 2), 0u);
+    b[b.size() - 2] = static_cast<std::uint8_t>(comment);
+    b[b.size() - 1] = static_cast<std::uint8_t>(comment >> 8);
+    b.insert(b.end(), comment, 'c');
+    WriteBytes(archive, b);
+    ASSERT_EQ(Capture("bsdtar -xOf " + Quote(archive.string()) + " FILE_ID.DIZ"), "the old description\r\n");
+    PkzipRun run = Add(archive);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Capture("bsdtar -xOf " + Quote(archive.string()) + " FILE_ID.DIZ"), kDescription) << comment;
+    EXPECT_EQ(Capture("bsdtar -tf " + Quote(archive.string())), "README.TXT\nFILE_ID.DIZ\n") << comment;
+    EXPECT_EQ(EntryBytes(archive, "FILE_ID.DIZ"), kDescription) << comment;
+    ExpectEveryReaderReads(archive);
+  }
+}
+
 struct Refusal {
   std::string name;
   std::string reason;  // a part of the message
@@ -333,6 +362,22 @@ class PkzipRefusalTest : public PkzipArchiverTest, public ::testing::WithParamIn
       b.insert(b.end(), good.end() - 22, good.end());
       WriteBytes(target, b);
     }
+    if (name == "local name differs") {
+      // The directory names DATA.BIN as DATA.BIM; its local header as it was.
+      Bytes b = good;
+      std::uint32_t cd_offset = Get32(good, good.size() - 22 + 16);
+      auto at = std::search(b.begin() + cd_offset, b.end(), std::begin("DATA.BIN"), std::end("DATA.BIN") - 1);
+      if (at != b.end()) at[7] = 'M';
+      WriteBytes(target, b);
+    }
+    if (name == "directory entry of the file's name") {
+      dir.Write("dirs/README.TXT", "read me\r\n");
+      fs::create_directories(dir.path() / "dirs/FILE_ID.DIZ");
+      dir.Write("dirs/FILE_ID.DIZ/INSIDE.TXT", "inside\r\n");
+      std::system(("cd " + Quote((dir.path() / "dirs").string()) + " && zip -q -r " + Quote(target.string()) +
+                   " README.TXT FILE_ID.DIZ")
+                      .c_str());
+    }
     if (name == "foreign data after the end") {
       Bytes b = good;
       for (char c : std::string("somebody's trailer")) b.push_back(static_cast<std::uint8_t>(c));
@@ -371,7 +416,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"multi-disk", "spans several disks"},
                       Refusal{"encrypted directory", "encrypted central directory"},
                       Refusal{"foreign data after the end", "data after its end record"},
-                      Refusal{"read-only", "is read-only"}),
+                      Refusal{"read-only", "is read-only"},
+                      Refusal{"local name differs", "is damaged: the local header at byte"},
+                      Refusal{"directory entry of the file's name", "holds a directory entry FILE_ID.DIZ/"}),
     [](const ::testing::TestParamInfo<Refusal>& i) {
       std::string n = i.param.name;
       std::replace_if(
@@ -448,7 +495,8 @@ TEST_F(PkzipArchiverTest, ANamedPipeToAddIsRefusedAtOnce) {
 }
 
 TEST_F(PkzipArchiverTest, ADescriptionStoredUnderAnotherSpellingOfItsPathIsReplaced) {
-  for (std::string old_name : {"./FILE_ID.DIZ", "./file_id.diz", ".\\FILE_ID.DIZ", "././FILE_ID.DIZ"}) {
+  for (std::string old_name :
+       {"./FILE_ID.DIZ", "./file_id.diz", ".\\FILE_ID.DIZ", "././FILE_ID.DIZ", "/FILE_ID.DIZ", "/./file_id.diz"}) {
     auto archive = dir.path() / "DOTS.ZIP";
     fs::remove(archive);
     int status = 0;

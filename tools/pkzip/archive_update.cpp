@@ -13,9 +13,13 @@
 
 #include "pkzip/archive_open.h"
 #include "pkzip/archive_tail.h"
+#include "pkzip/block_copy.h"
 #include "pkzip/deferred_signals.h"
 #include "pkzip/end_record_finder.h"
+#include "pkzip/entry_checks.h"
+#include "pkzip/layout_choice.h"
 #include "pkzip/new_entry.h"
+#include "pkzip/rewrite_plan.h"
 #include "platform/io/durable_replace.h"
 #include "platform/io/fd_io.h"
 #include "platform/io/unique_fd.h"
@@ -77,11 +81,6 @@ UpdateResult Refused(const UpdateRequest& r, const std::string& why) {
   return UpdateResult{false, {"pkzip: " + r.archive_label + " " + why + "; it was left unchanged."}};
 }
 
-// How far from a file's end unzip, zip -T and Python's zipfile look for the
-// end record: the longest comment and the record itself.
-constexpr std::uint64_t kReadersSight = 65536;
-constexpr std::uint64_t kLibarchiveSight = 16384;
-
 // Writes the tail after `base`; on a failure cuts the file back to `base`.
 // While the old end record stays within readers' sight of the file's end,
 // the tail goes in with a hole of zeros where the new end record's signature
@@ -103,39 +102,31 @@ int WriteTail(int fd, std::uint64_t base, std::uint64_t old_end_record_at, const
     std::fill_n(all.begin() + static_cast<std::ptrdiff_t>(tail.body.size()), 4, 0);
     err = w.Write(fd, base, all);
     if (err == 0) err = w.Flush(fd);
+    // The signature is not flushed after it: a kill can't lose it (it is in
+    // the page cache), and a power loss that does leaves the old archive,
+    // still in sight, with everything else of the tail on the disk behind
+    // it, which the next run proves byte for byte (a missing or partly
+    // written signature included) and cuts. The archive reads whole at
+    // every moment; only the update itself may be lost to a power loss
+    // right after the run, as any write not yet flushed.
     if (err == 0) err = w.Write(fd, end_at, ByteView(tail.end_record).first(4));
   } else {
     err = w.Write(fd, base, all);
+    if (err == 0) err = w.Flush(fd);
   }
-  if (err == 0) err = w.Flush(fd);
   if (err != 0) cut_failed = ::ftruncate(fd, static_cast<off_t>(base)) != 0 || ::fdatasync(fd) != 0;
   return err;
 }
 
-// The layouts that 7-Zip reads as the old archive after an append: it takes
-// the first local header in the file for the start of the archive, and an
-// end record at the start for a whole (empty) archive. When the first entry
-// is replaced, or the archive holds no entry, the append would leave exactly
-// that in front of the new entries.
-bool SevenZipNeedsRewrite(const ArchiveLayout& a, const std::vector<NewEntry>& entries) {
-  if (a.records.empty()) return true;
+// Whether an entry replaces the archive's first entry, the one whose local
+// header comes first in the file.
+bool ReplacesFirstEntry(const ArchiveLayout& a, const std::vector<NewEntry>& entries) {
+  if (a.records.empty()) return false;
   const DirectoryRecord* first = &a.records.front();
   for (const DirectoryRecord& r : a.records)
     if (r.local_header_offset < first->local_header_offset) first = &r;
   return std::any_of(entries.begin(), entries.end(),
                      [&](const NewEntry& e) { return SameEntryName(e.fields.name, first->name); });
-}
-
-// Where a replaced entry's bytes end: local header, data, data descriptor.
-std::uint64_t EntryEnd(const DirectoryRecord& r, std::uint64_t at, std::uint64_t limit, const ReadAt& read) {
-  Bytes h = read(at, kLocalHeaderSize);
-  if (!HasSignature(h, 0, kLocalHeaderSignature)) return at;
-  std::uint64_t end = at + kLocalHeaderSize + Get16(h, 26) + Get16(h, 28) + r.compressed_size;
-  if ((r.flags & 0x08) != 0) {
-    Bytes d = read(end, 4);
-    end += (HasSignature(d, 0, 0x08074b50) ? 4u : 0u) + (r.zip64_sizes ? 20u : 12u);
-  }
-  return std::min(end, limit);
 }
 
 // Why a rewrite could not be made; the archive is as it was.
@@ -156,77 +147,19 @@ UpdateResult RewriteArchive(const UpdateRequest& r, const HeldArchive& held, con
   const ArchiveLayout& a = *found.archive;
   const int fd = held.locked.get();
   const struct stat& st = held.st;
-  ReadAt read = ReaderOf(fd);
-  // The ranges of the old file that the new one leaves out, in order.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> cut;
-  std::vector<std::uint64_t> starts;
-  for (const DirectoryRecord& d : a.records) starts.push_back(d.local_header_offset + a.frame_shift);
-  std::sort(starts.begin(), starts.end());
-  for (const DirectoryRecord& d : a.records) {
-    bool replaced = std::any_of(entries.begin(), entries.end(),
-                                [&](const NewEntry& e) { return SameEntryName(e.fields.name, d.name); });
-    if (!replaced) continue;
-    std::uint64_t at = d.local_header_offset + a.frame_shift;
-    auto next = std::upper_bound(starts.begin(), starts.end(), at);
-    std::uint64_t limit = next == starts.end() ? a.directory_start : std::min(*next, a.directory_start);
-    cut.emplace_back(at, EntryEnd(d, at, limit, read));
-  }
-  cut.emplace_back(a.directory_start, a.end);  // the old directory and end records
-  std::sort(cut.begin(), cut.end());
-  // Two records may name one entry: each byte is left out once.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
-  for (auto c : cut) {
-    if (!merged.empty() && c.first <= merged.back().second)
-      merged.back().second = std::max(merged.back().second, c.second);
-    else
-      merged.push_back(c);
-  }
-  cut = std::move(merged);
-  auto moved = [&](std::uint64_t pos) {
-    std::uint64_t less = 0;
-    for (auto [from, to] : cut)
-      if (to <= pos) less += to - from;
-    return pos - less;
-  };
-
-  ArchiveLayout kept = a;
-  kept.directory.clear();
-  kept.records.clear();
-  for (const DirectoryRecord& d : a.records) {
-    ByteView record = ByteView(a.directory).subspan(d.at, d.length);
-    std::uint64_t at = d.local_header_offset + a.frame_shift;
-    auto adjusted = WithLocalHeaderOffset(record, moved(at) - a.frame_shift);
-    if (!adjusted) return Refused(r, "has an entry whose offset cannot be rewritten");
-    DirectoryRecord n = d;
-    n.at = kept.directory.size();
-    kept.directory.insert(kept.directory.end(), adjusted->begin(), adjusted->end());
-    kept.records.push_back(n);
-  }
-  const std::uint64_t copied_size = moved(found.append_at);
-  kept.end = copied_size;
   std::vector<NewEntry> reported = entries;
-  ArchiveTail tail = BuildTail(kept, copied_size, std::move(entries), false);
+  const RewritePlan plan = PlanRewrite(a, found.append_at, std::move(entries), ReaderOf(fd));
+  if (!plan.problem.empty()) return Refused(r, plan.problem);
+  const ArchiveTail& tail = plan.tail;
 
   // The new file goes where the old one is, through a link to it too, and
   // only while the path still leads to the file this run holds locked.
   io::Replacement temp;
   if (int err = io::Replacement::Begin(held.directory.get(), held.name, io::LinkPolicy::WriteThroughLink, temp, &st))
     return Refused(r, RewriteRefusal(err, temp));
-  std::uint64_t out = 0;
-  int err = 0;
-  std::uint64_t pos = 0;
-  auto copy = [&](std::uint64_t from, std::uint64_t to) {
-    if (err == 0) err = w.Copy(fd, from, temp.fd(), out, to - from);
-    out += to - from;
-  };
-  for (auto [from, to] : cut) {
-    if (from > pos) copy(pos, from);
-    pos = std::max(pos, to);
-  }
-  copy(pos, found.append_at);
-  Bytes all = tail.body;
-  all.insert(all.end(), tail.end_record.begin(), tail.end_record.end());
-  if (err == 0) err = w.Write(temp.fd(), out, all);
+  int err = CopyRanges(fd, temp.fd(), plan.kept, w);
+  for (const RewritePlan::Piece& piece : plan.written)
+    if (err == 0) err = w.Write(temp.fd(), piece.at, piece.bytes);
   if (err == 0) err = w.Flush(temp.fd());
   // The access time stays; the modification time is the update's, as on
   // the append path.
@@ -236,6 +169,9 @@ UpdateResult RewriteArchive(const UpdateRequest& r, const HeldArchive& held, con
     DeferredSignals between_states;
     err = w.Commit(temp);
   }
+  if (err == ENOSPC)
+    return Refused(r, "could not be rewritten: " + Reason(err) + " (the rewrite needs " + std::to_string(plan.size) +
+                          " bytes free beside it)");
   if (err != 0) return Refused(r, RewriteRefusal(err, temp));
   std::vector<std::string> lines;
   for (auto& l : Report(reported, tail)) lines.push_back(std::move(l));
@@ -252,10 +188,7 @@ UpdateResult Said(const UpdateRequest& r, const std::string& why) {
 // needs a rewrite, which a rename would split from its other names, and an
 // append would push the old end record out of readers' sight before the new
 // one is in, so a kill could leave it unreadable.
-std::string HardLinkRefusal(const UpdateRequest& r, const struct stat& st, bool seven_zip, bool out_of_sight) {
-  std::string layout = seven_zip      ? "7-Zip would read the old archive after an append"
-                       : out_of_sight ? "its new central directory is too long to append safely"
-                                      : "its comment hides an appended end record from libarchive";
+std::string HardLinkRefusal(const UpdateRequest& r, const struct stat& st, const std::string& layout) {
   // The advice is a shell command on the host's path, quoted where needed.
   std::string name = r.archive_path;
   if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+") !=
@@ -292,33 +225,35 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
     return Opened::Done;
   }
   const ArchiveLayout& archive = *found.archive;
+  std::vector<std::string> new_names;
+  new_names.reserve(new_entries.size());
+  for (const NewEntry& e : new_entries) new_names.push_back(e.fields.name);
+  PrefetchLocalHeaders(held.locked.get(), archive);
+  if (auto damage = CheckEntries(archive, new_names, read)) {
+    result = Refused(r, *damage);
+    return Opened::Done;
+  }
   std::vector<NewEntry> entries = new_entries;
   // Everything is built before the first byte of the file changes.
   std::vector<NewEntry> reported = entries;
   ArchiveTail tail = BuildTail(archive, found.append_at, entries);
   const std::uint64_t new_size = found.append_at + tail.body.size() + tail.end_record.size();
-  // A tail that pushes the old end record out of readers' sight can't go in
-  // by appending so that they find one end record at every moment: a kill
-  // inside its write call, which the kernel may end at any page, or a
-  // reader during it, would find neither. Such an archive is rewritten
-  // beside itself and renamed over.
-  bool out_of_sight = new_size - archive.end_record_at > kReadersSight;
-  // libarchive looks for the end record only in the last 16 KiB; behind a
-  // longer comment it reads the entries one after another from the start of
-  // the file and stops at the first directory record, so after an append it
-  // would see the old entries, the replaced description among them. In the
-  // rewritten archive the entries it reads that way are exactly the new
-  // archive's.
-  bool hidden_from_libarchive = kEndRecordSize + archive.comment.size() > kLibarchiveSight;
-  bool seven_zip = SevenZipNeedsRewrite(archive, entries);
-  bool rewrite = seven_zip || out_of_sight || hidden_from_libarchive;
+  LayoutFacts facts;
+  facts.has_entries = !archive.records.empty();
+  facts.replaces_first_entry = ReplacesFirstEntry(archive, entries);
+  facts.reach = new_size - archive.end_record_at;
+  facts.end_record_span = tail.end_record.size();
+  facts.links = st.st_nlink;
+  facts.shares_blocks = SharesBlocks(held.locked.get());
+  const LayoutChoice choice = ChooseLayout(facts);
+  const bool rewrite = choice.layout == Layout::Rewrite || choice.layout == Layout::Clone;
 
   std::vector<std::string> lines;
   // What an interrupted run of this archiver left is removed at once where
   // the file is updated in place: the cut only takes the file back to the
   // old archive. A rewrite leaves it out of the new file instead.
   std::string cut_note;
-  if (found.unfinished_tail > 0 && (!rewrite || st.st_nlink > 1)) {
+  if (found.unfinished_tail > 0 && !rewrite) {
     DeferredSignals between_states;
     if (::ftruncate(fd, static_cast<off_t>(found.append_at)) != 0 || ::fdatasync(fd) != 0) {
       result = Refused(r, "keeps what an interrupted update left, which cannot be removed: " + Reason(errno));
@@ -328,8 +263,8 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
                     " bytes an interrupted update had left at the end of " + r.archive_label + ".");
     cut_note = "; apart from that cut it was left as it was";
   }
-  if (rewrite && st.st_nlink > 1) {
-    lines.push_back("pkzip: " + r.archive_label + " " + HardLinkRefusal(r, st, seven_zip, out_of_sight) +
+  if (choice.layout == Layout::Refuse) {
+    lines.push_back("pkzip: " + r.archive_label + " " + HardLinkRefusal(r, st, choice.why) +
                     (cut_note.empty() ? "; it was left unchanged." : cut_note + "."));
     result = UpdateResult{false, lines};
     return Opened::Done;
@@ -381,7 +316,11 @@ Opened CreateArchive(const UpdateRequest& r, const std::vector<NewEntry>& new_en
   std::vector<NewEntry> entries = new_entries;
   ArchiveTail tail = BuildTail(ArchiveLayout{}, 0, std::move(entries), false);
   bool cut_failed = false;
-  if (int err = WriteTail(made.fd(), 0, 0, tail, w, cut_failed); err != 0) {
+  // A new file has no old archive to fall back on: its end record's
+  // signature is flushed too before it gets a name.
+  err = WriteTail(made.fd(), 0, 0, tail, w, cut_failed);
+  if (err == 0) err = w.Flush(made.fd());
+  if (err != 0) {
     result = Said(r, "could not be written: " + Reason(err) + "; no archive was made");
     return Opened::Done;
   }

@@ -1,28 +1,186 @@
 #include "pkzip/end_record_finder.h"
 
-#include "pkzip/archive_tail.h"
+#include <string.h>
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <unordered_map>
+
+#include "pkzip/archive_tail.h"
+#include "pkzip/file_window.h"
 
 namespace quelt::pkzip {
 namespace {
 
 constexpr std::size_t kScanChunk = 1 << 20;
+constexpr std::size_t kBlock = FileWindow::kBlock;
 
 enum class Verdict { NotAnEnd, DamagedEnd, Archive, Refused };
 
+// An end record whose central directory is whole, before anything but its
+// fixed fields is read: where its parts lie and how many records it has.
+struct Candidate {
+  std::uint64_t at = 0;   // the end record
+  std::uint64_t end = 0;  // after its comment
+  std::uint64_t directory_start = 0;
+  std::uint64_t directory_end = 0;  // the Zip64 end record, or the end record
+  std::uint64_t frame_shift = 0;
+  std::uint16_t comment_length = 0;
+  bool zip64 = false;
+};
+
 struct Evaluation {
   Verdict verdict = Verdict::NotAnEnd;
-  ArchiveLayout layout;
+  Candidate candidate;
   std::string problem;
 };
 
 Evaluation Refuse(std::string why) { return Evaluation{Verdict::Refused, {}, std::move(why)}; }
+Evaluation Damaged() { return Evaluation{Verdict::DamagedEnd, {}, {}}; }
+
+// Where a run of central-directory records that starts at a position ends:
+// the first position after it that holds no whole record, and how many
+// records it passed.
+struct RunEnd {
+  std::uint64_t at = 0;
+  std::uint64_t records = 0;
+};
+
+// What one search learns of the file, kept so that no byte is looked at
+// more than a few times however many end records the file holds: each
+// record run and each run of padding bytes is walked once and remembered.
+class Search {
+ public:
+  Search(std::uint64_t size, const ReadAt& read) : window(size, read), read(window.Reader()) {}
+  FileWindow window;
+  ReadAt read;
+
+  // A directory is whole exactly when the record run from its start ends
+  // at its end: records follow each other, so runs that meet go on as one,
+  // and a walk that meets a run walked before stops within 32 records.
+  RunEnd RecordsFrom(std::uint64_t at) {
+    std::vector<std::uint64_t> path;
+    RunEnd base{at, 0};
+    for (std::uint64_t x = at;;) {
+      if (auto m = runs_.find(x); m != runs_.end()) {
+        base = m->second;
+        break;
+      }
+      std::array<std::uint8_t, kCentralRecordSize> h{};
+      if (window.Copy(x, h.size(), h.data()) < h.size() || !HasSignature(h, 0, kCentralRecordSignature)) {
+        base = {x, 0};
+        break;
+      }
+      const std::uint64_t length = kCentralRecordSize + Get16(h, 28) + Get16(h, 30) + Get16(h, 32);
+      if (length > window.size() - x) {
+        base = {x, 0};
+        break;
+      }
+      path.push_back(x);
+      x += length;
+    }
+    for (std::size_t i = path.size(); i-- > 0;) {
+      const std::uint64_t k = path.size() - i;
+      if (i == 0 || k % 32 == 0) runs_[path[i]] = RunEnd{base.at, base.records + k};
+    }
+    return RunEnd{base.at, base.records + path.size()};
+  }
+
+  // How many bytes from `from` on are one padding byte repeated (0x1A or
+  // NUL), up to the longest padding a transfer leaves (one more means
+  // longer) and the file's end.
+  std::uint64_t PaddingAt(std::uint64_t from) {
+    ByteView first = window.From(from);
+    if (first.empty() || (first[0] != 0x1A && first[0] != 0x00)) return 0;
+    const std::uint8_t pad = first[0];
+    const std::uint64_t cap = from + kLongestPadding + 1;
+    std::uint64_t start = from, pos = from;
+    bool open = true;
+    auto known = padding_.upper_bound(from);
+    if (known != padding_.begin() && std::prev(known)->second.end > from) {
+      --known;
+      if (!known->second.open || known->second.end >= cap) return std::min(known->second.end, cap) - from;
+      start = known->first;
+      pos = known->second.end;
+    } else {
+      known = padding_.end();
+    }
+    while (open && pos < cap) {
+      auto next = padding_.lower_bound(pos);
+      if (next != padding_.end() && next->first == pos) {
+        // A run seen before goes on from here.
+        pos = next->second.end;
+        open = next->second.open;
+        padding_.erase(next);
+        continue;
+      }
+      const std::uint64_t limit = next == padding_.end() ? cap : std::min(cap, next->first);
+      ByteView b = window.From(pos);
+      if (b.empty()) {
+        open = false;
+        break;
+      }
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(b.size(), limit - pos));
+      std::size_t same = 0;
+      while (same < n && b[same] == pad) ++same;
+      pos += same;
+      if (same < n) open = false;
+    }
+    // A short run costs no more to scan again than to look up.
+    if (known == padding_.end() && open == false && pos - start < 64) return pos - from;
+    if (known != padding_.end()) padding_.erase(known);
+    padding_[start] = Padding{pos, open};
+    return std::min(pos, cap) - from;
+  }
+
+  // Everything the archive of a candidate holds, read only for the one the
+  // search settles on (or whose tail it must prove).
+  std::optional<ArchiveLayout> Layout(const Candidate& c) {
+    ArchiveLayout a;
+    a.end = c.end;
+    a.end_record_at = c.at;
+    a.directory_start = c.directory_start;
+    a.frame_shift = c.frame_shift;
+    a.zip64 = c.zip64;
+    a.comment = read(c.at + kEndRecordSize, c.comment_length);
+    a.end_records = read(c.directory_end, static_cast<std::size_t>(c.end - c.directory_end));
+    const std::uint64_t size = c.directory_end - c.directory_start;
+    for (std::uint64_t got = 0; got < size;) {
+      Bytes more =
+          read(c.directory_start + got, static_cast<std::size_t>(std::min<std::uint64_t>(size - got, kScanChunk)));
+      if (more.empty()) return std::nullopt;
+      a.directory.insert(a.directory.end(), more.begin(), more.end());
+      got += more.size();
+    }
+    for (std::size_t pos = 0; pos < a.directory.size();) {
+      auto r = ParseCentralRecord(ByteView(a.directory).subspan(pos));
+      if (!r) return std::nullopt;  // the file changed under the search
+      a.records.push_back(DirectoryRecord{pos, r->length, r->name, r->local_header_offset, r->compressed_size, r->flags,
+                                          r->zip64_sizes});
+      pos += r->length;
+    }
+    if (a.comment.size() != c.comment_length) return std::nullopt;
+    return a;
+  }
+
+ private:
+  struct Padding {
+    std::uint64_t end = 0;
+    bool open = false;  // left at the cap: the run may go on
+  };
+  std::unordered_map<std::uint64_t, RunEnd> runs_;
+  std::map<std::uint64_t, Padding> padding_;
+};
+
+template <std::size_t N>
+bool ReadFixed(Search& s, std::uint64_t at, std::array<std::uint8_t, N>& out) {
+  return s.window.Copy(at, N, out.data()) == N;
+}
 
 // Where the Zip64 end record of the end record at `end_at` lies, if any.
 std::optional<std::pair<std::uint64_t, Zip64EndRecord>> FindZip64End(std::uint64_t locator_at, const Zip64Locator& loc,
-                                                                     const ReadAt& read) {
+                                                                     Search& s) {
   // Readers look right before the locator first (no extensible data), then
   // where the locator points.
   std::array<std::uint64_t, 2> places{locator_at >= kZip64EndRecordSize ? locator_at - kZip64EndRecordSize : ~0ull,
@@ -31,56 +189,22 @@ std::optional<std::pair<std::uint64_t, Zip64EndRecord>> FindZip64End(std::uint64
     // Written as differences: an offset or size from the file near 2^64
     // would wrap a sum round to a small number.
     if (at > locator_at || locator_at - at < kZip64EndRecordSize) continue;
-    Bytes b = read(at, kZip64EndRecordSize);
+    std::array<std::uint8_t, kZip64EndRecordSize> b{};
+    if (!ReadFixed(s, at, b)) continue;
     auto r = ParseZip64EndRecord(b);
     if (r && r->record_size <= locator_at - at - 12) return std::make_pair(at, *r);
   }
   return std::nullopt;
 }
 
-// Reads the directory a piece at a time, each record checked as it comes,
-// so that a size that a damaged end record makes up costs no more than the
-// bytes up to the first record that is not one.
-bool ReadDirectory(ArchiveLayout& a, std::uint64_t directory_size, const ReadAt& read) {
-  auto have_up_to = [&](std::uint64_t need) {
-    need = std::min(need, directory_size);
-    while (a.directory.size() < need) {
-      std::uint64_t want = std::min<std::uint64_t>(std::max<std::uint64_t>(need - a.directory.size(), kScanChunk),
-                                                   directory_size - a.directory.size());
-      Bytes more = read(a.directory_start + a.directory.size(), static_cast<std::size_t>(want));
-      if (more.empty()) return false;
-      a.directory.insert(a.directory.end(), more.begin(), more.end());
-    }
-    return true;
-  };
-  if (directory_size > 0 && !have_up_to(4)) return false;
-  if (HasSignature(a.directory, 0, kArchiveExtraDataSignature)) return have_up_to(directory_size);
-  std::size_t pos = 0;
-  while (pos < directory_size) {
-    // A record that would not fit in the directory is damage, not a record:
-    // what is read for it stops at the directory's end.
-    if (directory_size - pos < kCentralRecordSize) return false;
-    if (!have_up_to(pos + kCentralRecordSize) || !HasSignature(a.directory, pos, kCentralRecordSignature)) return false;
-    ByteView head = ByteView(a.directory).subspan(pos);
-    std::uint64_t length = kCentralRecordSize + Get16(head, 28) + Get16(head, 30) + Get16(head, 32);
-    if (pos + length > directory_size || !have_up_to(pos + length)) return false;
-    auto r = ParseCentralRecord(ByteView(a.directory).subspan(pos));
-    if (!r) return false;
-    a.records.push_back(
-        DirectoryRecord{pos, r->length, r->name, r->local_header_offset, r->compressed_size, r->flags, r->zip64_sizes});
-    pos += r->length;
-  }
-  return a.directory.size() == directory_size;
-}
-
-Evaluation Evaluate(std::uint64_t at, std::uint64_t file_size, const ReadAt& read) {
-  Bytes head = read(at, kEndRecordSize);
+Evaluation Evaluate(std::uint64_t at, Search& s) {
+  const std::uint64_t file_size = s.window.size();
+  std::array<std::uint8_t, kEndRecordSize> head{};
+  if (!ReadFixed(s, at, head)) return {};
   auto end = ParseEndRecord(head);
   if (!end) return {};
   std::uint64_t end_of_record = at + kEndRecordSize + end->comment_length;
   if (end_of_record > file_size) return {};
-  if (end->comment_length > 0) end = ParseEndRecord(read(at, kEndRecordSize + end->comment_length));
-  if (!end || end->comment.size() != end->comment_length) return {};
   // An end record that closes the file is the archive's, so what it says of
   // disks is believed; one inside other data is only a candidate.
   bool closes_file = end_of_record == file_size;
@@ -94,14 +218,15 @@ Evaluation Evaluate(std::uint64_t at, std::uint64_t file_size, const ReadAt& rea
   bool asks_zip64 = end->entries == kMax16 || end->entries_on_disk == kMax16 || end->directory_size == kMax32 ||
                     end->directory_offset == kMax32 || end->disk == kMax16 || end->directory_disk == kMax16;
 
-  if (at >= kZip64LocatorSize) {
+  std::array<std::uint8_t, kZip64LocatorSize> locator{};
+  if (at >= kZip64LocatorSize && ReadFixed(s, at - kZip64LocatorSize, locator)) {
     std::uint64_t locator_at = at - kZip64LocatorSize;
-    if (auto loc = ParseZip64Locator(read(locator_at, kZip64LocatorSize))) {
+    if (auto loc = ParseZip64Locator(locator)) {
       if (loc->disks > 1 || loc->end_record_disk != 0) {
         if (closes_file) return Refuse("spans several disks");
         return {};
       }
-      if (auto z64 = FindZip64End(locator_at, *loc, read)) {
+      if (auto z64 = FindZip64End(locator_at, *loc, s)) {
         const Zip64EndRecord& r = z64->second;
         // Version 6.2 and a longer record carry the encryption of the
         // central directory.
@@ -116,7 +241,7 @@ Evaluation Evaluate(std::uint64_t at, std::uint64_t file_size, const ReadAt& rea
         directory_end = z64->first;
         multi_disk = r.disk != 0 || r.directory_disk != 0 || r.entries_on_disk != r.entries;
       } else if (asks_zip64) {
-        return Evaluation{Verdict::DamagedEnd, {}, {}};
+        return Damaged();
       }
     }
   }
@@ -126,29 +251,27 @@ Evaluation Evaluate(std::uint64_t at, std::uint64_t file_size, const ReadAt& rea
   }
   // The sizes and counts are checked against the file and against each
   // other before anything is read: every record is at least 46 bytes.
-  if (directory_size > directory_end) return Evaluation{Verdict::DamagedEnd, {}, {}};
-  if (entries > directory_size / kCentralRecordSize) return Evaluation{Verdict::DamagedEnd, {}, {}};
+  if (directory_size > directory_end) return Damaged();
+  if (entries > directory_size / kCentralRecordSize) return Damaged();
   std::uint64_t directory_start = directory_end - directory_size;
-  if (directory_offset > directory_start) return Evaluation{Verdict::DamagedEnd, {}, {}};
+  if (directory_offset > directory_start) return Damaged();
 
-  Evaluation e;
-  ArchiveLayout& a = e.layout;
-  a.end = end_of_record;
-  a.end_record_at = at;
-  a.directory_start = directory_start;
-  a.frame_shift = directory_start - directory_offset;
-  a.zip64 = zip64;
-  a.comment = end->comment;
-  a.end_records = read(directory_end, static_cast<std::size_t>(end_of_record - directory_end));
-  if (!ReadDirectory(a, directory_size, read)) return Evaluation{Verdict::DamagedEnd, {}, {}};
-  if (HasSignature(a.directory, 0, kArchiveExtraDataSignature)) {
+  std::array<std::uint8_t, 4> first{};
+  if (directory_size >= 4 && ReadFixed(s, directory_start, first) &&
+      HasSignature(first, 0, kArchiveExtraDataSignature)) {
     if (closes_file) return Refuse("has an encrypted central directory");
     return {};
   }
+  const RunEnd run = directory_size == 0 ? RunEnd{directory_start, 0} : s.RecordsFrom(directory_start);
+  if (run.at != directory_end) return Damaged();
   // Without Zip64 records some writers let the 16-bit count wrap.
-  bool count_fits = zip64 ? a.records.size() == entries : a.records.size() % 65536 == entries;
-  if (!count_fits) return Evaluation{Verdict::DamagedEnd, {}, {}};
+  bool count_fits = zip64 ? run.records == entries : run.records % 65536 == entries;
+  if (!count_fits) return Damaged();
+  Evaluation e;
   e.verdict = Verdict::Archive;
+  e.candidate = Candidate{
+      at,   end_of_record, directory_start, directory_end, directory_start - directory_offset, end->comment_length,
+      zip64};
   return e;
 }
 
@@ -163,14 +286,26 @@ bool IsSignatureBeingWritten(ByteView b, std::uint32_t signature) {
   return i == n;
 }
 
-// How many bytes from `from` on are one padding byte repeated (0x1A or NUL),
-// up to the longest padding a transfer leaves and the file's end.
-std::uint64_t PaddingAt(std::uint64_t from, std::uint64_t file_size, const ReadAt& read) {
-  Bytes b = read(from, static_cast<std::size_t>(std::min(kLongestPadding + 1, file_size - from)));
-  if (b.empty() || (b[0] != 0x1A && b[0] != 0x00)) return 0;
-  std::size_t n = 0;
-  while (n < b.size() && b[n] == b[0]) ++n;
-  return n;
+// The name that opens every marker.
+const Bytes& MarkerName() {
+  static const Bytes name = [] {
+    Bytes m = TailMarker(ArchiveLayout{}, 0);
+    m.resize(8);
+    return m;
+  }();
+  return name;
+}
+
+// Whether the marker's name and position, its first 16 bytes, are at `at`
+// (as far as the file goes): checked before the marker's checksums, which
+// need the whole directory.
+bool MarkerNamesPosition(std::uint64_t at, Search& s) {
+  std::array<std::uint8_t, 16> expected{};
+  std::copy_n(MarkerName().begin(), 8, expected.begin());
+  for (int i = 0; i < 8; ++i) expected[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(at >> (8 * i));
+  std::array<std::uint8_t, 16> head{};
+  const std::size_t n = s.window.Copy(at, head.size(), head.data());
+  return n > 0 && std::equal(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(n), expected.begin());
 }
 
 enum class After { Nothing, Padding, UnfinishedTail, Foreign };
@@ -180,64 +315,101 @@ struct Trailer {
   std::uint64_t padding = 0;
 };
 
-// Whether the file cut at `size` reads as archive `a`: an end record hidden
-// in the comment could be the file's last once the tail is gone, and the
-// cut would then leave another archive than the one the tail belongs to.
-bool ReadsSameWithout(const ArchiveLayout& a, std::uint64_t size, const ReadAt& read) {
+// Whether the file cut at `size` reads as the archive at `c`: an end record
+// hidden in the comment could be the file's last once the tail is gone, and
+// the cut would then leave another archive than the one the tail belongs to.
+bool ReadsSameWithout(const Candidate& c, std::uint64_t size, const ReadAt& read) {
   ReadAt cut = [&read, size](std::uint64_t offset, std::size_t n) {
     if (offset >= size) return Bytes{};
     return read(offset, static_cast<std::size_t>(std::min<std::uint64_t>(n, size - offset)));
   };
   FoundArchive f = FindArchiveEnd(size, cut);
-  return f.archive && f.unfinished_tail == 0 && f.archive->end_record_at == a.end_record_at &&
-         f.archive->directory_start == a.directory_start;
+  return f.archive && f.unfinished_tail == 0 && f.archive->end_record_at == c.at &&
+         f.archive->directory_start == c.directory_start;
 }
 
-Trailer WhatFollows(const ArchiveLayout& a, std::uint64_t file_size, const ReadAt& read) {
-  if (a.end == file_size) return {};
-  std::uint64_t pad = PaddingAt(a.end, file_size, read);
+Trailer WhatFollows(const Candidate& c, Search& s, const ReadAt& file) {
+  const std::uint64_t file_size = s.window.size();
+  if (c.end == file_size) return {};
+  std::uint64_t pad = s.PaddingAt(c.end);
   if (pad > kLongestPadding) return {After::Foreign, 0};
-  if (a.end + pad == file_size) return {After::Padding, pad};
-  if (IsUnfinishedTail(a, a.end + pad, file_size, read) && ReadsSameWithout(a, a.end + pad, read))
+  if (c.end + pad == file_size) return {After::Padding, pad};
+  const std::uint64_t tail_at = c.end + pad;
+  if (!MarkerNamesPosition(tail_at, s)) return {After::Foreign, 0};
+  auto a = s.Layout(c);
+  if (a && IsUnfinishedTail(*a, tail_at, file_size, s.read) && ReadsSameWithout(c, tail_at, file))
     return {After::UnfinishedTail, pad};
   return {After::Foreign, 0};
+}
+
+// Whether the end record at `at` could be the file's archive: its comment
+// ends the file, or is followed by padding or a marker of this archiver.
+// Once an archive followed by somebody's data is found, only such a record
+// can change the search's answer, and the others are passed over unread.
+// `chunk` holds the file from `chunk_at` on, as far as it goes.
+bool CouldEndTheFile(std::uint64_t at, ByteView chunk, std::uint64_t chunk_at, Search& s) {
+  const std::size_t in = static_cast<std::size_t>(at - chunk_at);
+  std::array<std::uint8_t, 2> length{};
+  if (in + kEndRecordSize <= chunk.size())
+    std::copy_n(chunk.begin() + static_cast<std::ptrdiff_t>(in + 20), 2, length.begin());
+  else if (!ReadFixed(s, at + 20, length))
+    return false;
+  const std::uint64_t end = at + kEndRecordSize + Get16(length, 0);
+  if (end >= s.window.size()) return end == s.window.size();
+  std::uint8_t next = 0;
+  if (end - chunk_at < chunk.size())
+    next = chunk[static_cast<std::size_t>(end - chunk_at)];
+  else if (s.window.Copy(end, 1, &next) != 1)
+    return false;
+  if (next != 0x00 && next != 0x1A) return MarkerNamesPosition(end, s);
+  const std::uint64_t pad = s.PaddingAt(end);
+  if (pad > kLongestPadding) return false;
+  return end + pad == s.window.size() || MarkerNamesPosition(end + pad, s);
 }
 
 }  // namespace
 
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
   if (file_size == 0) return {std::nullopt, 0, 0, 0, "is empty, not a ZIP archive"};
+  Search s(file_size, read);
   bool damaged_end_seen = false;
   // A file that starts with a local header which its directory can't list,
   // since its offsets count from further on, is an archive stored in the
   // first entry of another: that one was cut off.
-  const bool starts_with_entry = HasSignature(read(0, 4), 0, kLocalHeaderSignature);
-  std::optional<ArchiveLayout> followed_by_other_data;  // the last end record, when somebody's data follows it
-  std::uint64_t scan_end = file_size;                   // candidates start before this
-  while (scan_end > 0) {
-    std::uint64_t start = scan_end > kScanChunk ? scan_end - kScanChunk : 0;
-    // Three bytes more, so a signature that starts near the chunk's end is seen whole.
-    Bytes chunk =
-        read(start, static_cast<std::size_t>(std::min<std::uint64_t>(scan_end - start + 3, file_size - start)));
-    for (std::size_t i = std::min(static_cast<std::size_t>(scan_end - start), chunk.size()); i-- > 0;) {
-      if (chunk[i] != 'P' || !HasSignature(chunk, i, kEndRecordSignature)) continue;
-      Evaluation e = Evaluate(start + i, file_size, read);
+  const bool starts_with_entry = HasSignature(s.read(0, 4), 0, kLocalHeaderSignature);
+  std::optional<Candidate> followed_by_other_data;  // the last end record, when somebody's data follows it
+  // Block by block from the end: an archive's end record is found in its
+  // last block, and the search reads no more than it looks at.
+  for (std::uint64_t scan_end = file_size; scan_end > 0;) {
+    const std::uint64_t start = (scan_end - 1) / kBlock * kBlock;
+    // Three bytes more, so a signature that starts near the block's end is seen whole.
+    const Bytes chunk =
+        s.read(start, static_cast<std::size_t>(std::min<std::uint64_t>(scan_end - start + 3, file_size - start)));
+    for (std::size_t i = std::min(static_cast<std::size_t>(scan_end - start), chunk.size()); i > 0;) {
+      const void* p = ::memrchr(chunk.data(), 'P', i);
+      if (p == nullptr) break;
+      i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - chunk.data());
+      if (!HasSignature(chunk, i, kEndRecordSignature)) continue;
+      if (followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
+      Evaluation e = Evaluate(start + i, s);
       switch (e.verdict) {
         case Verdict::Archive: {
           // An end record that is not the file's last may belong to an
           // archive stored inside an entry: only padding or an interrupted
           // run of this archiver may follow the archive's own.
-          Trailer t = starts_with_entry && e.layout.frame_shift > 0 ? Trailer{After::Foreign, 0}
-                                                                    : WhatFollows(e.layout, file_size, read);
+          const Candidate& c = e.candidate;
+          Trailer t = starts_with_entry && c.frame_shift > 0 ? Trailer{After::Foreign, 0} : WhatFollows(c, s, read);
           if (t.kind == After::Foreign) {
-            if (!followed_by_other_data) followed_by_other_data = std::move(e.layout);
+            if (!followed_by_other_data) followed_by_other_data = c;
             break;
           }
+          auto layout = s.Layout(c);
+          if (!layout) break;
           FoundArchive f;
           f.padding = t.padding;
-          f.append_at = e.layout.end + t.padding;
+          f.append_at = c.end + t.padding;
           f.unfinished_tail = t.kind == After::UnfinishedTail ? file_size - f.append_at : 0;
-          f.archive = std::move(e.layout);
+          f.archive = std::move(layout);
           return f;
         }
         case Verdict::Refused: return {std::nullopt, 0, 0, 0, e.problem};
@@ -248,16 +420,16 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
     scan_end = start;
   }
   if (followed_by_other_data) {
-    const ArchiveLayout& a = *followed_by_other_data;
+    const Candidate& a = *followed_by_other_data;
     // An archive stored inside a truncated one starts after the outer
     // archive's first local header.
     if (starts_with_entry && a.frame_shift > 0)
       return {std::nullopt, 0, 0, 0,
               "is truncated or damaged: its own end record is missing (the last one in it, at byte " +
-                  std::to_string(a.end_record_at) + ", belongs to an archive stored inside it)"};
+                  std::to_string(a.at) + ", belongs to an archive stored inside it)"};
     return {std::nullopt, 0, 0, 0,
             "has " + std::to_string(file_size - a.end) + (file_size - a.end == 1 ? " byte" : " bytes") +
-                " of other data after its end record (at byte " + std::to_string(a.end_record_at) + ")"};
+                " of other data after its end record (at byte " + std::to_string(a.at) + ")"};
   }
   if (damaged_end_seen) return {std::nullopt, 0, 0, 0, "is truncated or damaged: its central directory is incomplete"};
   if (starts_with_entry) return {std::nullopt, 0, 0, 0, "is truncated: it has no end record"};

@@ -266,11 +266,18 @@ std::optional<LocalHeaderView> ParseLocalHeader(ByteView b) {
 
 namespace {
 
-// An entry name as it extracts: backslashes are separators, and leading
-// "./" components name the current directory.
+// An entry name as it extracts: backslashes are separators, leading "./"
+// components name the current directory, and readers extract a name that
+// starts at the root ("/FILE_ID.DIZ") below the current directory.
 std::string_view WithoutLeadingDots(std::string_view n) {
-  while (n.size() >= 2 && n[0] == '.' && (n[1] == '/' || n[1] == '\\')) n.remove_prefix(2);
-  return n;
+  for (;;) {
+    if (!n.empty() && (n[0] == '/' || n[0] == '\\'))
+      n.remove_prefix(1);
+    else if (n.size() >= 2 && n[0] == '.' && (n[1] == '/' || n[1] == '\\'))
+      n.remove_prefix(2);
+    else
+      return n;
+  }
 }
 
 }  // namespace

@@ -125,8 +125,9 @@ Bytes CentralRecordBytes(const EntryFields& e);
 using DosStamp = dos::DosTimestamp;
 
 // Names compare as DOS compares them: ASCII letters without regard to case,
-// backslashes as separators and a leading "./" dropped, so "./file_id.diz"
-// and "FILE_ID.DIZ" are one entry, as they extract to one path.
+// backslashes as separators and a leading "./" or "/" dropped, so
+// "./file_id.diz", "/FILE_ID.DIZ" and "FILE_ID.DIZ" are one entry, as they
+// extract to one path.
 bool SameEntryName(std::string_view a, std::string_view b);
 
 }  // namespace quelt::pkzip

@@ -1,0 +1,174 @@
+// Rewrites on a file system that shares blocks: on a btrfs loop image, each
+// layout the stand-in archiver rewrites (FILE_ID.DIZ as the first entry; a
+// directory beyond readers' 64 KiB of sight; a comment that hides the end
+// record from libarchive), each archive of 1 GiB made by zip, against
+// `cp --reflink=never` of the same archive in the same run. Prints the
+// medians and their ratios. Needs root, mkfs.btrfs and loop devices; says
+// which is missing and does nothing otherwise.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/btrfs_image.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path WorkDir() {
+  const char* t = std::getenv("TMPDIR");
+  return fs::path(t != nullptr ? t : "/tmp") / ("quelt-clone-bench-" + std::to_string(::getpid()));
+}
+fs::path BinDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path Mount() { return WorkDir() / "mnt"; }
+
+double Spawn(const fs::path& cwd, std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  auto stop = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", args[0].c_str());
+    std::abort();
+  }
+  return std::chrono::duration<double>(stop - start).count();
+}
+
+// `count` files of `size` bytes of noise in `dir`, named FILE0000.BIN on.
+void MakeFiles(const fs::path& dir, int count, std::size_t size) {
+  fs::create_directories(dir);
+  std::vector<char> data(size);
+  std::uint64_t x = 88172645463325252ull + static_cast<std::uint64_t>(count);
+  for (int i = 0; i < count; ++i) {
+    for (std::size_t j = 0; j + 8 <= data.size(); j += 8) {
+      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+      std::memcpy(&data[j], &x, 8);
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "FILE%04d.BIN", i);
+    std::FILE* f = std::fopen((dir / name).c_str(), "wb");
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+  }
+}
+
+struct Layout {
+  std::string name;
+  fs::path archive;
+};
+std::vector<Layout> layouts;
+std::map<std::string, std::vector<double>> rewrite_seconds, copy_seconds;
+
+void MakeArchives() {
+  const fs::path src = Mount() / "src";
+  std::FILE* d = std::fopen((Mount() / "FILE_ID.DIZ").c_str(), "wb");
+  std::fputs("A description\r\n", d);
+  std::fclose(d);
+  fs::create_directories(src);
+  fs::copy_file(Mount() / "FILE_ID.DIZ", src / "FILE_ID.DIZ");
+  MakeFiles(src / "big", 64, 16 << 20);
+  MakeFiles(src / "many", 4096, 256 << 10);
+  const std::string first = (Mount() / "FIRST.ZIP").string(), many = (Mount() / "MANY.ZIP").string(),
+                    comment = (Mount() / "COMMENT.ZIP").string();
+  Spawn(src, {"zip", "-q", "-0", "-X", first, "FILE_ID.DIZ"});
+  Spawn(src, {"zip", "-q", "-0", "-X", "-r", first, "big"});
+  Spawn(src, {"zip", "-q", "-0", "-X", "-r", many, "many"});
+  Spawn(src, {"zip", "-q", "-0", "-X", "-r", comment, "big"});
+  // A comment of 20,000 bytes, past the 16 KiB libarchive looks in.
+  Spawn(src, {"sh", "-c", "head -c 20000 /dev/zero | tr '\\0' c | zip -q -z " + comment});
+  fs::remove_all(src);
+  layouts = {{"FILE_ID.DIZ first", first}, {"directory out of sight", many}, {"comment hides the end", comment}};
+  ::sync();
+}
+
+void BM_Rewrite(benchmark::State& state, const Layout& l) {
+  const std::string pkzip = (BinDir() / "pkzip").string();
+  const fs::path pristine = l.archive.string() + ".pristine";
+  fs::copy_file(l.archive, pristine);
+  for (auto _ : state) {
+    // Each run gets the layout again (FILE_ID.DIZ first is last after a
+    // run); the copy, a clone itself, is not timed.
+    Spawn(Mount(), {"cp", "--reflink=always", pristine.string(), l.archive.string()});
+    ::sync();
+    double s = Spawn(Mount(), {pkzip, "-a", l.archive.string(), "FILE_ID.DIZ"});
+    state.SetIterationTime(s);
+    rewrite_seconds[l.name].push_back(s);
+  }
+  fs::remove(pristine);
+}
+
+void BM_CopyWithoutReflink(benchmark::State& state, const Layout& l) {
+  const std::string copy = (Mount() / "COPY.ZIP").string();
+  for (auto _ : state) {
+    double s = Spawn(Mount(), {"cp", "--reflink=never", l.archive.string(), copy});
+    state.SetIterationTime(s);
+    copy_seconds[l.name].push_back(s);
+    fs::remove(copy);
+    ::sync();
+  }
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  fs::create_directories(WorkDir());
+  int rc = 0;
+  {
+    quelt::testing::BtrfsImage btrfs(WorkDir(), 8192);
+    if (!btrfs.mounted()) {
+      std::printf("skipped: no btrfs to measure on: %s\n", btrfs.why_not().c_str());
+    } else {
+      MakeArchives();
+      for (const Layout& l : layouts) {
+        benchmark::RegisterBenchmark(("Rewrite/" + l.name).c_str(), BM_Rewrite, l)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+        benchmark::RegisterBenchmark(("CpReflinkNever/" + l.name).c_str(), BM_CopyWithoutReflink, l)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+      }
+      benchmark::RunSpecifiedBenchmarks();
+      std::printf("\n");
+      for (const Layout& l : layouts) {
+        double r = Median(rewrite_seconds[l.name]), c = Median(copy_seconds[l.name]);
+        std::printf("btrfs, %-24s rewrite %7.1f ms, cp --reflink=never %7.1f ms: %.3fx (goal: 0.05x)\n", l.name.c_str(),
+                    r * 1e3, c * 1e3, c > 0 ? r / c : 0);
+      }
+    }
+  }
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(WorkDir(), ec);
+  return rc;
+}
