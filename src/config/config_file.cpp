@@ -62,7 +62,7 @@ void LoadSettings(Program& p) {
   dos::TextFile file(p.dos);
   Check(file.OpenRead(p.ConfigPath), kLoadOpen, file);
   std::array<std::string, 4> lines;
-  for (std::size_t i = 0; i < lines.size(); ++i) Check(file.ReadLine(kWholeLine, lines[i]), kLoadRead[i], file);
+  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = Check(file.ReadLine(kWholeLine), kLoadRead[i], file);
   p.Settings.ProgramPath = lines[0];
   p.Settings.ArchiverPath = lines[1];
   p.Settings.AuthenticityVerification = lines[2];

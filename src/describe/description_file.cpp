@@ -37,14 +37,10 @@ void LoadDescriptionFile(Program& p) {
   // The files area is written by uploaders too: a link named FILE_ID.DIZ is
   // never read through (it could lead to any file this user may read) and
   // counts as no description, as does an entry gone since the search.
-  const int opened = file.OpenRead(kDescriptionFileName, dos::TextFile::Links::NotFollowed);
-  if (opened == dos::kFileNotFound) return;
+  const auto opened = file.OpenRead(kDescriptionFileName, dos::TextFile::Links::NotFollowed);
+  if (!opened && opened.error() == dos::kFileNotFound) return;
   Check(opened, kLoadOpen, file);
-  std::string line;
-  for (auto& buffer_line : p.DescriptionLines) {
-    Check(file.ReadLine(kDescriptionWidth, line), kLoadRead, file);
-    buffer_line = line;
-  }
+  for (auto& buffer_line : p.DescriptionLines) buffer_line = Check(file.ReadLine(kDescriptionWidth), kLoadRead, file);
   Check(file.Close(), kLoadClose, file);
 }
 

@@ -26,7 +26,8 @@ TEST_P(SaveUnderSignal, LeavesNoTemporaryAndTheOldFile) {
       {
         console::terminal_restore::Install(-1, -1, termios{}, -1);
         TextFile file(*t.dos);
-        if (file.Create("FILE_ID.DIZ") != 0 || file.WriteLine("half written") != 0) std::_Exit(1);
+        if (ErrorNumber(file.Create("FILE_ID.DIZ")) != 0 || ErrorNumber(file.WriteLine("half written")) != 0)
+          std::_Exit(1);
         ::raise(sig);
         std::_Exit(2);
       },

@@ -51,9 +51,9 @@ struct TextFile::Impl {
     op = o;
     why.clear();
   }
-  int Fail(int error, const char* reason) {
+  Unexpected<int> Fail(int error, const char* reason) {
     why = reason;
-    return error;
+    return quelt::Fail(error);
   }
 
   // Drops a file being written: the old file stays as it was, and the new
@@ -77,15 +77,15 @@ struct TextFile::Impl {
 TextFile::TextFile(Dos& dos) : impl_(std::make_unique<Impl>(dos)) {}
 TextFile::~TextFile() { impl_->Abandon(); }
 
-int TextFile::OpenRead(std::string_view dos_name, Links links) {
+Result<> TextFile::OpenRead(std::string_view dos_name, Links links) {
   impl_->name = dos_name;
   impl_->Begin(FileOp::Open);
-  if (int fault = impl_->dos.TakeFault(FileOp::Open)) return fault;
+  if (int fault = impl_->dos.TakeFault(FileOp::Open)) return Fail(fault);
   impl_->Abandon();
   // An empty name never means the standard input here.
-  if (dos_name.empty()) return kFileNotFound;
+  if (dos_name.empty()) return Fail(kFileNotFound);
   auto host = impl_->dos.HostPath(dos_name);
-  if (!host) return kPathNotFound;
+  if (!host) return Fail(kPathNotFound);
   // Opened first and looked at afterwards, so what is checked is what is
   // read. O_NONBLOCK: a FIFO of that name must not hang the program.
   int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -93,10 +93,10 @@ int TextFile::OpenRead(std::string_view dos_name, Links links) {
   io::UniqueFd fd(::open(host->c_str(), flags));
   if (!fd.valid()) {
     if (errno == ELOOP && links == Links::NotFollowed) return impl_->Fail(kFileNotFound, "it is a symbolic link");
-    return DosErrorFromErrno(errno, kFileNotFound);
+    return Fail(DosErrorFromErrno(errno, kFileNotFound));
   }
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return DosErrorFromErrno(errno, kFileNotFound);
+  if (::fstat(fd.get(), &st) != 0) return Fail(DosErrorFromErrno(errno, kFileNotFound));
   // A directory or a device is no text file.
   if (!S_ISREG(st.st_mode)) return impl_->Fail(kAccessDenied, NotAFile(st));
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
@@ -107,23 +107,23 @@ int TextFile::OpenRead(std::string_view dos_name, Links links) {
     const int host_error = io::ReadSome(raw, buffer, capacity, got);
     return host_error == 0 ? 0 : DosErrorFromErrno(host_error, kFileNotFound);
   });
-  return 0;
+  return {};
 }
 
-int TextFile::Create(std::string_view dos_name, io::LinkPolicy links) {
+Result<> TextFile::Create(std::string_view dos_name, io::LinkPolicy links) {
   impl_->name = dos_name;
   impl_->Begin(FileOp::Create);
-  if (int fault = impl_->dos.TakeFault(FileOp::Create)) return fault;
+  if (int fault = impl_->dos.TakeFault(FileOp::Create)) return Fail(fault);
   impl_->Abandon();
-  if (dos_name.empty()) return kFileNotFound;
+  if (dos_name.empty()) return Fail(kFileNotFound);
   auto host = impl_->dos.HostPath(dos_name);
-  if (!host) return kPathNotFound;
+  if (!host) return Fail(kPathNotFound);
   std::string dir_path, name;
   SplitHostPath(*host, dir_path, name);
   // The directory is looked up once and held: everything after goes
   // through it, wherever it is moved meanwhile.
   io::UniqueFd dir(::open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.valid()) return DosErrorFromErrno(errno, kPathNotFound);
+  if (!dir.valid()) return Fail(DosErrorFromErrno(errno, kPathNotFound));
 
   // The target as DOS sees it: a directory or a read-only file is refused,
   // even where the host (as root) would allow the write. A link that is
@@ -142,44 +142,45 @@ int TextFile::Create(std::string_view dos_name, io::LinkPolicy links) {
       case EINVAL: return impl_->Fail(kAccessDenied, "it is not a file");
       case EACCES:
       case EPERM: return impl_->Fail(kAccessDenied, "its directory is not writable");
-      default: return DosErrorFromErrno(err, kPathNotFound);
+      default: return Fail(DosErrorFromErrno(err, kPathNotFound));
     }
   }
   impl_->replacement = std::move(replacement);
   impl_->mode = Impl::Mode::Writing;
-  return 0;
+  return {};
 }
 
-int TextFile::ReadLine(std::size_t width, std::string& line) {
-  line.clear();
+Result<std::string> TextFile::ReadLine(std::size_t width) {
   impl_->Begin(FileOp::Read);
-  if (int fault = impl_->dos.TakeFault(FileOp::Read)) return fault;
-  if (impl_->mode != Impl::Mode::Reading) return kFileNotOpen;
-  return impl_->reader->ReadLine(width, line);
+  if (int fault = impl_->dos.TakeFault(FileOp::Read)) return Fail(fault);
+  if (impl_->mode != Impl::Mode::Reading) return Fail(kFileNotOpen);
+  std::string line;
+  if (int error = impl_->reader->ReadLine(width, line)) return Fail(error);
+  return line;
 }
 
-int TextFile::WriteLine(std::string_view text) {
+Result<> TextFile::WriteLine(std::string_view text) {
   impl_->Begin(FileOp::Write);
-  if (int fault = impl_->dos.TakeFault(FileOp::Write)) return fault;
-  if (impl_->mode != Impl::Mode::Writing) return kFileNotOpen;
+  if (int fault = impl_->dos.TakeFault(FileOp::Write)) return Fail(fault);
+  if (impl_->mode != Impl::Mode::Writing) return Fail(kFileNotOpen);
   impl_->pending.append(text);
   impl_->pending.append("\r\n");
-  if (impl_->pending.size() >= kWriteBuffer) return impl_->FlushPending();
-  return 0;
+  if (impl_->pending.size() >= kWriteBuffer) return FromErrorNumber(impl_->FlushPending());
+  return {};
 }
 
-int TextFile::Close() {
+Result<> TextFile::Close() {
   Impl& f = *impl_;
   f.Begin(FileOp::Close);
   if (int fault = f.dos.TakeFault(FileOp::Close)) {
     f.Abandon();
-    return fault;
+    return Fail(fault);
   }
-  if (f.mode == Impl::Mode::Closed) return kFileNotOpen;
+  if (f.mode == Impl::Mode::Closed) return Fail(kFileNotOpen);
   if (f.mode == Impl::Mode::Reading) {
     int err = ::close(f.fd.release()) == 0 ? 0 : DosErrorFromErrno(errno, kFileNotFound);
     f.Abandon();
-    return err;
+    return FromErrorNumber(err);
   }
   // Every byte on the disk before the new version takes the old one's place.
   int err = f.FlushPending();
@@ -187,7 +188,7 @@ int TextFile::Close() {
     if (int host_error = f.replacement.Commit()) err = DosErrorFromErrno(host_error, kPathNotFound);
   }
   f.Abandon();
-  return err;
+  return FromErrorNumber(err);
 }
 
 std::string TextFile::DescribeFailure(int error) const {

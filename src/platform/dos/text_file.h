@@ -1,6 +1,7 @@
 #pragma once
 // Text files by lines, as DOS programs read and write them. Every call
-// returns 0 or a DOS error number; the caller checks it at once.
+// returns its result or the DOS error number that stopped it; the caller
+// checks it at once.
 //
 // Reading: a line ends at CR; one LF right after the CR belongs to the line
 // end; a LF elsewhere is an ordinary character; Ctrl-Z (26) or the physical
@@ -17,6 +18,7 @@
 #include <string_view>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_result.h"
 #include "platform/io/durable_replace.h"
 
 namespace quelt::dos {
@@ -31,15 +33,15 @@ class TextFile {
   // Whether reading follows a symbolic link named `dos_name`. Not followed,
   // a link opens as no file at all (2, "it is a symbolic link").
   enum class Links { Followed, NotFollowed };
-  int OpenRead(std::string_view dos_name, Links links = Links::Followed);
+  Result<> OpenRead(std::string_view dos_name, Links links = Links::Followed);
   // `links` says what a symbolic link at the name gets: replaced by a fresh
   // file that takes nothing from its target, or written through (its final
   // target replaced, the link kept).
-  int Create(std::string_view dos_name, io::LinkPolicy links = io::LinkPolicy::ReplaceLink);
-  // Reads the next line, at most `width` characters of it, into `line`.
-  int ReadLine(std::size_t width, std::string& line);
-  int WriteLine(std::string_view text);
-  int Close();
+  Result<> Create(std::string_view dos_name, io::LinkPolicy links = io::LinkPolicy::ReplaceLink);
+  // The next line, at most `width` characters of it.
+  Result<std::string> ReadLine(std::size_t width);
+  Result<> WriteLine(std::string_view text);
+  Result<> Close();
 
   // The line in words for a failure this file just returned: its name as
   // opened or created, what the error means, and why where that is known
@@ -51,10 +53,15 @@ class TextFile {
   std::unique_ptr<Impl> impl_;
 };
 
-// Ends the program with the run-time error report when `error` is not 0,
-// the line in words naming the file.
-inline void Check(int error, CodeLocation where, const TextFile& file) {
-  if (error != 0) RuntimeError(error, where, file.DescribeFailure(error));
+// Ends the program with the run-time error report when the call failed, the
+// line in words naming the file; otherwise gives its value.
+inline void Check(const Result<>& r, CodeLocation where, const TextFile& file) {
+  if (!r) RuntimeError(r.error(), where, file.DescribeFailure(r.error()));
+}
+template <class T>
+T Check(Result<T> r, CodeLocation where, const TextFile& file) {
+  if (!r) RuntimeError(r.error(), where, file.DescribeFailure(r.error()));
+  return std::move(r).value();
 }
 
 }  // namespace quelt::dos

@@ -57,7 +57,7 @@ TEST_F(CurrentDirectoryTest, ARemovedHeldDirectoryCannotBeGoneBackTo) {
   EXPECT_EQ(dos().current_dir.ReturnTo(never), kPathNotFound);
   // Now inside the removed directory: nothing can be written anywhere.
   TextFile file(dos());
-  EXPECT_EQ(file.Create("FILE_ID.DIZ"), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(file.Create("FILE_ID.DIZ")), kPathNotFound);
   EXPECT_FALSE(fs::exists(t.drive.path() / "FILE_ID.DIZ"));
 }
 
@@ -82,8 +82,8 @@ TEST_F(CurrentDirectoryTest, ARemovedCurrentDirectoryIsNeverTakenForTheRoot) {
   EXPECT_EQ(dos().current_dir.Hold(held), kPathNotFound);
 
   TextFile file(dos());
-  EXPECT_EQ(file.OpenRead("FILE_ID.DIZ"), kPathNotFound);
-  EXPECT_EQ(file.Create("FILE_ID.DIZ"), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(file.OpenRead("FILE_ID.DIZ")), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(file.Create("FILE_ID.DIZ")), kPathNotFound);
   EXPECT_EQ(t.drive.Read("FILE_ID.DIZ"), "the root's own\r\n");
 
   // The drive itself is still there by full names.
@@ -112,8 +112,8 @@ TEST_F(CurrentDirectoryTest, ANameHoldingANulIsInvalidNeverItsPrefix) {
     EXPECT_FALSE(dos().IdentifyFile(name));
     EXPECT_EQ(dos().current_dir.Change(name), kPathNotFound);
     TextFile file(dos());
-    EXPECT_EQ(file.OpenRead(name), kPathNotFound);
-    EXPECT_EQ(file.Create(name), kPathNotFound);
+    EXPECT_EQ(ErrorNumber(file.OpenRead(name)), kPathNotFound);
+    EXPECT_EQ(ErrorNumber(file.Create(name)), kPathNotFound);
   }
   EXPECT_FALSE(fs::exists(t.drive.path() / "srv/files/My Files/NEW"));
   EXPECT_EQ(t.drive.Read("srv/files/My Files/TEST.ZIP"), "chosen");

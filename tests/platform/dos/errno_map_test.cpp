@@ -49,9 +49,9 @@ TEST(DosErrorFromErrno, TooManyOpenFilesFromTheHostIs4) {
   tight.rlim_cur = static_cast<rlim_t>(probe);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
   TextFile f(*t.dos);
-  int result = f.OpenRead("IN.TXT");
+  int result = ErrorNumber(f.OpenRead("IN.TXT"));
   TextFile g(*t.dos);
-  int created = g.Create("OUT.TXT");
+  int created = ErrorNumber(g.Create("OUT.TXT"));
   ::setrlimit(RLIMIT_NOFILE, &old);
   EXPECT_EQ(result, kTooManyOpenFiles);
   EXPECT_EQ(created, kTooManyOpenFiles);

@@ -65,22 +65,18 @@ TEST_F(TextFileFailureTest, NamesTheFileAndTheReasonOfARealFailure) {
     int number;
     const char* line;
   } cases[] = {
-      {"create over a read-only file", [](TextFile& f) { return f.Create("READONLY\\FILE_ID.DIZ"); }, 5,
+      {"create over a read-only file", [](TextFile& f) { return ErrorNumber(f.Create("READONLY\\FILE_ID.DIZ")); }, 5,
        "READONLY\\FILE_ID.DIZ: access denied (it is read-only)"},
-      {"create over a directory", [](TextFile& f) { return f.Create("DIR\\FILE_ID.DIZ"); }, 5,
+      {"create over a directory", [](TextFile& f) { return ErrorNumber(f.Create("DIR\\FILE_ID.DIZ")); }, 5,
        "DIR\\FILE_ID.DIZ: access denied (it is a directory)"},
-      {"open a directory", [](TextFile& f) { return f.OpenRead("DIR\\FILE_ID.DIZ"); }, 5,
+      {"open a directory", [](TextFile& f) { return ErrorNumber(f.OpenRead("DIR\\FILE_ID.DIZ")); }, 5,
        "DIR\\FILE_ID.DIZ: access denied (it is a directory)"},
-      {"open a missing file", [](TextFile& f) { return f.OpenRead("C:\\NONE.CFG"); }, 2,
+      {"open a missing file", [](TextFile& f) { return ErrorNumber(f.OpenRead("C:\\NONE.CFG")); }, 2,
        "C:\\NONE.CFG: no such file (opening it to read)"},
-      {"create in a missing directory", [](TextFile& f) { return f.Create("C:\\NOWHERE\\QUELT.CFG"); }, 3,
+      {"create in a missing directory", [](TextFile& f) { return ErrorNumber(f.Create("C:\\NOWHERE\\QUELT.CFG")); }, 3,
        "C:\\NOWHERE\\QUELT.CFG: no such directory (creating it)"},
-      {"read a file never opened",
-       [](TextFile& f) {
-         std::string line;
-         return f.ReadLine(45, line);
-       },
-       103, "file not open (reading it)"},
+      {"read a file never opened", [](TextFile& f) { return ErrorNumber(f.ReadLine(45)); }, 103,
+       "file not open (reading it)"},
   };
   for (const auto& c : cases) {
     TextFile f(*t.dos);
@@ -95,7 +91,7 @@ TEST_F(TextFileFailureTest, AnUnwritableDirectoryIsNamedAsTheReason) {
   fs::create_directories(t.drive.path() / "locked");
   fs::permissions(t.drive.path() / "locked", fs::perms::owner_write, fs::perm_options::remove);
   TextFile f(*t.dos);
-  const int number = f.Create("LOCKED\\FILE_ID.DIZ");
+  const int number = ErrorNumber(f.Create("LOCKED\\FILE_ID.DIZ"));
   fs::permissions(t.drive.path() / "locked", fs::perms::owner_write, fs::perm_options::add);
   EXPECT_EQ(number, 5);
   EXPECT_EQ(f.DescribeFailure(number), "LOCKED\\FILE_ID.DIZ: access denied (its directory is not writable)");
@@ -121,10 +117,9 @@ TEST_F(TextFileFailureTest, NamesTheStepThatFailed) {
     t.faults.Inject(c.op, c.number);
     TextFile f(*t.dos);
     const bool reading = c.op == FileOp::Open || c.op == FileOp::Read;
-    int got = reading ? f.OpenRead("IN.TXT") : f.Create("OUT.TXT");
-    std::string line;
-    if (got == 0) got = reading ? f.ReadLine(45, line) : f.WriteLine("x");
-    if (got == 0) got = f.Close();
+    int got = reading ? ErrorNumber(f.OpenRead("IN.TXT")) : ErrorNumber(f.Create("OUT.TXT"));
+    if (got == 0) got = reading ? ErrorNumber(f.ReadLine(45)) : ErrorNumber(f.WriteLine("x"));
+    if (got == 0) got = ErrorNumber(f.Close());
     EXPECT_EQ(got, c.number);
     EXPECT_EQ(f.DescribeFailure(got), c.line);
   }

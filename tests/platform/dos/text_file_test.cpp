@@ -28,10 +28,10 @@ class TextFileTest : public ::testing::Test {
   }
   int Save(const std::string& name, const std::vector<std::string>& lines) {
     TextFile f(*t.dos);
-    if (int e = f.Create(name)) return e;
+    if (int e = ErrorNumber(f.Create(name))) return e;
     for (const auto& l : lines)
-      if (int e = f.WriteLine(l)) return e;
-    return f.Close();
+      if (int e = ErrorNumber(f.WriteLine(l))) return e;
+    return ErrorNumber(f.Close());
   }
   TestDrive t;
 };
@@ -68,7 +68,7 @@ TEST_F(TextFileTest, ADanglingLinkAtTheTargetIsReplacedAndNothingIsMadeWhereItPo
   fs::create_directories(t.drive.path() / "away");
   fs::create_symlink(t.drive.path() / "away" / "made.txt", t.drive.path() / "FILE_ID.DIZ");
   TextFile reader(*t.dos);
-  EXPECT_EQ(reader.OpenRead("FILE_ID.DIZ"), kFileNotFound);
+  EXPECT_EQ(ErrorNumber(reader.OpenRead("FILE_ID.DIZ")), kFileNotFound);
   ASSERT_EQ(Save("FILE_ID.DIZ", {"fresh"}), 0);
   EXPECT_FALSE(fs::is_symlink(t.drive.path() / "FILE_ID.DIZ"));
   EXPECT_EQ(t.drive.Read("FILE_ID.DIZ"), "fresh\r\n");
@@ -80,15 +80,15 @@ TEST_F(TextFileTest, ReadsByTheLineRules) {
                 "first\r\nsecond line that is long\rthird\x1a"
                 "after\r\n");
   TextFile f(*t.dos);
-  ASSERT_EQ(f.OpenRead("IN.TXT"), 0);
-  std::string line;
+  ASSERT_EQ(ErrorNumber(f.OpenRead("IN.TXT")), 0);
   std::vector<std::string> lines;
   for (int i = 0; i < 4; ++i) {
-    ASSERT_EQ(f.ReadLine(11, line), 0);
-    lines.push_back(line);
+    auto line = f.ReadLine(11);
+    ASSERT_TRUE(line) << line.error();
+    lines.push_back(*line);
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"first", "second line", "third", ""}));
-  EXPECT_EQ(f.Close(), 0);
+  EXPECT_EQ(ErrorNumber(f.Close()), 0);
 }
 
 // A failed save leaves the old file byte for byte and no temporary file.
@@ -121,11 +121,11 @@ TEST_F(TextFileTest, AFaultCanHitALaterCall) {
   t.drive.Write("KEEP.TXT", "old\r\n");
   t.faults.Inject(FileOp::Write, kDiskFull, 3);
   TextFile f(*t.dos);
-  ASSERT_EQ(f.Create("KEEP.TXT"), 0);
-  EXPECT_EQ(f.WriteLine("1"), 0);
-  EXPECT_EQ(f.WriteLine("2"), 0);
-  EXPECT_EQ(f.WriteLine("3"), kDiskFull);
-  EXPECT_EQ(f.WriteLine("4"), 0);  // one call only
+  ASSERT_EQ(ErrorNumber(f.Create("KEEP.TXT")), 0);
+  EXPECT_EQ(ErrorNumber(f.WriteLine("1")), 0);
+  EXPECT_EQ(ErrorNumber(f.WriteLine("2")), 0);
+  EXPECT_EQ(ErrorNumber(f.WriteLine("3")), kDiskFull);
+  EXPECT_EQ(ErrorNumber(f.WriteLine("4")), 0);  // one call only
 }
 
 TEST_F(TextFileTest, ReadFaultsComeThroughTheSeam) {
@@ -133,10 +133,9 @@ TEST_F(TextFileTest, ReadFaultsComeThroughTheSeam) {
   for (FileOp op : {FileOp::Open, FileOp::Read, FileOp::Close}) {
     t.faults.Inject(op, kHardwareFailure);
     TextFile f(*t.dos);
-    std::string line;
-    int first = f.OpenRead("IN.TXT");
-    int second = first ? first : f.ReadLine(20, line);
-    int third = second ? second : f.Close();
+    int first = ErrorNumber(f.OpenRead("IN.TXT"));
+    int second = first ? first : ErrorNumber(f.ReadLine(20));
+    int third = second ? second : ErrorNumber(f.Close());
     EXPECT_EQ(third, kHardwareFailure);
   }
 }
@@ -164,11 +163,12 @@ TEST_F(TextFileTest, HostFailuresGetTheirDosNumbers) {
   };
   for (const auto& c : cases) {
     TextFile f(*t.dos);
-    EXPECT_EQ(c.create ? f.Create(c.name) : f.OpenRead(c.name), c.expected) << c.name << " create=" << c.create;
+    EXPECT_EQ(c.create ? ErrorNumber(f.Create(c.name)) : ErrorNumber(f.OpenRead(c.name)), c.expected)
+        << c.name << " create=" << c.create;
   }
   EXPECT_EQ(t.drive.Read("RO.TXT"), "read only\r\n");
   TextFile f(*t.dos);
-  EXPECT_EQ(f.OpenRead("RO.TXT"), 0);  // reading a read-only file is fine
+  EXPECT_EQ(ErrorNumber(f.OpenRead("RO.TXT")), 0);  // reading a read-only file is fine
 }
 
 TEST_F(TextFileTest, ALockedDirectoryRefusesTheSaveWhereTheHostDoes) {
@@ -182,8 +182,8 @@ TEST_F(TextFileTest, AnAbandonedFileLeavesTheTargetUntouched) {
   t.drive.Write("KEEP.TXT", "old\r\n");
   {
     TextFile f(*t.dos);
-    ASSERT_EQ(f.Create("KEEP.TXT"), 0);
-    ASSERT_EQ(f.WriteLine("never"), 0);
+    ASSERT_EQ(ErrorNumber(f.Create("KEEP.TXT")), 0);
+    ASSERT_EQ(ErrorNumber(f.WriteLine("never")), 0);
   }
   EXPECT_EQ(t.drive.Read("KEEP.TXT"), "old\r\n");
   EXPECT_EQ(Entries(), (std::set<std::string>{"KEEP.TXT"}));
@@ -199,9 +199,9 @@ TEST_F(TextFileTest, AKilledSaveLeavesNoNewName) {
       EXPECT_EXIT(
           {
             TextFile f(*t.dos);
-            if (f.Create(name) != 0) std::_Exit(1);
+            if (ErrorNumber(f.Create(name)) != 0) std::_Exit(1);
             for (int i = 0; i < lines; ++i)
-              if (f.WriteLine(std::string(40, 'x')) != 0) std::_Exit(1);
+              if (ErrorNumber(f.WriteLine(std::string(40, 'x'))) != 0) std::_Exit(1);
             ::raise(SIGKILL);
             std::_Exit(2);
           },
@@ -217,11 +217,11 @@ TEST_F(TextFileTest, AKilledSaveLeavesNoNewName) {
 TEST_F(TextFileTest, ASaveGoesIntoItsDirectoryWhereverItIsMoved) {
   t.drive.Write("area/FILE_ID.DIZ", "old\r\n");
   TextFile f(*t.dos);
-  ASSERT_EQ(f.Create("AREA\\FILE_ID.DIZ"), 0);
-  ASSERT_EQ(f.WriteLine("new"), 0);
+  ASSERT_EQ(ErrorNumber(f.Create("AREA\\FILE_ID.DIZ")), 0);
+  ASSERT_EQ(ErrorNumber(f.WriteLine("new")), 0);
   fs::rename(t.drive.path() / "area", t.drive.path() / "moved");
   fs::create_directory(t.drive.path() / "area");
-  ASSERT_EQ(f.Close(), 0);
+  ASSERT_EQ(ErrorNumber(f.Close()), 0);
   EXPECT_EQ(t.drive.Read("moved/FILE_ID.DIZ"), "new\r\n");
   EXPECT_TRUE(fs::is_empty(t.drive.path() / "area"));
   EXPECT_EQ(Entries("moved"), (std::set<std::string>{"FILE_ID.DIZ"}));
@@ -236,9 +236,9 @@ TEST_F(TextFileTest, LinksAreReadOrWrittenThroughOnlyWhereAsked) {
   fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink(secret, t.drive.path() / "FILE_ID.DIZ");
   TextFile reader(*t.dos);
-  EXPECT_EQ(reader.OpenRead("FILE_ID.DIZ", TextFile::Links::NotFollowed), kFileNotFound);
+  EXPECT_EQ(ErrorNumber(reader.OpenRead("FILE_ID.DIZ", TextFile::Links::NotFollowed)), kFileNotFound);
   EXPECT_EQ(reader.DescribeFailure(kFileNotFound), "FILE_ID.DIZ: no such file (it is a symbolic link)");
-  EXPECT_EQ(reader.OpenRead("FILE_ID.DIZ"), 0);  // followed where that is asked for
+  EXPECT_EQ(ErrorNumber(reader.OpenRead("FILE_ID.DIZ")), 0);  // followed where that is asked for
 
   ASSERT_EQ(Save("FILE_ID.DIZ", {"fresh"}), 0);
   EXPECT_FALSE(fs::is_symlink(t.drive.path() / "FILE_ID.DIZ"));
@@ -252,9 +252,9 @@ TEST_F(TextFileTest, LinksAreReadOrWrittenThroughOnlyWhereAsked) {
   auto shared = t.drive.Write("shared/quelt.cfg", "old\r\n");
   fs::create_symlink("shared/quelt.cfg", t.drive.path() / "QUELT.CFG");  // relative, as a sysop makes it
   TextFile writer(*t.dos);
-  ASSERT_EQ(writer.Create("QUELT.CFG", io::LinkPolicy::WriteThroughLink), 0);
-  ASSERT_EQ(writer.WriteLine("new"), 0);
-  ASSERT_EQ(writer.Close(), 0);
+  ASSERT_EQ(ErrorNumber(writer.Create("QUELT.CFG", io::LinkPolicy::WriteThroughLink)), 0);
+  ASSERT_EQ(ErrorNumber(writer.WriteLine("new")), 0);
+  ASSERT_EQ(ErrorNumber(writer.Close()), 0);
   EXPECT_TRUE(fs::is_symlink(t.drive.path() / "QUELT.CFG"));
   EXPECT_EQ(t.drive.Read("shared/quelt.cfg"), "new\r\n");
   EXPECT_EQ(Entries("shared"), (std::set<std::string>{"quelt.cfg"}));
