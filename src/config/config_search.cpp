@@ -1,5 +1,6 @@
 #include "config/config_search.h"
 
+#include "platform/base/ascii.h"
 #include "platform/dos/dos.h"
 #include "platform/base/dos_path_text.h"
 
@@ -23,8 +24,6 @@ std::vector<std::string> SplitPathValue(std::string_view value) {
   }
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 std::vector<std::string> ConfigCandidates(std::string_view path_value) {
@@ -44,11 +43,11 @@ std::optional<std::string> FirstConfigCandidate(std::string_view path_value, con
 }
 
 std::string ExpandPath(std::string_view name, std::string_view current_directory) {
-  char current_drive = current_directory.size() >= 2 && current_directory[1] == ':' ? Upper(current_directory[0]) : 'C';
+  char current_drive = current_directory.size() >= 2 && current_directory[1] == ':' ? AsciiUpper(current_directory[0]) : 'C';
   char drive = current_drive;
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':') {
-    drive = Upper(rest[0]);
+    drive = AsciiUpper(rest[0]);
     rest.remove_prefix(2);
   }
   std::string path;  // from the root, without the drive: "\WORK\UTIL\QUELT.CFG"
@@ -81,7 +80,7 @@ std::string ExpandPath(std::string_view name, std::string_view current_directory
     if (i > 0) full += '\\';
     full += kept[i];
   }
-  for (char& c : full) c = Upper(c);
+  for (char& c : full) c = AsciiUpper(c);
   return full;
 }
 

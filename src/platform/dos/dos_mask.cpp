@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/base/ascii.h"
 #include "platform/dos/dos_names.h"
 
 namespace quelt::dos {
@@ -10,12 +11,10 @@ namespace {
 
 using Places = std::array<char, 11>;
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 void Spread(std::string_view part, char* places, std::size_t width) {
   for (std::size_t i = 0; i < width; ++i) places[i] = ' ';
   for (std::size_t i = 0, j = 0; i < part.size() && j < width; ++i) {
-    char c = Upper(part[i]);
+    char c = AsciiUpper(part[i]);
     if (c == '*') {
       while (j < width) places[j++] = '?';
       return;
@@ -65,7 +64,7 @@ bool HostExtensionMatches(std::string_view host_name, std::string_view mask) {
       if (j < host_ext.size()) ++j;  // any character, or none
       continue;
     }
-    if (j >= host_ext.size() || Upper(host_ext[j]) != Upper(m)) return false;
+    if (j >= host_ext.size() || AsciiUpper(host_ext[j]) != AsciiUpper(m)) return false;
     ++j;
   }
   return j == host_ext.size();

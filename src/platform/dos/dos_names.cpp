@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/base/ascii.h"
+
 namespace quelt::dos {
 
 namespace {
@@ -30,7 +32,7 @@ std::string CleanPart(std::string_view part, std::size_t width) {
     }
     in_multibyte = false;
     if (c == ' ' || c == '.') continue;
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    c = AsciiUpper(c);
     out.push_back(IsShortNameChar(c) ? static_cast<char>(c) : '_');
   }
   return out;
@@ -69,8 +71,7 @@ std::string AliasWithNumber(const AliasParts& parts, unsigned number) {
 
 std::string UpperAscii(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = AsciiUpper(c);
   return out;
 }
 
