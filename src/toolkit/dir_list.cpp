@@ -6,6 +6,7 @@
 #include "toolkit/beep.h"
 #include "toolkit/dir_list_detail.h"
 #include "toolkit/scroll_bar.h"
+#include "platform/base/positions.h"
 
 namespace quelt::toolkit {
 
@@ -180,7 +181,7 @@ void DirList::DrawEntries() {
     for (int row = 0; row < DirListModel::kRows; ++row) {
       int index = model_.EntryAt(column, row);
       if (index < 0) continue;
-      const DirectoryEntry& e = model_.entries()[static_cast<std::size_t>(index)];
+      const DirectoryEntry& e = model_.entries()[Offset(index)];
       bool highlighted = index == model_.highlighted();
       std::string cell;
       std::uint8_t attr;
@@ -196,8 +197,8 @@ void DirList::DrawEntries() {
         cell = e.name;
         attr = kMonoEntry;
       }
-      cell.resize(static_cast<std::size_t>(kColumnWidth), ' ');
-      WriteText(vm, col, inside.r1 + row, attr, std::string_view(cell).substr(0, static_cast<std::size_t>(width)));
+      cell.resize(SizeOf(kColumnWidth), ' ');
+      WriteText(vm, col, inside.r1 + row, attr, std::string_view(cell).substr(0, SizeOf(width)));
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "platform/console/key_codes.h"
 #include "toolkit/scroll_bar.h"
 #include "toolkit/window.h"
+#include "platform/base/positions.h"
 
 namespace quelt::toolkit {
 
@@ -26,7 +27,7 @@ void TextArea::Draw(bool editing) {
   DrawFrame(vm, outer_, editing ? look_.frame_style_editing : look_.frame_style_after,
             editing ? look_.colours.label_focused : look_.colours.label);
   FillRect(vm, inner_, ' ', text_attr);
-  const std::size_t width = static_cast<std::size_t>(model_.width());
+  const std::size_t width = SizeOf(model_.width());
   for (int row = 0; row < model_.rows(); ++row) {
     std::string text = model_.Line(model_.first() + row);
     text.resize(width, ' ');

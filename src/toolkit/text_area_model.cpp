@@ -34,13 +34,13 @@ std::string TextAreaModel::Line(int i) const {
 
 std::vector<std::string> TextAreaModel::AllLines() const {
   std::vector<std::string> all;
-  all.reserve(static_cast<std::size_t>(count_));
+  all.reserve(SizeOf(count_));
   for (int i = 0; i < count_; ++i) all.push_back(i == cursor_.line ? current_ : lines_.Line(i));
   return all;
 }
 
 void TextAreaModel::StoreAll(const std::vector<std::string>& lines) {
-  for (int i = 0; i < count_; ++i) lines_.Store(i, lines[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < count_; ++i) lines_.Store(i, lines[Offset(i)]);
 }
 
 void TextAreaModel::StoreLine() {
@@ -70,7 +70,7 @@ void TextAreaModel::ReflowFrom(int changed, bool from_line_above) {
   std::vector<std::string> all = AllLines();
   ReflowAfterEdit(all, changed, width_, &cursor_, from_line_above);
   StoreAll(all);
-  current_ = all[static_cast<std::size_t>(cursor_.line)];
+  current_ = all[Offset(cursor_.line)];
   ScrollToCursor();
 }
 
@@ -108,7 +108,7 @@ void TextAreaModel::Character(char ch) {
   // The last line has nowhere to wrap to: nothing is typed beyond its width.
   if (cursor_.line == count_ - 1 && cursor_.col >= width_) return;
   if (Length() >= kWorkingCapacity && (insert_ || cursor_.col >= Length())) return;
-  auto at = static_cast<std::size_t>(cursor_.col);
+  auto at = Offset(cursor_.col);
   if (insert_ || cursor_.col >= Length())
     current_.insert(at, 1, ch);
   else
@@ -125,13 +125,13 @@ void TextAreaModel::Enter() {
   if (after == cursor_) return;
   cursor_ = after;
   StoreAll(all);
-  current_ = all[static_cast<std::size_t>(cursor_.line)];
+  current_ = all[Offset(cursor_.line)];
   ScrollToCursor();
 }
 
 void TextAreaModel::Delete() {
   if (!current_.empty()) {
-    if (cursor_.col < Length()) current_.erase(static_cast<std::size_t>(cursor_.col), 1);
+    if (cursor_.col < Length()) current_.erase(Offset(cursor_.col), 1);
     ReflowFrom(cursor_.line, true);
     return;
   }
@@ -143,7 +143,7 @@ void TextAreaModel::Delete() {
   StoreAll(all);
   bool on_top_row = cursor_row() == 0;
   if (!on_top_row) --cursor_.line;
-  current_ = all[static_cast<std::size_t>(cursor_.line)];
+  current_ = all[Offset(cursor_.line)];
   cursor_.col = on_top_row ? 0 : Length();
   ScrollToCursor();
 }

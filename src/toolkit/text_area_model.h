@@ -10,6 +10,7 @@
 
 #include "toolkit/line_store.h"
 #include "toolkit/word_wrap.h"
+#include "platform/base/positions.h"
 
 namespace quelt::toolkit {
 
@@ -49,7 +50,7 @@ class TextAreaModel {
   bool insert() const { return insert_; }
 
  private:
-  int Length() const { return static_cast<int>(current_.size()); }
+  int Length() const { return CountOf(current_); }
   void GoToLine(int line);
   void GoTo(int line, int col);
   void ScrollToCursor();
