@@ -41,9 +41,8 @@ std::optional<Charset> ParseCharsetName(std::string_view name) {
   return std::nullopt;
 }
 
-bool IsCp437Terminal(std::string_view term) {
-  static constexpr std::string_view kExact[] = {"ansi",   "ansi-m",   "ansi-mono", "ansi-bbs",
-                                                "cons25", "cons25-m", "cons25w"};
+bool IsPcAnsiTerminal(std::string_view term) {
+  static constexpr std::string_view kExact[] = {"ansi", "ansi-m", "ansi-mono", "ansi-bbs"};
   static constexpr std::string_view kPrefixes[] = {"ansi.sys", "ansisys", "nansi.sys",
                                                    "nansisys", "pcansi",  "syncterm"};
   for (std::string_view t : kExact)
@@ -51,6 +50,10 @@ bool IsCp437Terminal(std::string_view term) {
   for (std::string_view p : kPrefixes)
     if (StartsWith(term, p)) return true;
   return false;
+}
+
+bool IsCp437Terminal(std::string_view term) {
+  return IsPcAnsiTerminal(term) || term == "cons25" || term == "cons25-m" || term == "cons25w";
 }
 
 bool IsSingleByteTerminal(std::string_view term) {

@@ -14,7 +14,10 @@ namespace quelt::console {
 // with "utf-8", "latin-1" and "iso-8859-1" too); nothing for any other.
 std::optional<Charset> ParseCharsetName(std::string_view name);
 
-// Terminal types made for PC and BBS clients, which show CP437 as sent.
+// The PC and BBS terminal types: ANSI.SYS, its clones and the clients made
+// to show what they send, control bytes as CP437 graphics included.
+bool IsPcAnsiTerminal(std::string_view term);
+// Those and the FreeBSD console (cons25), which show CP437 as sent.
 bool IsCp437Terminal(std::string_view term);
 // Terminal types of hardware that has no UTF-8 (the DEC VT family).
 bool IsSingleByteTerminal(std::string_view term);

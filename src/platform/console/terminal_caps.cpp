@@ -2,31 +2,16 @@
 
 #include <array>
 
+#include "platform/console/charset_choice.h"
+
 namespace quelt::console {
 
-namespace {
-
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-// The PC and BBS terminal types: ANSI.SYS, its clones and the clients made
-// to show what they send.
-bool IsPcAnsiTerminal(std::string_view term) {
-  static constexpr std::string_view kExact[] = {"ansi", "ansi-m", "ansi-mono", "ansi-bbs"};
-  static constexpr std::string_view kPrefixes[] = {"ansi.sys", "ansisys", "nansi.sys",
-                                                   "nansisys", "pcansi",  "syncterm"};
-  for (std::string_view t : kExact)
-    if (term == t) return true;
-  for (std::string_view p : kPrefixes)
-    if (StartsWith(term, p)) return true;
-  return false;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_mouse_key, bool has_cursor_style,
                         bool has_repeat) {
   TerminalCaps caps;
-  caps.linux_console = term == "linux" || StartsWith(term, "linux-");
+  caps.linux_console = term == "linux" || term.starts_with("linux-");
   caps.shows_control_glyphs = IsPcAnsiTerminal(term);
   caps.rep_usable = has_repeat && !caps.shows_control_glyphs;
   if (colors >= 16 && pairs > PairsNeeded(16))
@@ -37,7 +22,7 @@ TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_m
   caps.mouse = has_mouse_key && !caps.linux_console;
   if (caps.linux_console)
     caps.cursor_codes = TerminalCaps::CursorCodes::LinuxSize;
-  else if (has_cursor_style || StartsWith(term, "xterm") || StartsWith(term, "tmux") || StartsWith(term, "screen"))
+  else if (has_cursor_style || term.starts_with("xterm") || term.starts_with("tmux") || term.starts_with("screen"))
     caps.cursor_codes = TerminalCaps::CursorCodes::Decscusr;
   return caps;
 }
