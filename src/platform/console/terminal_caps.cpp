@@ -6,8 +6,6 @@
 
 namespace quelt::console {
 
-namespace {}  // namespace
-
 TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_mouse_key, bool has_cursor_style,
                         bool has_repeat) {
   TerminalCaps caps;
