@@ -2,7 +2,9 @@
 // character is lost, duplicated or reordered except text pushed off the end
 // of the last line; blanks may be added or dropped only where words meet.
 // The number of lines never changes, every line but one just edited fits the
-// width, and the cursor stays on the character it stood on.
+// width, and the cursor stays behind the same characters: on the one it
+// stood on, or, where a cut falls right before that one, at the end of the
+// line after the character it followed.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +35,16 @@ long InkIndex(const std::vector<std::string>& lines, WrapPos p) {
   for (int i = 0; i < p.line; ++i)
     for (char c : lines[static_cast<std::size_t>(i)]) n += c != ' ';
   for (int c = 0; c < p.col; ++c) n += l[static_cast<std::size_t>(c)] != ' ';
+  return n;
+}
+
+// How many non-blank characters stand before a position.
+long InkBefore(const std::vector<std::string>& lines, WrapPos p) {
+  long n = 0;
+  for (int i = 0; i < p.line; ++i)
+    for (char c : lines[static_cast<std::size_t>(i)]) n += c != ' ';
+  const std::string& l = lines[static_cast<std::size_t>(p.line)];
+  for (int c = 0; c < p.col && c < static_cast<int>(l.size()); ++c) n += l[static_cast<std::size_t>(c)] != ' ';
   return n;
 }
 
@@ -95,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(ink_before.compare(0, ink_after.size(), ink_after) == 0);
   if (operation != 2) {
     FUZZ_CHECK(InText(lines, cursor));
-    const long now = InkIndex(lines, cursor);
-    if (cursor_ink >= 0 && cursor_ink < static_cast<long>(ink_after.size())) FUZZ_CHECK(now == cursor_ink);
+    if (cursor_ink >= 0 && cursor_ink < static_cast<long>(ink_after.size()))
+      FUZZ_CHECK(InkBefore(lines, cursor) == cursor_ink);
   }
   return 0;
 }
