@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/positions.h"
 #include "toolkit/directory_source.h"
 
 namespace quelt::toolkit {
@@ -48,7 +49,7 @@ class DirListModel {
   // The listed directory's full path, ending with a backslash.
   const std::string& directory() const { return directory_; }
   const std::vector<DirectoryEntry>& entries() const { return entries_; }
-  int count() const { return static_cast<int>(entries_.size()); }
+  int count() const { return CountOf(entries_); }
   // True when the directory had nothing to list and the one entry is the
   // "No Files" placeholder.
   bool placeholder() const { return placeholder_; }
@@ -56,7 +57,7 @@ class DirListModel {
   // Indices count from 0.
   int highlighted() const { return highlighted_; }
   int top() const { return top_; }
-  const DirectoryEntry& highlighted_entry() const { return entries_[static_cast<std::size_t>(highlighted_)]; }
+  const DirectoryEntry& highlighted_entry() const { return entries_[Offset(highlighted_)]; }
   bool highlighted_is_file() const { return !placeholder_ && !highlighted_entry().is_directory; }
   // The directory plus the highlighted entry's name; empty for the placeholder.
   std::string HighlightedPath() const;
