@@ -5,6 +5,7 @@
 
 #include "platform/console/key_codes.h"
 #include "platform/base/dos_path_text.h"
+#include "platform/base/positions.h"
 
 namespace quelt::toolkit {
 
@@ -81,8 +82,8 @@ void DirListModel::SortByExtensionThenName(bool ascending) {
       std::copy(ext.begin(), ext.end(), bytes.begin());
       std::copy(part.begin(), part.end(), bytes.begin() + 3);
       for (int b = 0; b < 8; ++b) {
-        keys[i].high = keys[i].high << 8 | bytes[static_cast<std::size_t>(b)];
-        keys[i].low = keys[i].low << 8 | bytes[static_cast<std::size_t>(b + 8)];
+        keys[i].high = keys[i].high << 8 | bytes[Offset(b)];
+        keys[i].low = keys[i].low << 8 | bytes[Offset(b + 8)];
       }
       keys[i].index = i;
     }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/positions.h"
 #include "toolkit/directory_source.h"
 #include "platform/base/positions.h"
 

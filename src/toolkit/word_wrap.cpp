@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/positions.h"
+
 namespace quelt::toolkit {
 
 int SeparatorBetween(std::string_view front, std::string_view back) {
@@ -23,20 +25,20 @@ void InsertEmptyLineAfter(std::vector<std::string>& lines, int i, TextPos* curso
 class Wrapper {
  public:
   Wrapper(std::vector<std::string>& lines, int width, TextPos* cursor)
-      : lines_(lines), width_(static_cast<std::size_t>(width)), cursor_(cursor) {}
+      : lines_(lines), width_(SizeOf(width)), cursor_(cursor) {}
 
   enum class Outcome { Nothing, Took, CutFits, CutOverflows };
 
   // The rule for line i and the line after it.
   Outcome Wrap(int i) {
-    if (lines_[Index(i)].size() > width_) return Cut(i);
-    if (!lines_[Index(i)].empty()) return Take(i);
+    if (lines_[Offset(i)].size() > width_) return Cut(i);
+    if (!lines_[Offset(i)].empty()) return Take(i);
     return Outcome::Nothing;
   }
 
   // The last line, with nowhere to wrap to, cut to the width.
   void CutLastLine() {
-    std::string& line = lines_[Index(count() - 1)];
+    std::string& line = lines_[Offset(count() - 1)];
     if (line.size() > width_) line.resize(width_);
   }
 
@@ -44,13 +46,12 @@ class Wrapper {
   void ClampCursor() {
     if (!cursor_) return;
     cursor_->line = std::clamp(cursor_->line, 0, count() - 1);
-    cursor_->col = std::clamp(cursor_->col, 0, static_cast<int>(lines_[Index(cursor_->line)].size()));
+    cursor_->col = std::clamp(cursor_->col, 0, CountOf(lines_[Offset(cursor_->line)]));
   }
 
-  int count() const { return static_cast<int>(lines_.size()); }
+  int count() const { return CountOf(lines_); }
 
  private:
-  static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
   bool CursorOn(int line) const { return cursor_ && cursor_->line == line; }
 
   // Where a too-long line is cut: after its last space within the width,
@@ -63,47 +64,47 @@ class Wrapper {
   // The text after the cut goes directly in front of the next line, or into
   // a new line when the next one is empty.
   Outcome Cut(int i) {
-    std::string& line = lines_[Index(i)];
+    std::string& line = lines_[Offset(i)];
     std::size_t keep = CutPoint(line);
     std::string cut = line.substr(keep);
     line.resize(keep);
     // The cursor goes with the text after the cut; right at the cut it
     // stays at the end of the line, after the character it followed.
-    bool cursor_moves = CursorOn(i) && static_cast<std::size_t>(cursor_->col) > keep;
-    int col_in_cut = cursor_moves ? cursor_->col - static_cast<int>(keep) : 0;
+    bool cursor_moves = CursorOn(i) && Offset(cursor_->col) > keep;
+    int col_in_cut = cursor_moves ? cursor_->col - CountOf(keep) : 0;
 
     if (i + 1 >= count()) {  // nowhere to go: dropped
-      if (cursor_moves) cursor_->col = static_cast<int>(keep);
+      if (cursor_moves) cursor_->col = CountOf(keep);
       return Outcome::CutFits;
     }
-    if (lines_[Index(i + 1)].empty()) {
+    if (lines_[Offset(i + 1)].empty()) {
       InsertEmptyLineAfter(lines_, i, cursor_);
-      lines_[Index(i + 1)] = std::move(cut);
+      lines_[Offset(i + 1)] = std::move(cut);
     } else {
-      if (CursorOn(i + 1)) cursor_->col += static_cast<int>(cut.size());
-      lines_[Index(i + 1)].insert(0, cut);
+      if (CursorOn(i + 1)) cursor_->col += CountOf(cut);
+      lines_[Offset(i + 1)].insert(0, cut);
     }
     if (cursor_moves) *cursor_ = TextPos{i + 1, col_in_cut};
-    return lines_[Index(i + 1)].size() <= width_ ? Outcome::CutFits : Outcome::CutOverflows;
+    return lines_[Offset(i + 1)].size() <= width_ ? Outcome::CutFits : Outcome::CutOverflows;
   }
 
   Outcome Take(int i) {
     bool took = false;
     while (i + 1 < count()) {
-      std::string& line = lines_[Index(i)];
-      std::string& next = lines_[Index(i + 1)];
+      std::string& line = lines_[Offset(i)];
+      std::string& next = lines_[Offset(i + 1)];
       if (next.empty()) break;
       while (!next.empty()) {
         std::size_t word = next.front() == ' ' ? 1 : std::min(next.find(' '), next.size());
         std::size_t with_space = word < next.size() && next.front() != ' ' ? word + 1 : word;
-        std::size_t separator = next.front() == ' ' ? 0 : static_cast<std::size_t>(SeparatorBetween(line, next));
+        std::size_t separator = next.front() == ' ' ? 0 : SizeOf(SeparatorBetween(line, next));
         if (line.size() + separator + with_space > width_) break;
         MoveFront(i, separator, with_space);
         took = true;
       }
       if (!next.empty()) break;
       // N went over completely: the cursor past its end goes to L's end.
-      if (CursorOn(i + 1)) *cursor_ = TextPos{i, static_cast<int>(line.size())};
+      if (CursorOn(i + 1)) *cursor_ = TextPos{i, CountOf(line)};
       RemoveLine(i + 1);
     }
     return took ? Outcome::Took : Outcome::Nothing;
@@ -112,13 +113,13 @@ class Wrapper {
   // Moves the first n characters of line i + 1 to the end of line i, after
   // `separator` spaces.
   void MoveFront(int i, std::size_t separator, std::size_t n) {
-    std::string& line = lines_[Index(i)];
-    std::string& next = lines_[Index(i + 1)];
+    std::string& line = lines_[Offset(i)];
+    std::string& next = lines_[Offset(i + 1)];
     if (CursorOn(i + 1)) {
-      if (static_cast<std::size_t>(cursor_->col) < n)
-        *cursor_ = TextPos{i, static_cast<int>(line.size() + separator) + cursor_->col};
+      if (Offset(cursor_->col) < n)
+        *cursor_ = TextPos{i, CountOf(line.size() + separator) + cursor_->col};
       else
-        cursor_->col -= static_cast<int>(n);
+        cursor_->col -= CountOf(n);
     }
     line.append(separator, ' ');
     line.append(next, 0, n);
@@ -149,9 +150,9 @@ void ReflowOnOpening(std::vector<std::string>& lines, int width, TextPos* cursor
 void ReflowAfterEdit(std::vector<std::string>& lines, int changed, int width, TextPos* cursor, bool from_line_above) {
   Wrapper w(lines, width, cursor);
   int from = changed;
-  if (from_line_above && from > 0 && !lines[static_cast<std::size_t>(from - 1)].empty()) --from;
+  if (from_line_above && from > 0 && !lines[Offset(from - 1)].empty()) --from;
   for (int i = std::max(from, 0); i < w.count(); ++i) {
-    if (lines[static_cast<std::size_t>(i)].empty()) break;  // the paragraph's end
+    if (lines[Offset(i)].empty()) break;  // the paragraph's end
     if (w.Wrap(i) == Wrapper::Outcome::CutFits) break;
   }
   w.CutLastLine();
@@ -159,18 +160,17 @@ void ReflowAfterEdit(std::vector<std::string>& lines, int changed, int width, Te
 }
 
 TextPos BreakLine(std::vector<std::string>& lines, TextPos at, int width) {
-  if (at.line < 0 || at.line + 2 >= static_cast<int>(lines.size())) return at;
-  std::string& line = lines[static_cast<std::size_t>(at.line)];
-  std::size_t col = std::min(static_cast<std::size_t>(std::max(at.col, 0)), line.size());
+  if (at.line < 0 || at.line + 2 >= CountOf(lines)) return at;
+  std::string& line = lines[Offset(at.line)];
+  std::size_t col = std::min(Offset(std::max(at.col, 0)), line.size());
   std::string cut = line.substr(col);
   line.resize(col);
   InsertEmptyLineAfter(lines, at.line, nullptr);
   // An empty line there separates paragraphs: as when the rule cuts a line,
   // the text gets a line of its own and the empty line stays below it.
-  if (!cut.empty() && lines[static_cast<std::size_t>(at.line + 2)].empty() &&
-      at.line + 3 < static_cast<int>(lines.size()))
+  if (!cut.empty() && lines[Offset(at.line + 2)].empty() && at.line + 3 < CountOf(lines))
     InsertEmptyLineAfter(lines, at.line + 1, nullptr);
-  lines[static_cast<std::size_t>(at.line + 2)].insert(0, cut);
+  lines[Offset(at.line + 2)].insert(0, cut);
   TextPos cursor{at.line + 2, 0};
   ReflowAfterEdit(lines, cursor.line, width, &cursor);
   return cursor;

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/positions.h"
+
 namespace quelt::console {
 
 namespace {
@@ -88,69 +90,105 @@ std::string FrameWriter::PenChange(const CellPen& to) {
   return Joined(codes);
 }
 
+// Every changed cell of the row, run by run: a run is the changed cells
+// after one another that hold the same character and attribute.
 void FrameWriter::Row(const VideoMemory& want, VideoMemory& shown, int row, bool all, std::string& out) {
   const int last = codes_.columns;
   auto changed = [&](int c) { return all || want.at(c, row) != shown.at(c, row); };
   for (int c = 1; c <= last; ++c) {
     if (!changed(c)) continue;
     const Cell cell = want.at(c, row);
-    // The run of this cell, every cell of it to be drawn.
     int end = c;
     while (end < last && want.at(end + 1, row) == cell && changed(end + 1)) ++end;
-
-    // To the run's first cell: the cheapest of the cursor where it is, the
-    // cells between sent again (when they are in the current colours), a
-    // move to the right, or an address.
-    if (!(row_ == row && col_ == c)) {
-      std::string move = codes_.cursor_address(c, row);
-      if (row_ == row && col_ > 0 && col_ < c) {
-        if (codes_.cursor_right) {
-          std::string right = codes_.cursor_right(c - col_);
-          if (!right.empty() && right.size() < move.size()) move = std::move(right);
-        }
-        std::string again;
-        bool same_pen = pen_.has_value();
-        for (int g = col_; g < c && same_pen; ++g) {
-          same_pen = pen_of_(want.at(g, row).attr) == *pen_;
-          again += glyphs_[want.at(g, row).ch];
-        }
-        if (same_pen && again.size() <= move.size()) move = std::move(again);
-      }
-      out += move;
-    }
+    out += CursorMove(want, c, row);
     out += PenChange(pen_of_(cell.attr));
-
-    const std::string& glyph = glyphs_[cell.ch];
-    const int count = end - c + 1;
-    if (end == last && glyph == " " && !codes_.erase_to_line_end.empty() &&
-        static_cast<std::size_t>(count) > codes_.erase_to_line_end.size()) {
-      // Blanks to the row's end: erased in the current background colour.
-      out += codes_.erase_to_line_end;
-      col_ = c;
-      row_ = row;
-    } else {
-      // A repeat that stops just before the last column leaves some
-      // terminals (libvterm) waiting to wrap: the run's last character is
-      // then written on its own.
-      const int after = end + 1 == last ? 1 : 0;
-      const int times = count - 1 - after;
-      std::string repeat;
-      const bool ascii = glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x80;
-      if (times > 0 && codes_.repeat && (ascii || codes_.repeat_beyond_ascii)) repeat = codes_.repeat(times);
-      if (!repeat.empty() && repeat.size() < glyph.size() * static_cast<std::size_t>(times)) {
-        out += glyph;
-        out += repeat;
-        for (int i = 0; i < after; ++i) out += glyph;
-      } else {
-        for (int i = 0; i < count; ++i) out += glyph;
-      }
-      // After the last column the cursor waits to wrap: its place is unknown.
-      col_ = end < last ? end + 1 : 0;
-      row_ = end < last ? row : 0;
-    }
+    DrawRun(cell, c, end, row, out);
     for (int i = c; i <= end; ++i) shown.at(i, row) = cell;
     c = end;
   }
+}
+
+// To a cell of the row being drawn: the cheapest of the cursor where it is,
+// the cells between sent again (when they are in the current colours), a
+// move to the right, or an address. The cursor's place is set by what is
+// drawn there next.
+std::string FrameWriter::CursorMove(const VideoMemory& want, int col, int row) const {
+  if (row_ == row && col_ == col) return {};
+  std::string move = codes_.cursor_address(col, row);
+  if (row_ == row && col_ > 0 && col_ < col) {
+    if (codes_.cursor_right) {
+      std::string right = codes_.cursor_right(col - col_);
+      if (!right.empty() && right.size() < move.size()) move = std::move(right);
+    }
+    std::optional<std::string> again = CellsAgain(want, col_, col, row);
+    if (again && again->size() <= move.size()) move = std::move(*again);
+  }
+  return move;
+}
+
+// The characters of the cells from `from` up to `to` (not included) as they
+// are, when every one of them is in the current colours.
+std::optional<std::string> FrameWriter::CellsAgain(const VideoMemory& want, int from, int to, int row) const {
+  if (!pen_) return std::nullopt;
+  std::string again;
+  for (int g = from; g < to; ++g) {
+    const Cell& cell = want.at(g, row);
+    if (pen_of_(cell.attr) != *pen_) return std::nullopt;
+    again += glyphs_[cell.ch];
+  }
+  return again;
+}
+
+// The run from `first` to `end` of one cell, the cursor on its first cell
+// and the pen set: erased, repeated or written out.
+void FrameWriter::DrawRun(const Cell& cell, int first, int end, int row, std::string& out) {
+  const std::string& glyph = glyphs_[cell.ch];
+  const int count = end - first + 1;
+  const int last = codes_.columns;
+  if (ErasesToLineEnd(glyph, end, count)) {
+    out += codes_.erase_to_line_end;
+    col_ = first;
+    row_ = row;
+    return;
+  }
+  AppendRepeated(glyph, count, end + 1 == last, out);
+  // After the last column the cursor waits to wrap: its place is unknown.
+  col_ = end < last ? end + 1 : 0;
+  row_ = end < last ? row : 0;
+}
+
+// Blanks to the row's end are erased in the current background colour,
+// where the erase code is shorter than the blanks.
+bool FrameWriter::ErasesToLineEnd(const std::string& glyph, int end, int count) const {
+  return end == codes_.columns && glyph == " " && !codes_.erase_to_line_end.empty() &&
+         SizeOf(count) > codes_.erase_to_line_end.size();
+}
+
+// `count` times the glyph: once and repeated where the repeat is shorter,
+// else each written. A repeat that stops just before the last column leaves
+// some terminals (libvterm) waiting to wrap: the run's last character is
+// then written on its own.
+void FrameWriter::AppendRepeated(const std::string& glyph, int count, bool ends_before_last_column,
+                                 std::string& out) const {
+  const int after = ends_before_last_column ? 1 : 0;
+  const int times = count - 1 - after;
+  const std::string repeat = RepeatCode(glyph, times);
+  if (!repeat.empty() && repeat.size() < glyph.size() * SizeOf(times)) {
+    out += glyph;
+    out += repeat;
+    for (int i = 0; i < after; ++i) out += glyph;
+  } else {
+    for (int i = 0; i < count; ++i) out += glyph;
+  }
+}
+
+// The code that repeats the glyph just written `times` more times; empty
+// where the terminal would not repeat it.
+std::string FrameWriter::RepeatCode(const std::string& glyph, int times) const {
+  if (times <= 0 || !codes_.repeat) return {};
+  const bool ascii = glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x80;
+  if (!ascii && !codes_.repeat_beyond_ascii) return {};
+  return codes_.repeat(times);
 }
 
 std::string FrameWriter::Frame(const VideoMemory& want, VideoMemory& shown, bool all) {

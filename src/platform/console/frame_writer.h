@@ -79,6 +79,12 @@ class FrameWriter {
   static constexpr CellPen kResetPen{-1, -1, false, false};
   std::string PenChange(const CellPen& to);
   void Row(const VideoMemory& want, VideoMemory& shown, int row, bool all, std::string& out);
+  std::string CursorMove(const VideoMemory& want, int col, int row) const;
+  std::optional<std::string> CellsAgain(const VideoMemory& want, int from, int to, int row) const;
+  void DrawRun(const Cell& cell, int first, int end, int row, std::string& out);
+  bool ErasesToLineEnd(const std::string& glyph, int end, int count) const;
+  void AppendRepeated(const std::string& glyph, int count, bool ends_before_last_column, std::string& out) const;
+  std::string RepeatCode(const std::string& glyph, int times) const;
 
   FrameCodes codes_;
   std::array<std::string, 256> glyphs_;

@@ -162,6 +162,60 @@ std::optional<Event> TypedCharacter(int code) {
   return Key(code);
 }
 
+// What a whole control sequence ESC [ params final_byte is: a mouse report,
+// a key, or nothing the program knows.
+std::optional<Event> CsiEvent(std::string_view params, char final_byte) {
+  if (!params.empty() && params[0] == '<') return ParseSgrMouse(params.substr(1), final_byte);
+  if (final_byte == 'Z') return Key(keys::kShiftTab);
+  const auto n = Numbers(params);
+  if (!n) return std::nullopt;
+  const int modifier = n->size() > 1 ? (*n)[1] : 1;
+  if (final_byte == '~') {
+    if (auto key = TildeKey((*n)[0])) return Key(DosKeyCode(*key, modifier));
+    return std::nullopt;
+  }
+  // A cursor report (row ; col R) that came too late for the display's
+  // question: a modified F3 always has 1 before its modifier.
+  if (final_byte == 'R' && n->size() == 2 && (*n)[0] != 1) return std::nullopt;
+  if (auto key = LetterKey(final_byte)) return Key(DosKeyCode(*key, modifier));
+  return std::nullopt;
+}
+
+bool IsUtf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// How the UTF-8 form a lead byte starts goes on.
+struct Utf8Lead {
+  std::size_t length = 0;  // bytes in all
+  char32_t bits = 0;       // the code point's bits the lead carries
+  // The second byte's range: outside it are overlong forms, surrogates and
+  // code points beyond U+10FFFF.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+};
+
+// The lead of a form RFC 3629 allows; nothing for a continuation byte, an
+// overlong two-byte lead (0xC0, 0xC1) and a lead of no code point (0xF5 on).
+std::optional<Utf8Lead> Utf8LeadOf(unsigned char lead) {
+  Utf8Lead l;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    l.length = 2;
+    l.bits = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    l.length = 3;
+    l.bits = lead & 0x0Fu;
+    if (lead == 0xE0) l.low = 0xA0;   // below: overlong
+    if (lead == 0xED) l.high = 0x9F;  // above: surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    l.length = 4;
+    l.bits = lead & 0x07u;
+    if (lead == 0xF0) l.low = 0x90;   // below: overlong
+    if (lead == 0xF4) l.high = 0x8F;  // above: beyond U+10FFFF
+  } else {
+    return std::nullopt;
+  }
+  return l;
+}
+
 }  // namespace
 
 int DosKeyCode(NamedKey key, int modifier) {
@@ -216,42 +270,37 @@ Event KeyDecoder::Settle(Event e) {
 
 bool KeyDecoder::SkipBytes(bool give_up) {
   const std::string_view in = Undecoded();
+  const Skipped skipped = skip_ == Skip::SequenceRest ? SequenceRest(in) : StringRest(in, give_up);
+  if (skipped.ended) skip_ = Skip::None;
+  Consume(skipped.bytes);
+  return skipped.bytes > 0 || skip_ == Skip::None;
+}
+
+// The rest of an overlong control sequence: its parameter and intermediate
+// bytes, and the final byte once it has come.
+KeyDecoder::Skipped KeyDecoder::SequenceRest(std::string_view in) {
   std::size_t i = 0;
-  if (skip_ == Skip::SequenceRest) {
-    while (i < in.size() && in[i] >= 0x20 && in[i] <= 0x3F) ++i;
-    if (i < in.size()) {
-      if (in[i] >= 0x40 && in[i] <= 0x7E) ++i;  // the final byte
-      skip_ = Skip::None;
-    }
-  } else {
-    for (; i < in.size(); ++i) {
-      const auto b = static_cast<unsigned char>(in[i]);
-      // BEL, ST, and on a single-byte terminal the 8-bit ST (in UTF-8,
-      // 0x9C is a byte of a character inside the string).
-      if (b == 0x07 || (b == 0x9C && high_bytes_ && IsC1Byte(b))) {
-        ++i;
-        skip_ = Skip::None;
-        break;
-      }
-      if (b == 0x1B) {
-        if (i + 1 == in.size()) {
-          // ESC \ may still come; once nothing more does, the ESC ends the string.
-          if (give_up) {
-            ++i;
-            skip_ = Skip::None;
-          }
-          break;
-        }
-        // ESC \ ends the string; ESC before anything else starts something
-        // new, read afresh.
-        if (in[i + 1] == '\\') i += 2;
-        skip_ = Skip::None;
-        break;
-      }
-    }
+  while (i < in.size() && in[i] >= 0x20 && in[i] <= 0x3F) ++i;
+  if (i == in.size()) return {i, false};
+  if (in[i] >= 0x40 && in[i] <= 0x7E) ++i;  // the final byte
+  return {i, true};
+}
+
+// The rest of a string the terminal sends, up to and with what ends it.
+KeyDecoder::Skipped KeyDecoder::StringRest(std::string_view in, bool give_up) const {
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const auto b = static_cast<unsigned char>(in[i]);
+    // BEL, ST, and on a single-byte terminal the 8-bit ST (in UTF-8,
+    // 0x9C is a byte of a character inside the string).
+    if (b == 0x07 || (b == 0x9C && high_bytes_ && IsC1Byte(b))) return {i + 1, true};
+    if (b != 0x1B) continue;
+    // ESC \ may still come; once nothing more does, the ESC ends the string.
+    if (i + 1 == in.size()) return give_up ? Skipped{i + 1, true} : Skipped{i, false};
+    // ESC \ ends the string; ESC before anything else starts something
+    // new, read afresh.
+    return {in[i + 1] == '\\' ? i + 2 : i, true};
   }
-  Consume(i);
-  return i > 0 || skip_ == Skip::None;
+  return {in.size(), false};
 }
 
 std::optional<Event> KeyDecoder::Next() {
@@ -407,24 +456,8 @@ KeyDecoder::Step KeyDecoder::DecodeC1(std::string_view in, std::size_t prefix, c
 
 KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view in, bool give_up) const {
   const Step lone_esc = give_up ? Step{1, Key(keys::kEsc)} : Step{};
-  // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
-  if (in.size() >= 3 && in[2] == '[') {
-    if (in.size() < 4) return lone_esc;
-    const char f = in[3];
-    if (f >= 'A' && f <= 'E')
-      return {4, Key(DosKeyCode(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (f - 'A'))))};
-    return {4, std::nullopt};
-  }
-  // The old mouse report: ESC [ M and three bytes, each 32 + a number.
-  if (in.size() >= 3 && in[2] == 'M') {
-    if (in.size() < 6) return lone_esc;
-    const int code = static_cast<unsigned char>(in[3]) - 32;
-    const std::string cell = ";" + std::to_string(static_cast<unsigned char>(in[4]) - 32) + ";" +
-                             std::to_string(static_cast<unsigned char>(in[5]) - 32);
-    // Button number 3 without motion is a release of whichever button was held.
-    if ((code & 35) == 3) return {6, ParseSgrMouse("3" + cell, 'm')};
-    return {6, ParseSgrMouse(std::to_string(code) + cell, 'M')};
-  }
+  if (in.size() >= 3 && in[2] == '[') return DecodeLinuxFunctionKey(in, lone_esc);
+  if (in.size() >= 3 && in[2] == 'M') return DecodeX10Mouse(in, lone_esc);
   const std::size_t limit = std::min(in.size(), 2 + kMaxSequenceBytes);
   std::size_t j = 2;
   while (j < limit && in[j] >= 0x30 && in[j] <= 0x3F) ++j;
@@ -433,23 +466,27 @@ KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view in, bool give_up) const 
   if (j == in.size()) return lone_esc;
   const char final_byte = in[j];
   if (final_byte < 0x40 || final_byte > 0x7E) return {j, std::nullopt};
-  const std::string_view params = in.substr(2, j - 2);
-  const std::size_t consumed = j + 1;
+  return {j + 1, CsiEvent(in.substr(2, j - 2), final_byte)};
+}
 
-  if (!params.empty() && params[0] == '<') return {consumed, ParseSgrMouse(params.substr(1), final_byte)};
-  if (final_byte == 'Z') return {consumed, Key(keys::kShiftTab)};
-  const auto n = Numbers(params);
-  if (!n) return {consumed, std::nullopt};
-  const int modifier = n->size() > 1 ? (*n)[1] : 1;
-  if (final_byte == '~') {
-    if (auto key = TildeKey((*n)[0])) return {consumed, Key(DosKeyCode(*key, modifier))};
-    return {consumed, std::nullopt};
-  }
-  // A cursor report (row ; col R) that came too late for the display's
-  // question: a modified F3 always has 1 before its modifier.
-  if (final_byte == 'R' && n->size() == 2 && (*n)[0] != 1) return {consumed, std::nullopt};
-  if (auto key = LetterKey(final_byte)) return {consumed, Key(DosKeyCode(*key, modifier))};
-  return {consumed, std::nullopt};
+// The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
+KeyDecoder::Step KeyDecoder::DecodeLinuxFunctionKey(std::string_view in, const Step& lone_esc) {
+  if (in.size() < 4) return lone_esc;
+  const char f = in[3];
+  if (f >= 'A' && f <= 'E')
+    return {4, Key(DosKeyCode(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (f - 'A'))))};
+  return {4, std::nullopt};
+}
+
+// The old mouse report: ESC [ M and three bytes, each 32 + a number.
+KeyDecoder::Step KeyDecoder::DecodeX10Mouse(std::string_view in, const Step& lone_esc) {
+  if (in.size() < 6) return lone_esc;
+  const int code = static_cast<unsigned char>(in[3]) - 32;
+  const std::string cell = ";" + std::to_string(static_cast<unsigned char>(in[4]) - 32) + ";" +
+                           std::to_string(static_cast<unsigned char>(in[5]) - 32);
+  // Button number 3 without motion is a release of whichever button was held.
+  if ((code & 35) == 3) return {6, ParseSgrMouse("3" + cell, 'm')};
+  return {6, ParseSgrMouse(std::to_string(code) + cell, 'M')};
 }
 
 KeyDecoder::Step KeyDecoder::DecodeSs3(std::string_view in, bool give_up) const {
@@ -473,49 +510,36 @@ KeyDecoder::Step KeyDecoder::DecodeSs3(std::string_view in, bool give_up) const 
 // UTF-8 as RFC 3629 defines it: overlong forms, surrogates and code points
 // beyond U+10FFFF are no characters, and are dropped whole.
 KeyDecoder::Step KeyDecoder::DecodeUtf8(std::string_view in, bool give_up) const {
-  const auto lead = static_cast<unsigned char>(in[0]);
-  std::size_t len = 0;
-  char32_t cp = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3;
-    cp = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;   // below: overlong
-    if (lead == 0xED) high = 0x9F;  // above: surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4;
-    cp = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;   // below: overlong
-    if (lead == 0xF4) high = 0x8F;  // above: beyond U+10FFFF
-  } else if (lead == 0xC0 || lead == 0xC1 || lead >= 0xF5) {
-    // Overlong two-byte forms and leads of no code point: the lead and its
-    // continuation bytes.
-    std::size_t j = 1;
-    while (j < in.size() && j < 4 && (static_cast<unsigned char>(in[j]) & 0xC0) == 0x80) ++j;
-    if (j == in.size() && j < 4 && !give_up) return {};
-    return {j, std::nullopt};
-  } else {
+  const auto first = static_cast<unsigned char>(in[0]);
+  const std::optional<Utf8Lead> lead = Utf8LeadOf(first);
+  if (!lead) {
+    // Overlong two-byte forms and leads of no code point go with their
+    // continuation bytes; a stray continuation byte goes alone.
+    if (first == 0xC0 || first == 0xC1 || first >= 0xF5) return DropMalformedUtf8(in, 4, give_up);
     return {1, std::nullopt};
   }
-  for (std::size_t i = 1; i < len; ++i) {
+  char32_t cp = lead->bits;
+  for (std::size_t i = 1; i < lead->length; ++i) {
     if (i >= in.size()) return give_up ? Step{i, std::nullopt} : Step{};
     const auto b = static_cast<unsigned char>(in[i]);
-    if ((b & 0xC0) != 0x80) return {i, std::nullopt};
-    if (i == 1 && (b < low || b > high)) {
-      // A form RFC 3629 excludes: dropped with all its continuation bytes.
-      std::size_t j = 1;
-      while (j < len && j < in.size() && (static_cast<unsigned char>(in[j]) & 0xC0) == 0x80) ++j;
-      if (j < len && j == in.size() && !give_up) return {};
-      return {j, std::nullopt};
-    }
+    if (!IsUtf8Continuation(b)) return {i, std::nullopt};
+    // A form RFC 3629 excludes: dropped with all its continuation bytes.
+    if (i == 1 && (b < lead->low || b > lead->high)) return DropMalformedUtf8(in, lead->length, give_up);
     cp = (cp << 6) | (b & 0x3F);
   }
   if (cp >= 0x80 && cp <= 0x9F) return DecodeC1(in, 2, cp, give_up);
-  if (auto code = UnicodeToCp437(cp)) return {len, TypedCharacter(*code)};
-  return {len, std::nullopt};
+  if (auto code = UnicodeToCp437(cp)) return {lead->length, TypedCharacter(*code)};
+  return {lead->length, std::nullopt};
+}
+
+// A lead byte and the continuation bytes after it, `length` bytes at most,
+// dropped as one; while the input ends before them and more may come,
+// nothing yet.
+KeyDecoder::Step KeyDecoder::DropMalformedUtf8(std::string_view in, std::size_t length, bool give_up) {
+  std::size_t j = 1;
+  while (j < length && j < in.size() && IsUtf8Continuation(static_cast<unsigned char>(in[j]))) ++j;
+  if (j < length && j == in.size() && !give_up) return {};
+  return {j, std::nullopt};
 }
 
 }  // namespace quelt::console

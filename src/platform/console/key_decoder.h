@@ -111,18 +111,28 @@ class KeyDecoder {
     std::optional<Event> event;
     Skip then = Skip::None;
   };
+  // Bytes a skip passes over, and whether what it skips ends there.
+  struct Skipped {
+    std::size_t bytes = 0;
+    bool ended = false;
+  };
   Event Settle(Event e);
   std::string_view Undecoded() const { return std::string_view(pending_).substr(head_); }
   void Consume(std::size_t n);
   // Skips what skip_ names; false when nothing could be skipped yet.
   bool SkipBytes(bool give_up);
+  static Skipped SequenceRest(std::string_view in);
+  Skipped StringRest(std::string_view in, bool give_up) const;
   Step Decode(std::string_view in, bool give_up) const;
   Step DecodeTable(std::string_view in, bool give_up, bool& may_grow) const;
   Step DecodeEscape(std::string_view in, bool give_up) const;
   Step DecodeNulPrefixed(std::string_view in, bool give_up) const;
   Step DecodeCsi(std::string_view in, bool give_up) const;
+  static Step DecodeLinuxFunctionKey(std::string_view in, const Step& lone_esc);
+  static Step DecodeX10Mouse(std::string_view in, const Step& lone_esc);
   Step DecodeSs3(std::string_view in, bool give_up) const;
   Step DecodeUtf8(std::string_view in, bool give_up) const;
+  static Step DropMalformedUtf8(std::string_view in, std::size_t length, bool give_up);
   Step DecodeC1(std::string_view in, std::size_t prefix, char32_t control, bool give_up) const;
   bool IsC1Byte(unsigned char b) const;
 

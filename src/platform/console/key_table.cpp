@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/console/key_codes.h"
+#include "platform/console/terminfo_string.h"
 
 namespace quelt::console {
 
@@ -49,8 +50,8 @@ constexpr std::array<std::pair<const char*, NamedKey>, 10> kModifiedKeys = {{
 }};
 
 void AddCap(KeyTable& table, const std::string& name, int code) {
-  char* s = tigetstr(name.c_str());
-  if (s == nullptr || s == reinterpret_cast<char*>(-1) || *s == '\0') return;
+  const char* s = tigetstr(name.c_str());
+  if (!IsPresentCapability(s) || *s == '\0') return;
   // terminfo keeps a NUL in a string as 0x80 (ANSI.SYS keys are NUL and a
   // scan code); the terminal sends the NUL.
   std::string bytes = s;

@@ -199,8 +199,11 @@ void TerminalDisplay::DrawCell(int col, int row, Cell cell) {
   if (look.blink) a |= A_BLINK;
   if (look.reverse) a |= A_REVERSE;
   if (look.underline) a |= A_UNDERLINE;
+  // Pair 0, the terminal's own colours, on a terminal without colour; kept a
+  // short throughout, as the terminal library takes it.
+  const short pair = caps.colours > 0 ? look.pair : short{0};
   cchar_t cc;
-  setcchar(&cc, text, a, caps.colours > 0 ? look.pair : 0, nullptr);
+  setcchar(&cc, text, a, pair, nullptr);
   mvwadd_wch(stdscr, row - 1, col - 1, &cc);
 }
 

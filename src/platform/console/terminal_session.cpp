@@ -14,6 +14,7 @@
 #include "platform/console/charset_choice.h"
 #include "platform/console/key_table.h"
 #include "platform/console/terminal_restore.h"
+#include "platform/console/terminfo_string.h"
 #include "platform/base/program_directory.h"
 #include "platform/io/fd_io.h"
 
@@ -32,7 +33,7 @@ constexpr int kMinRows = 25;
 
 // A capability string as bytes to send, padding removed; empty if absent.
 std::string Expanded(const char* s) {
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  if (!IsPresentCapability(s)) return {};
   static std::string* sink;
   std::string out;
   sink = &out;
@@ -45,10 +46,7 @@ std::string Expanded(const char* s) {
 
 std::string Cap(const char* name) { return Expanded(tigetstr(name)); }
 
-bool HasCap(const char* name) {
-  char* s = tigetstr(name);
-  return s != nullptr && s != reinterpret_cast<char*>(-1);
-}
+bool HasCap(const char* name) { return IsPresentCapability(tigetstr(name)); }
 
 // Reads a terminal type's terminfo entry away from any terminal, the
 // terminal library's current one left as it was; false when there is none.
@@ -198,7 +196,7 @@ Result<std::unique_ptr<TerminalSession>> TerminalSession::Open(const TerminalOpt
 
   std::unique_ptr<TerminalSession> s(new TerminalSession);
   if (auto taken = s->TakeOver(options, *term, shell_modes, charset->single_byte()); !taken) return Fail(taken.error());
-  s->ReadCapabilities(*term, std::move(charset).value());
+  s->ReadCapabilities(*term, *charset);
   return s;
 }
 
@@ -232,11 +230,10 @@ Result<void> TerminalSession::TakeOver(const TerminalOptions& options, const std
   return {};
 }
 
-void TerminalSession::ReadCapabilities(const std::string& term, TerminalCharset charset) {
+void TerminalSession::ReadCapabilities(const std::string& term, const TerminalCharset& charset) {
   caps_ = DecideCaps(term, tigetnum("colors"), tigetnum("pairs"), HasCap("kmous"), HasCap("Ss"), HasCap("rep"));
-  caps_.charset = std::move(charset);
-  if (const char* acsc = tigetstr("acsc"); acsc != nullptr && acsc != reinterpret_cast<const char*>(-1))
-    KeepControlBytesOut(caps_.charset, acsc);
+  caps_.charset = charset;
+  if (const char* acsc = tigetstr("acsc"); IsPresentCapability(acsc)) KeepControlBytesOut(caps_.charset, acsc);
   InitColourPairs(caps_);
 
   strings_.clear = Cap("clear");
@@ -276,7 +273,7 @@ std::string TerminalSession::CursorAddress(int col, int row) const {
 
 std::string TerminalSession::Code(const char* name, int p1, int p2) const {
   const char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  if (!IsPresentCapability(s)) return {};
   return Expanded(tiparm(s, p1, p2));
 }
 

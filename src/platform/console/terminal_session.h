@@ -79,7 +79,7 @@ class TerminalSession {
   Result<void> TakeOver(const TerminalOptions& options, const std::string& term, const termios& shell_modes,
                         bool single_byte);
   // What the terminal can do and the strings sent outside the drawing.
-  void ReadCapabilities(const std::string& term, TerminalCharset charset);
+  void ReadCapabilities(const std::string& term, const TerminalCharset& charset);
 
   struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }

@@ -49,6 +49,16 @@ bool IsRegular(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The strings as the null-terminated list of pointers exec takes (argv,
+// envp); the pointers stay valid while the strings live unchanged.
+std::vector<char*> NullTerminatedList(std::vector<std::string>& strings) {
+  std::vector<char*> list;
+  list.reserve(strings.size() + 1);
+  for (auto& s : strings) list.push_back(s.data());
+  list.push_back(nullptr);
+  return list;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitParameters(std::string_view parameters) {
@@ -104,15 +114,11 @@ ChildResult ChildPrograms::Run(std::string_view program, std::string_view parame
   }
   std::vector<std::string> args = SplitParameters(parameters);
   args.insert(args.begin(), *host);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = NullTerminatedList(args);
   std::vector<std::string> inherited;
   for (char** e = environ; *e != nullptr; ++e) inherited.emplace_back(*e);
   std::vector<std::string> env = ChildEnvironment(inherited, extra_environment);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = NullTerminatedList(env);
 
   // The child starts with the system's default handlers for the terminal's
   // signals, whatever this program has set.

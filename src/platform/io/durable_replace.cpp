@@ -44,6 +44,31 @@ int Step(UniqueFd& dir, std::string_view path, std::string& last) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Whether `name` in the directory names the file of `held` itself (a link
+// to it does not).
+bool NamesFile(int dir_fd, const char* name, const struct stat& held) {
+  struct stat named {};
+  return ::fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named);
+}
+
+// How many names are tried before giving up when each is taken.
+constexpr int kMostAttempts = 1000;
+
+// The temporary name of this process's attempt number `attempt`.
+std::string TemporaryName(int attempt) {
+  return std::string(kLeftoverPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+}
+
+// Gives the unnamed file open as `fd` the name `name` in the directory:
+// through /proc, or without /proc by descriptor (which needs a privilege).
+// 0, or -1 and errno, as linkat.
+int LinkUnnamed(int fd, int dir_fd, const char* name) {
+  const std::string from = "/proc/self/fd/" + std::to_string(fd);
+  int linked = ::linkat(AT_FDCWD, from.c_str(), dir_fd, name, AT_SYMLINK_FOLLOW);
+  if (linked != 0 && errno == ENOENT) linked = ::linkat(fd, "", dir_fd, name, AT_EMPTY_PATH);
+  return linked;
+}
+
 // The name the older saver gave its temporary files: ".quelt-save-" and
 // six mkstemp characters.
 bool IsOlderLeftover(std::string_view n) {
@@ -69,11 +94,10 @@ int SweepLeftovers(int dir_fd) {
     // it. Only a regular file, and only while the name still names the
     // file whose lock was taken.
     UniqueFd f(::openat(dir_fd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat held {
-    }, named{};
+    struct stat held {};
     if (!f.valid() || ::fstat(f.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
     if (::flock(f.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    if (::fstatat(dir_fd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(held, named)) continue;
+    if (!NamesFile(dir_fd, e->d_name, held)) continue;
     if (::unlinkat(dir_fd, e->d_name, 0) == 0) ++removed;
   }
   ::closedir(d);
@@ -114,76 +138,100 @@ int Replacement::Begin(int dir_fd, std::string_view name, LinkPolicy policy, Rep
   if (fd < 0) return errno;
   r.dir_.reset(fd);
   if (int err = Step(r.dir_, name, r.name_)) return err;
-
-  // Where the new file goes: NAME, or the end of its chain of links.
-  for (int links = 0;;) {
-    struct stat st {};
-    if (::fstatat(r.dir_.get(), r.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return errno;
-      break;  // a new file (or a dangling link's target, made)
-    }
-    if (S_ISLNK(st.st_mode)) {
-      if (policy == LinkPolicy::ReplaceLink) break;  // a fresh file in the link's place
-      if (++links > kMostLinks) return ELOOP;
-      std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-      ssize_t n = ::readlinkat(r.dir_.get(), r.name_.c_str(), target.data(), target.size());
-      if (n < 0) return errno;
-      if (static_cast<std::size_t>(n) == target.size()) continue;  // changed meanwhile: read it again
-      target.resize(static_cast<std::size_t>(n));
-      if (int err = Step(r.dir_, target, r.name_)) return err;
-      continue;
-    }
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (!S_ISREG(st.st_mode)) return EINVAL;
-    int old = ::openat(r.dir_.get(), r.name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (old < 0) return errno;
-    r.old_.reset(old);
-    if (::fstat(old, &r.old_stat_) != 0) return errno;
-    if (!S_ISREG(r.old_stat_.st_mode)) return EAGAIN;  // changed between the two looks
-    r.has_old_ = true;
-    break;
-  }
-  if (expected != nullptr && !r.has_old_) return ENOENT;
-  if (expected != nullptr && !SameFile(*expected, r.old_stat_)) return ESTALE;
-  r.check_identity_ = expected != nullptr;
-
+  if (int err = r.FindTarget(policy)) return err;
+  if (int err = r.CheckExpected(expected)) return err;
   SweepLeftovers(r.dir_.get());
-  // A file that replaces another is private until it has the old one's
-  // attributes; a new one is made as any new file is.
-  mode_t mode = r.has_old_ ? 0600 : 0666;
-  fd = ::openat(r.dir_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-  if (fd >= 0) {
-    r.file_.reset(fd);
-    r.unnamed_ = true;
-  } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-    // No unnamed files here: a temporary name, locked as soon as it exists.
-    // A sweep may take the lock first and remove the name: then again.
-    for (int attempt = 0; !r.file_.valid(); ++attempt) {
-      std::string candidate = std::string(kLeftoverPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-      fd = ::openat(r.dir_.get(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-      if (fd < 0 && errno == EEXIST && attempt < 1000) continue;
-      if (fd < 0) return errno;
-      UniqueFd f(fd);
-      struct stat held {
-      }, named{};
-      if (::flock(fd, LOCK_EX) != 0) return errno;
-      if (::fstat(fd, &held) == 0 && ::fstatat(r.dir_.get(), candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-          SameFile(held, named)) {
-        r.file_ = std::move(f);
-        r.temp_name_ = candidate;
-      }
-    }
-  } else {
-    return errno;
-  }
-  // The lock marks the file as live once it has a name.
-  if (r.unnamed_ && ::flock(r.file_.get(), LOCK_EX) != 0) return errno;
+  if (int err = r.MakeNewFile()) return err;
   // The attributes now, so that a file that can't keep them is refused
   // before any content is written; again at the commit, since a write
   // drops set-id bits and file capabilities.
   int err = r.Prepare();
   out = std::move(r);
   return err;
+}
+
+// Where the new file goes: NAME, or the end of its chain of links; the old
+// file there held open, where there is one.
+int Replacement::FindTarget(LinkPolicy policy) {
+  for (int links = 0;;) {
+    struct stat st {};
+    if (::fstatat(dir_.get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return errno == ENOENT ? 0 : errno;  // a new file (or a dangling link's target, made)
+    if (!S_ISLNK(st.st_mode)) return OpenOld(st);
+    if (policy == LinkPolicy::ReplaceLink) return 0;  // a fresh file in the link's place
+    if (++links > kMostLinks) return ELOOP;
+    if (int err = FollowLink(st)) return err;
+  }
+}
+
+// One step along the link `st` describes: the directory and name become its
+// target's. A link that grew while it was read is left to be read again.
+int Replacement::FollowLink(const struct stat& st) {
+  std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+  ssize_t n = ::readlinkat(dir_.get(), name_.c_str(), target.data(), target.size());
+  if (n < 0) return errno;
+  if (static_cast<std::size_t>(n) == target.size()) return 0;  // changed meanwhile: read it again
+  target.resize(static_cast<std::size_t>(n));
+  return Step(dir_, target, name_);
+}
+
+// The old file, `st` being what the name held when looked at: only a regular
+// file is replaced, and it is held open for its attributes.
+int Replacement::OpenOld(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  int old = ::openat(dir_.get(), name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (old < 0) return errno;
+  old_.reset(old);
+  if (::fstat(old, &old_stat_) != 0) return errno;
+  if (!S_ISREG(old_stat_.st_mode)) return EAGAIN;  // changed between the two looks
+  has_old_ = true;
+  return 0;
+}
+
+// The file the caller means to replace must be the one found.
+int Replacement::CheckExpected(const struct stat* expected) {
+  if (expected != nullptr && !has_old_) return ENOENT;
+  if (expected != nullptr && !SameFile(*expected, old_stat_)) return ESTALE;
+  check_identity_ = expected != nullptr;
+  return 0;
+}
+
+// The file the new content goes in: unnamed where the file system has
+// them, else under a temporary name. A file that replaces another is
+// private until it has the old one's attributes; a new one is made as any
+// new file is.
+int Replacement::MakeNewFile() {
+  const mode_t mode = has_old_ ? 0600 : 0666;
+  int fd = ::openat(dir_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return MakeTemporaryFile(mode);
+    return errno;
+  }
+  file_.reset(fd);
+  unnamed_ = true;
+  // The lock marks the file as live once it has a name.
+  if (::flock(fd, LOCK_EX) != 0) return errno;
+  return 0;
+}
+
+// No unnamed files here: a temporary name, locked as soon as it exists.
+// A sweep may take the lock first and remove the name: then again.
+int Replacement::MakeTemporaryFile(mode_t mode) {
+  for (int attempt = 0; !file_.valid(); ++attempt) {
+    std::string candidate = TemporaryName(attempt);
+    int fd = ::openat(dir_.get(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EEXIST && attempt < kMostAttempts) continue;
+    if (fd < 0) return errno;
+    UniqueFd f(fd);
+    if (::flock(fd, LOCK_EX) != 0) return errno;
+    struct stat held {};
+    if (::fstat(fd, &held) == 0 && NamesFile(dir_.get(), candidate.c_str(), held)) {
+      file_ = std::move(f);
+      temp_name_ = std::move(candidate);
+    }
+  }
+  return 0;
 }
 
 int Replacement::Prepare() {
@@ -194,19 +242,14 @@ int Replacement::Prepare() {
 }
 
 int Replacement::NameTemporary() {
-  std::string from = "/proc/self/fd/" + std::to_string(file_.get());
   for (int attempt = 0;; ++attempt) {
-    std::string candidate = std::string(kLeftoverPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    int linked = ::linkat(AT_FDCWD, from.c_str(), dir_.get(), candidate.c_str(), AT_SYMLINK_FOLLOW);
-    // Without /proc, a link by descriptor (which needs a privilege).
-    if (linked != 0 && errno == ENOENT)
-      linked = ::linkat(file_.get(), "", dir_.get(), candidate.c_str(), AT_EMPTY_PATH);
-    if (linked == 0) {
-      temp_name_ = candidate;
+    std::string candidate = TemporaryName(attempt);
+    if (LinkUnnamed(file_.get(), dir_.get(), candidate.c_str()) == 0) {
+      temp_name_ = std::move(candidate);
       unnamed_ = false;
       return 0;
     }
-    if (errno != EEXIST || attempt >= 1000) return errno;
+    if (errno != EEXIST || attempt >= kMostAttempts) return errno;
   }
 }
 
@@ -218,8 +261,7 @@ int Replacement::Commit() {
     if (int err = NameTemporary()) return err;
   if (check_identity_) {
     // The caller's file must still be the one the name holds.
-    struct stat now {};
-    if (::fstatat(dir_.get(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, old_stat_)) {
+    if (!NamesFile(dir_.get(), name_.c_str(), old_stat_)) {
       Forget();
       return ESTALE;
     }
@@ -243,9 +285,7 @@ int Replacement::CommitIfAbsent() {
   if (::fsync(file_.get()) != 0) return errno;
   int linked = 0;
   if (unnamed_) {
-    std::string from = "/proc/self/fd/" + std::to_string(file_.get());
-    linked = ::linkat(AT_FDCWD, from.c_str(), dir_.get(), name_.c_str(), AT_SYMLINK_FOLLOW);
-    if (linked != 0 && errno == ENOENT) linked = ::linkat(file_.get(), "", dir_.get(), name_.c_str(), AT_EMPTY_PATH);
+    linked = LinkUnnamed(file_.get(), dir_.get(), name_.c_str());
   } else {
     linked = ::linkat(dir_.get(), temp_name_.c_str(), dir_.get(), name_.c_str(), 0);
   }

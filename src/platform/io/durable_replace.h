@@ -69,6 +69,12 @@ class Replacement {
   int CommitIfAbsent();
 
  private:
+  int FindTarget(LinkPolicy policy);
+  int FollowLink(const struct stat& st);
+  int OpenOld(const struct stat& st);
+  int CheckExpected(const struct stat* expected);
+  int MakeNewFile();
+  int MakeTemporaryFile(mode_t mode);
   int Prepare();
   int NameTemporary();
   void Forget();
