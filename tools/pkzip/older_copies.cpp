@@ -1,15 +1,12 @@
 #include "pkzip/older_copies.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string_view>
 
 #include "pkzip/zip_format.h"
+#include "platform/io/durable_replace.h"
 #include "platform/io/fd_io.h"
 #include "platform/io/unique_fd.h"
 
@@ -43,29 +40,9 @@ bool EndsAsAnArchive(int fd, std::uint64_t size) {
 }  // namespace
 
 int RemoveOlderRunsCopies(int dir_fd) {
-  int listing = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return 0;
-  DIR* d = ::fdopendir(listing);
-  if (d == nullptr) {
-    ::close(listing);
-    return 0;
-  }
-  int removed = 0;
-  while (struct dirent* e = ::readdir(d)) {
-    if (!IsOlderCopyName(e->d_name)) continue;
-    io::UniqueFd f(::openat(dir_fd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat held {
-    }, named{};
-    if (!f.valid() || ::fstat(f.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
-    if (::flock(f.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    if (!EndsAsAnArchive(f.get(), static_cast<std::uint64_t>(held.st_size))) continue;
-    if (::fstatat(dir_fd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != held.st_ino ||
-        named.st_dev != held.st_dev)
-      continue;
-    if (::unlinkat(dir_fd, e->d_name, 0) == 0) ++removed;
-  }
-  ::closedir(d);
-  return removed;
+  return io::RemoveUnlockedFiles(
+      dir_fd, [](std::string_view name) { return IsOlderCopyName(name); },
+      [](int fd, const struct stat& st) { return EndsAsAnArchive(fd, static_cast<std::uint64_t>(st.st_size)); });
 }
 
 }  // namespace quelt::pkzip

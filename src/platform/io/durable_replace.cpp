@@ -78,7 +78,8 @@ bool IsOlderLeftover(std::string_view n) {
 
 }  // namespace
 
-int SweepLeftovers(int dir_fd) {
+int RemoveUnlockedFiles(int dir_fd, const std::function<bool(std::string_view name)>& matches,
+                        const std::function<bool(int fd, const struct stat& st)>& removable) {
   int listing = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return 0;
   DIR* d = ::fdopendir(listing);
@@ -88,8 +89,7 @@ int SweepLeftovers(int dir_fd) {
   }
   int removed = 0;
   while (struct dirent* e = ::readdir(d)) {
-    std::string_view n(e->d_name);
-    if (!n.starts_with(kLeftoverPrefix) && !IsOlderLeftover(n)) continue;
+    if (!matches(e->d_name)) continue;
     // A live writer holds its file's lock; a killed one's lock went with
     // it. Only a regular file, and only while the name still names the
     // file whose lock was taken.
@@ -97,11 +97,17 @@ int SweepLeftovers(int dir_fd) {
     struct stat held {};
     if (!f.valid() || ::fstat(f.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
     if (::flock(f.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (removable && !removable(f.get(), held)) continue;
     if (!NamesFile(dir_fd, e->d_name, held)) continue;
     if (::unlinkat(dir_fd, e->d_name, 0) == 0) ++removed;
   }
   ::closedir(d);
   return removed;
+}
+
+int SweepLeftovers(int dir_fd) {
+  return RemoveUnlockedFiles(dir_fd,
+                             [](std::string_view n) { return n.starts_with(kLeftoverPrefix) || IsOlderLeftover(n); });
 }
 
 Replacement::~Replacement() { Forget(); }

@@ -12,6 +12,7 @@
 // removes every such name whose lock it can take.
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -92,8 +93,16 @@ class Replacement {
 };
 
 // Removes the names a killed writer left in the directory (kLeftoverPrefix,
-// and the older saver's ".quelt-save-XXXXXX") whose lock can be taken. Begin calls it; a program that writes in place
-// calls it too. The number of names removed.
+// and the older saver's ".quelt-save-XXXXXX") whose lock can be taken.
+// Begin calls it; a program that writes in place calls it too. The number
+// of names removed.
 int SweepLeftovers(int dir_fd);
+
+// Removes, in the directory held as DIR_FD, each regular file whose name
+// `matches`, that no live writer holds locked (its flock can be taken), that
+// `removable` accepts as open and locked, and that its name still names
+// then. The number of names removed.
+int RemoveUnlockedFiles(int dir_fd, const std::function<bool(std::string_view name)>& matches,
+                        const std::function<bool(int fd, const struct stat& st)>& removable = {});
 
 }  // namespace quelt::io
