@@ -197,82 +197,119 @@ std::optional<std::pair<std::uint64_t, Zip64EndRecord>> FindZip64End(std::uint64
   return std::nullopt;
 }
 
+// What an end record, or the Zip64 end record it leads to, says of its
+// central directory.
+struct DirectoryClaim {
+  std::uint64_t entries = 0;
+  std::uint64_t directory_size = 0;
+  std::uint64_t directory_offset = 0;
+  std::uint64_t directory_end = 0;  // the Zip64 end record, or the end record
+  bool zip64 = false;
+  bool multi_disk = false;
+};
+
+DirectoryClaim ClaimOf(const EndRecord& end, std::uint64_t at) {
+  DirectoryClaim c;
+  c.entries = end.entries;
+  c.directory_size = end.directory_size;
+  c.directory_offset = end.directory_offset;
+  c.directory_end = at;
+  c.multi_disk = end.disk != 0 || end.directory_disk != 0 || end.entries_on_disk != end.entries;
+  return c;
+}
+
+// Whether a field of the end record holds the value that sends readers to
+// the Zip64 end record.
+bool AsksForZip64(const EndRecord& end) {
+  return end.entries == kMax16 || end.entries_on_disk == kMax16 || end.directory_size == kMax32 ||
+         end.directory_offset == kMax32 || end.disk == kMax16 || end.directory_disk == kMax16;
+}
+
+// An end record that closes the file is the archive's, so what it says is
+// believed and the file refused; one inside other data is no end at all.
+Evaluation RefuseIfItClosesTheFile(bool closes_file, std::string why) {
+  if (closes_file) return Refuse(std::move(why));
+  return {};
+}
+
+// Takes the Zip64 end record the locator before the end record at `at`
+// leads to into `claim`. A verdict when the records settle one: a second
+// disk, an encrypted directory, or a Zip64 record asked for and missing.
+std::optional<Evaluation> TakeZip64Records(std::uint64_t at, const EndRecord& end, bool closes_file, Search& s,
+                                           DirectoryClaim& claim) {
+  std::array<std::uint8_t, kZip64LocatorSize> locator{};
+  if (at < kZip64LocatorSize || !ReadFixed(s, at - kZip64LocatorSize, locator)) return std::nullopt;
+  const std::uint64_t locator_at = at - kZip64LocatorSize;
+  auto loc = ParseZip64Locator(locator);
+  if (!loc) return std::nullopt;
+  if (loc->disks > 1 || loc->end_record_disk != 0) return RefuseIfItClosesTheFile(closes_file, "spans several disks");
+  auto z64 = FindZip64End(locator_at, *loc, s);
+  if (!z64) {
+    if (AsksForZip64(end)) return Damaged();
+    return std::nullopt;
+  }
+  const Zip64EndRecord& r = z64->second;
+  // Version 6.2 and a longer record carry the encryption of the central
+  // directory.
+  if (r.version_needed >= 62 && r.record_size > kZip64EndRecordSize - 12)
+    return RefuseIfItClosesTheFile(closes_file, "has an encrypted central directory");
+  claim.zip64 = true;
+  claim.entries = r.entries;
+  claim.directory_size = r.directory_size;
+  claim.directory_offset = r.directory_offset;
+  claim.directory_end = z64->first;
+  claim.multi_disk = r.disk != 0 || r.directory_disk != 0 || r.entries_on_disk != r.entries;
+  return std::nullopt;
+}
+
+// Whether the central directory the claim describes is there, whole, with
+// as many records as it says: an archive then, a damaged end otherwise.
+Evaluation CheckDirectory(std::uint64_t at, std::uint64_t end_of_record, std::uint16_t comment_length, bool closes_file,
+                          const DirectoryClaim& claim, Search& s) {
+  // The sizes and counts are checked against the file and against each
+  // other before anything is read: every record is at least 46 bytes.
+  if (claim.directory_size > claim.directory_end) return Damaged();
+  if (claim.entries > claim.directory_size / kCentralRecordSize) return Damaged();
+  const std::uint64_t directory_start = claim.directory_end - claim.directory_size;
+  if (claim.directory_offset > directory_start) return Damaged();
+
+  std::array<std::uint8_t, 4> first{};
+  if (claim.directory_size >= 4 && ReadFixed(s, directory_start, first) &&
+      HasSignature(first, 0, kArchiveExtraDataSignature))
+    return RefuseIfItClosesTheFile(closes_file, "has an encrypted central directory");
+  const RunEnd run = claim.directory_size == 0 ? RunEnd{directory_start, 0} : s.RecordsFrom(directory_start);
+  if (run.at != claim.directory_end) return Damaged();
+  // Without Zip64 records some writers let the 16-bit count wrap.
+  const bool count_fits = claim.zip64 ? run.records == claim.entries : run.records % 65536 == claim.entries;
+  if (!count_fits) return Damaged();
+  Evaluation e;
+  e.verdict = Verdict::Archive;
+  e.candidate = Candidate{at,
+                          end_of_record,
+                          directory_start,
+                          claim.directory_end,
+                          directory_start - claim.directory_offset,
+                          comment_length,
+                          claim.zip64};
+  return e;
+}
+
 Evaluation Evaluate(std::uint64_t at, Search& s) {
   const std::uint64_t file_size = s.window.size();
   std::array<std::uint8_t, kEndRecordSize> head{};
   if (!ReadFixed(s, at, head)) return {};
   auto end = ParseEndRecord(head);
   if (!end) return {};
-  std::uint64_t end_of_record = at + kEndRecordSize + end->comment_length;
+  const std::uint64_t end_of_record = at + kEndRecordSize + end->comment_length;
   if (end_of_record > file_size) return {};
   // An end record that closes the file is the archive's, so what it says of
   // disks is believed; one inside other data is only a candidate.
-  bool closes_file = end_of_record == file_size;
+  const bool closes_file = end_of_record == file_size;
 
-  std::uint64_t entries = end->entries;
-  std::uint64_t directory_size = end->directory_size;
-  std::uint64_t directory_offset = end->directory_offset;
-  std::uint64_t directory_end = at;
-  bool zip64 = false;
-  bool multi_disk = end->disk != 0 || end->directory_disk != 0 || end->entries_on_disk != end->entries;
-  bool asks_zip64 = end->entries == kMax16 || end->entries_on_disk == kMax16 || end->directory_size == kMax32 ||
-                    end->directory_offset == kMax32 || end->disk == kMax16 || end->directory_disk == kMax16;
-
-  std::array<std::uint8_t, kZip64LocatorSize> locator{};
-  if (at >= kZip64LocatorSize && ReadFixed(s, at - kZip64LocatorSize, locator)) {
-    std::uint64_t locator_at = at - kZip64LocatorSize;
-    if (auto loc = ParseZip64Locator(locator)) {
-      if (loc->disks > 1 || loc->end_record_disk != 0) {
-        if (closes_file) return Refuse("spans several disks");
-        return {};
-      }
-      if (auto z64 = FindZip64End(locator_at, *loc, s)) {
-        const Zip64EndRecord& r = z64->second;
-        // Version 6.2 and a longer record carry the encryption of the
-        // central directory.
-        if (r.version_needed >= 62 && r.record_size > kZip64EndRecordSize - 12) {
-          if (closes_file) return Refuse("has an encrypted central directory");
-          return {};
-        }
-        zip64 = true;
-        entries = r.entries;
-        directory_size = r.directory_size;
-        directory_offset = r.directory_offset;
-        directory_end = z64->first;
-        multi_disk = r.disk != 0 || r.directory_disk != 0 || r.entries_on_disk != r.entries;
-      } else if (asks_zip64) {
-        return Damaged();
-      }
-    }
-  }
-  if (multi_disk) {
-    if (closes_file) return Refuse("spans several disks");
-    return {};
-  }
-  // The sizes and counts are checked against the file and against each
-  // other before anything is read: every record is at least 46 bytes.
-  if (directory_size > directory_end) return Damaged();
-  if (entries > directory_size / kCentralRecordSize) return Damaged();
-  std::uint64_t directory_start = directory_end - directory_size;
-  if (directory_offset > directory_start) return Damaged();
-
-  std::array<std::uint8_t, 4> first{};
-  if (directory_size >= 4 && ReadFixed(s, directory_start, first) &&
-      HasSignature(first, 0, kArchiveExtraDataSignature)) {
-    if (closes_file) return Refuse("has an encrypted central directory");
-    return {};
-  }
-  const RunEnd run = directory_size == 0 ? RunEnd{directory_start, 0} : s.RecordsFrom(directory_start);
-  if (run.at != directory_end) return Damaged();
-  // Without Zip64 records some writers let the 16-bit count wrap.
-  bool count_fits = zip64 ? run.records == entries : run.records % 65536 == entries;
-  if (!count_fits) return Damaged();
-  Evaluation e;
-  e.verdict = Verdict::Archive;
-  e.candidate = Candidate{
-      at,   end_of_record, directory_start, directory_end, directory_start - directory_offset, end->comment_length,
-      zip64};
-  return e;
+  DirectoryClaim claim = ClaimOf(*end, at);
+  if (auto settled = TakeZip64Records(at, *end, closes_file, s, claim)) return std::move(*settled);
+  if (claim.multi_disk) return RefuseIfItClosesTheFile(closes_file, "spans several disks");
+  return CheckDirectory(at, end_of_record, end->comment_length, closes_file, claim, s);
 }
 
 // The four bytes at a signature's place while it is written: a part of it,
