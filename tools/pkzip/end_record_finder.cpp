@@ -404,10 +404,54 @@ bool CouldEndTheFile(std::uint64_t at, ByteView chunk, std::uint64_t chunk_at, S
   return end + pad == s.window.size() || MarkerNamesPosition(end + pad, s);
 }
 
+// The archive the search settles on at an end record whose directory is
+// whole, or nothing and the search goes on: when somebody's data follows it
+// (the last such record is remembered in `followed_by_other_data`) or the
+// file changed under the search.
+std::optional<FoundArchive> SettleOn(const Candidate& c, bool starts_with_entry, Search& s, const ReadAt& read,
+                                     std::optional<Candidate>& followed_by_other_data) {
+  // An end record that is not the file's last may belong to an archive
+  // stored inside an entry: only padding or an interrupted run of this
+  // archiver may follow the archive's own.
+  const Trailer t = starts_with_entry && c.frame_shift > 0 ? Trailer{After::Foreign, 0} : WhatFollows(c, s, read);
+  if (t.kind == After::Foreign) {
+    if (!followed_by_other_data) followed_by_other_data = c;
+    return std::nullopt;
+  }
+  auto layout = s.Layout(c);
+  if (!layout) return std::nullopt;
+  FoundArchive f;
+  f.padding = t.padding;
+  f.append_at = c.end + t.padding;
+  f.unfinished_tail = t.kind == After::UnfinishedTail ? s.window.size() - f.append_at : 0;
+  f.archive = std::move(layout);
+  return f;
+}
+
+FoundArchive NoArchive(std::string problem) { return {std::nullopt, 0, 0, 0, std::move(problem)}; }
+
+// Why a file whose every end record was looked at holds no archive.
+FoundArchive WhyNoArchive(std::uint64_t file_size, bool starts_with_entry, bool damaged_end_seen,
+                          const std::optional<Candidate>& followed_by_other_data) {
+  if (followed_by_other_data) {
+    const Candidate& a = *followed_by_other_data;
+    // An archive stored inside a truncated one starts after the outer
+    // archive's first local header.
+    if (starts_with_entry && a.frame_shift > 0)
+      return NoArchive("is truncated or damaged: its own end record is missing (the last one in it, at byte " +
+                       std::to_string(a.at) + ", belongs to an archive stored inside it)");
+    return NoArchive("has " + std::to_string(file_size - a.end) + (file_size - a.end == 1 ? " byte" : " bytes") +
+                     " of other data after its end record (at byte " + std::to_string(a.at) + ")");
+  }
+  if (damaged_end_seen) return NoArchive("is truncated or damaged: its central directory is incomplete");
+  if (starts_with_entry) return NoArchive("is truncated: it has no end record");
+  return NoArchive("is not a ZIP archive");
+}
+
 }  // namespace
 
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
-  if (file_size == 0) return {std::nullopt, 0, 0, 0, "is empty, not a ZIP archive"};
+  if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
   Search s(file_size, read);
   bool damaged_end_seen = false;
   // A file that starts with a local header which its directory can't list,
@@ -430,47 +474,17 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
       if (followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
       Evaluation e = Evaluate(start + i, s);
       switch (e.verdict) {
-        case Verdict::Archive: {
-          // An end record that is not the file's last may belong to an
-          // archive stored inside an entry: only padding or an interrupted
-          // run of this archiver may follow the archive's own.
-          const Candidate& c = e.candidate;
-          Trailer t = starts_with_entry && c.frame_shift > 0 ? Trailer{After::Foreign, 0} : WhatFollows(c, s, read);
-          if (t.kind == After::Foreign) {
-            if (!followed_by_other_data) followed_by_other_data = c;
-            break;
-          }
-          auto layout = s.Layout(c);
-          if (!layout) break;
-          FoundArchive f;
-          f.padding = t.padding;
-          f.append_at = c.end + t.padding;
-          f.unfinished_tail = t.kind == After::UnfinishedTail ? file_size - f.append_at : 0;
-          f.archive = std::move(layout);
-          return f;
-        }
-        case Verdict::Refused: return {std::nullopt, 0, 0, 0, e.problem};
+        case Verdict::Archive:
+          if (auto f = SettleOn(e.candidate, starts_with_entry, s, read, followed_by_other_data)) return std::move(*f);
+          break;
+        case Verdict::Refused: return NoArchive(e.problem);
         case Verdict::DamagedEnd: damaged_end_seen = true; break;
         case Verdict::NotAnEnd: break;
       }
     }
     scan_end = start;
   }
-  if (followed_by_other_data) {
-    const Candidate& a = *followed_by_other_data;
-    // An archive stored inside a truncated one starts after the outer
-    // archive's first local header.
-    if (starts_with_entry && a.frame_shift > 0)
-      return {std::nullopt, 0, 0, 0,
-              "is truncated or damaged: its own end record is missing (the last one in it, at byte " +
-                  std::to_string(a.at) + ", belongs to an archive stored inside it)"};
-    return {std::nullopt, 0, 0, 0,
-            "has " + std::to_string(file_size - a.end) + (file_size - a.end == 1 ? " byte" : " bytes") +
-                " of other data after its end record (at byte " + std::to_string(a.at) + ")"};
-  }
-  if (damaged_end_seen) return {std::nullopt, 0, 0, 0, "is truncated or damaged: its central directory is incomplete"};
-  if (starts_with_entry) return {std::nullopt, 0, 0, 0, "is truncated: it has no end record"};
-  return {std::nullopt, 0, 0, 0, "is not a ZIP archive"};
+  return WhyNoArchive(file_size, starts_with_entry, damaged_end_seen, followed_by_other_data);
 }
 
 bool IsUnfinishedTail(const ArchiveLayout& a, std::uint64_t start, std::uint64_t file_size, const ReadAt& read) {
