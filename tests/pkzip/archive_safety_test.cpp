@@ -369,12 +369,15 @@ TEST_F(ArchiveSafetyTest, TheLockedDescriptorMustStillBeTheFileThePathNames) {
     }
     io::UniqueFd other_run(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_EQ(::flock(other_run.get(), LOCK_EX), 0);
-    OpenOutcome outcome{};
+    std::optional<OpenOutcome> outcome;
     std::string why;
     std::atomic<bool> returned{false};
     std::thread waiting([&] {
-      HeldArchive held;
-      outcome = OpenArchive(archive.string(), id, held, why);
+      auto held = OpenArchive(archive.string(), id);
+      if (!held) {
+        outcome = held.error().outcome;
+        why = held.error().why;
+      }
       returned = true;
     });
     // Once the waiting run is blocked on the lock (the kernel lists the

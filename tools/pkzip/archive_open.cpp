@@ -46,21 +46,15 @@ void SweepLeftovers(int dir_fd) {
 
 constexpr const char* kUnchanged = "; it was left unchanged";
 
-// Why an open stops short of holding the archive: `why` only when refused.
-struct Stop {
-  OpenOutcome outcome = OpenOutcome::Refused;
-  std::string why;
-};
-
-Stop Refused(std::string why) { return Stop{OpenOutcome::Refused, std::move(why)}; }
-Stop Refused(const char* what, int error) { return Refused(std::string(what) + Reason(error) + kUnchanged); }
+NotOpened Refused(std::string why) { return NotOpened{OpenOutcome::Refused, std::move(why)}; }
+NotOpened Refused(const char* what, int error) { return Refused(std::string(what) + Reason(error) + kUnchanged); }
 
 // What the path names, looked at before it is opened: `link` for the name
 // itself, which may be a symbolic link.
-std::optional<Stop> ExamineNamed(const std::string& path, struct stat& link) {
+std::optional<NotOpened> ExamineNamed(const std::string& path, struct stat& link) {
   struct stat st {};
   if (::lstat(path.c_str(), &link) != 0) {
-    if (errno == ENOENT) return Stop{OpenOutcome::Missing, {}};
+    if (errno == ENOENT) return NotOpened{OpenOutcome::Missing, {}};
     return Refused("cannot be examined: ", errno);
   }
   if (::stat(path.c_str(), &st) != 0) {
@@ -78,11 +72,11 @@ std::optional<Stop> ExamineNamed(const std::string& path, struct stat& link) {
 
 // Opens and locks the file the path names into `held.locked`, and checks
 // that the file held is still the one to update.
-std::optional<Stop> LockNamed(const std::string& path, const std::optional<ArchiveIdentity>& expected,
-                              HeldArchive& held) {
+std::optional<NotOpened> LockNamed(const std::string& path, const std::optional<ArchiveIdentity>& expected,
+                                   HeldArchive& held) {
   held.locked.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!held.locked.valid()) {
-    if (errno == ENOENT) return Stop{OpenOutcome::Changed, {}};
+    if (errno == ENOENT) return NotOpened{OpenOutcome::Changed, {}};
     return Refused("cannot be opened: ", errno);
   }
   // Two runs on one archive would append over each other.
@@ -95,7 +89,7 @@ std::optional<Stop> LockNamed(const std::string& path, const std::optional<Archi
   // this one waited for the lock renamed a new file in.
   struct stat named {};
   if (::stat(path.c_str(), &named) != 0 || !SameFile(held.st, named)) {
-    if (!expected) return Stop{OpenOutcome::Changed, {}};
+    if (!expected) return NotOpened{OpenOutcome::Changed, {}};
     return Refused(std::string("no longer names the archive QUELT chose") + kUnchanged);
   }
   if (!S_ISREG(held.st.st_mode)) return Refused(std::string("is not a regular file") + kUnchanged);
@@ -108,7 +102,7 @@ std::optional<Stop> LockNamed(const std::string& path, const std::optional<Archi
 }
 
 // Opens the held file for writing into `held.writable`.
-std::optional<Stop> OpenWriter(const std::string& path, HeldArchive& held) {
+std::optional<NotOpened> OpenWriter(const std::string& path, HeldArchive& held) {
   // The writer opens the held file itself, not the path again.
   held.writable.reset(
       ::open(("/proc/self/fd/" + std::to_string(held.locked.get())).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
@@ -117,7 +111,7 @@ std::optional<Stop> OpenWriter(const std::string& path, HeldArchive& held) {
     held.writable.reset(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat w {};
     if (held.writable.valid() && (::fstat(held.writable.get(), &w) != 0 || !SameFile(w, held.st)))
-      return Stop{OpenOutcome::Changed, {}};
+      return NotOpened{OpenOutcome::Changed, {}};
   }
   if (!held.writable.valid()) return Refused("cannot be opened for writing: ", errno);
   return std::nullopt;
@@ -125,7 +119,7 @@ std::optional<Stop> OpenWriter(const std::string& path, HeldArchive& held) {
 
 // Opens the directory the path names the archive in into `held.directory`,
 // with the archive's name there.
-std::optional<Stop> OpenDirectory(const std::string& path, HeldArchive& held) {
+std::optional<NotOpened> OpenDirectory(const std::string& path, HeldArchive& held) {
   std::size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   held.name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -147,24 +141,19 @@ void SweepBesideTarget(const std::string& path) {
 
 }  // namespace
 
-OpenOutcome OpenArchive(const std::string& path, const std::optional<ArchiveIdentity>& expected, HeldArchive& out,
-                        std::string& why) {
+Expected<HeldArchive, NotOpened> OpenArchive(const std::string& path, const std::optional<ArchiveIdentity>& expected) {
   struct stat link {};
   HeldArchive held;
-  std::optional<Stop> stop = ExamineNamed(path, link);
+  std::optional<NotOpened> stop = ExamineNamed(path, link);
   if (!stop) stop = LockNamed(path, expected, held);
   if (!stop) stop = OpenWriter(path, held);
   if (!stop) stop = OpenDirectory(path, held);
-  if (stop) {
-    if (stop->outcome == OpenOutcome::Refused) why = std::move(stop->why);
-    return stop->outcome;
-  }
+  if (stop) return Fail(std::move(*stop));
   // What a killed run left beside the archive goes with the next run,
   // whatever that run does; beside a linked archive's target too.
   SweepLeftovers(held.directory.get());
   if (S_ISLNK(link.st_mode)) SweepBesideTarget(path);
-  out = std::move(held);
-  return OpenOutcome::Held;
+  return held;
 }
 
 }  // namespace quelt::pkzip

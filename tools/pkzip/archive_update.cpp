@@ -206,14 +206,15 @@ std::string HardLinkRefusal(const UpdateRequest& r, const struct stat& st, const
 // the path names (a run that rewrote it may have renamed a new one there).
 Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w,
                       UpdateResult& result) {
-  HeldArchive held;
-  std::string why;
-  switch (OpenArchive(r.archive_path, r.identity, held, why)) {
-    case OpenOutcome::Missing: return Opened::Missing;
-    case OpenOutcome::Changed: return Opened::Retry;
-    case OpenOutcome::Refused: result = Said(r, why); return Opened::Done;
-    case OpenOutcome::Held: break;
+  auto opened = OpenArchive(r.archive_path, r.identity);
+  if (!opened) {
+    switch (opened.error().outcome) {
+      case OpenOutcome::Missing: return Opened::Missing;
+      case OpenOutcome::Changed: return Opened::Retry;
+      case OpenOutcome::Refused: result = Said(r, opened.error().why); return Opened::Done;
+    }
   }
+  const HeldArchive& held = *opened;
   const int fd = held.writable.get();
   const struct stat& st = held.st;
   std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
