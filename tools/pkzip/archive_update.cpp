@@ -210,6 +210,45 @@ std::string HardLinkRefusal(const UpdateRequest& r, const struct stat& st, const
          ".new && mv " + name + ".new " + name + ") and run again";
 }
 
+// The layout the update takes, from what appending `tail` would do to the
+// held archive.
+LayoutChoice ChooseLayoutFor(const HeldArchive& held, const FoundArchive& found, const ArchiveTail& tail,
+                             const std::vector<NewEntry>& entries) {
+  const ArchiveLayout& archive = *found.archive;
+  const std::uint64_t new_size = found.append_at + tail.body.size() + tail.end_record.size();
+  LayoutFacts facts;
+  facts.has_entries = !archive.records.empty();
+  facts.replaces_first_entry = ReplacesFirstEntry(archive, entries);
+  facts.reach = new_size - archive.end_record_at;
+  facts.end_record_span = tail.end_record.size();
+  facts.links = held.st.st_nlink;
+  facts.shares_blocks = SharesBlocks(held.locked.get());
+  return ChooseLayout(facts);
+}
+
+// Appends `tail` to the held archive in place. `lines` says what was done
+// before, and `cut_note` how the archive was left by the cut of an
+// interrupted run's bytes, when there was one.
+UpdateResult AppendTail(const UpdateRequest& r, const HeldArchive& held, const FoundArchive& found,
+                        const ArchiveTail& tail, const std::vector<NewEntry>& reported, std::vector<std::string> lines,
+                        const std::string& cut_note, ArchiveWriter& w) {
+  bool cut_failed = false;
+  int err = 0;
+  {
+    DeferredSignals between_states;
+    err = WriteTail(held.writable.get(), found.append_at, found.archive->end_record_at, tail, w, cut_failed);
+  }
+  if (err != 0) {
+    lines.push_back("pkzip: " + r.archive_label + " could not be written: " + Reason(err) +
+                    (cut_failed         ? "; the partial update could not be removed, the next run removes it."
+                     : cut_note.empty() ? "; it was left as it was."
+                                        : cut_note + "."));
+    return Fail(UpdateFailure{std::move(lines)});
+  }
+  for (auto& l : Report(reported, tail)) lines.push_back(std::move(l));
+  return lines;
+}
+
 // Updates the archive at its path, once it is locked and still the file
 // the path names (a run that rewrote it may have renamed a new one there).
 Attempt UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w) {
@@ -239,15 +278,7 @@ Attempt UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_
   // Everything is built before the first byte of the file changes.
   std::vector<NewEntry> reported = entries;
   ArchiveTail tail = BuildTail(archive, found.append_at, entries);
-  const std::uint64_t new_size = found.append_at + tail.body.size() + tail.end_record.size();
-  LayoutFacts facts;
-  facts.has_entries = !archive.records.empty();
-  facts.replaces_first_entry = ReplacesFirstEntry(archive, entries);
-  facts.reach = new_size - archive.end_record_at;
-  facts.end_record_span = tail.end_record.size();
-  facts.links = st.st_nlink;
-  facts.shares_blocks = SharesBlocks(held.locked.get());
-  const LayoutChoice choice = ChooseLayout(facts);
+  const LayoutChoice choice = ChooseLayoutFor(held, found, tail, entries);
   const bool rewrite = choice.layout == Layout::Rewrite || choice.layout == Layout::Clone;
 
   std::vector<std::string> lines;
@@ -269,21 +300,7 @@ Attempt UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_
     return UpdateResult(Fail(UpdateFailure{std::move(lines)}));
   }
   if (rewrite) return RewriteArchive(r, held, found, std::move(entries), w);
-  bool cut_failed = false;
-  int err = 0;
-  {
-    DeferredSignals between_states;
-    err = WriteTail(fd, found.append_at, archive.end_record_at, tail, w, cut_failed);
-  }
-  if (err != 0) {
-    lines.push_back("pkzip: " + r.archive_label + " could not be written: " + Reason(err) +
-                    (cut_failed         ? "; the partial update could not be removed, the next run removes it."
-                     : cut_note.empty() ? "; it was left as it was."
-                                        : cut_note + "."));
-    return UpdateResult(Fail(UpdateFailure{std::move(lines)}));
-  }
-  for (auto& l : Report(reported, tail)) lines.push_back(std::move(l));
-  return UpdateResult(std::move(lines));
+  return AppendTail(r, held, found, tail, reported, std::move(lines), cut_note, w);
 }
 
 // A new archive is written whole under no name and only then linked in, so
