@@ -35,7 +35,7 @@ class ArchiveDamageTest : public ::testing::Test {
     ArchiveWriter w;
     UpdateResult r =
         AddToArchive(UpdateRequest{name, path.string(), {{"NEW.DIZ", (dir.path() / "NEW.DIZ").string()}}, {}}, w);
-    Outcome o{r.ok, ReadBytes(path), r.lines.empty() ? "" : r.lines.back()};
+    Outcome o{r.has_value(), ReadBytes(path), LinesOf(r).empty() ? "" : LinesOf(r).back()};
     return o;
   }
   // Every accepted result beside the file it came from, for the readers.
@@ -128,7 +128,7 @@ TEST_F(ArchiveDamageTest, EverySingleByteDamageIsRefusedUntouchedOrUpdatedKeepin
   ArchiveWriter w;
   ASSERT_TRUE(AddToArchive(
                   UpdateRequest{"U", updated.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}, {}}, w)
-                  .ok);
+                  .has_value());
 
   int refused = 0, accepted = 0;
   for (const fs::path& p : {plain, updated}) {

@@ -147,7 +147,7 @@ class ArchiveKillTest : public ::testing::TestWithParam<Shape> {
       ASSERT_EQ(::link(reference.c_str(), (dir.path() / "REFLINK.ZIP").c_str()), 0);
     }
     ArchiveWriter w;
-    ASSERT_EQ(AddToArchive(Request(reference), w).ok, !GetParam().refused);
+    ASSERT_EQ(AddToArchive(Request(reference), w).has_value(), !GetParam().refused);
     new_bytes = ReadBytes(reference);
     for (Reader r : kAllReaders) {
       old_views[r] = ReaderView(r, archive);
@@ -179,7 +179,7 @@ class ArchiveKillTest : public ::testing::TestWithParam<Shape> {
     if (now != new_bytes) {
       ArchiveWriter w;
       UpdateResult r = AddToArchive(Request(archive), w);
-      EXPECT_EQ(r.ok, !GetParam().refused) << what << ": " << (r.lines.empty() ? "" : r.lines.back());
+      EXPECT_EQ(r.has_value(), !GetParam().refused) << what << ": " << (LinesOf(r).empty() ? "" : LinesOf(r).back());
       EXPECT_EQ(ReadBytes(archive), new_bytes) << what;
     }
     // The links are as they were, and nothing is left beside the archive.
@@ -210,7 +210,7 @@ TEST_P(ArchiveKillTest, KilledAtEveryWriteOrFlushTheReadersSeeTheOldOrTheNewArch
     if (GetParam().reach == Shape::HardLinked) {
       ASSERT_EQ(::link(copy.c_str(), (dir.path() / "COUNTLINK.ZIP").c_str()), 0);
     }
-    ASSERT_EQ(AddToArchive(Request(copy), counter).ok, !GetParam().refused);
+    ASSERT_EQ(AddToArchive(Request(copy), counter).has_value(), !GetParam().refused);
   }
   ASSERT_GE(counter.calls, GetParam().refused ? 0 : 2);
   for (int kill_at = 1; kill_at <= counter.calls; ++kill_at) {

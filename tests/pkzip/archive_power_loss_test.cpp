@@ -177,9 +177,9 @@ TEST_P(ArchivePowerLossTest, EveryReaderSeesTheOldOrTheNewArchiveAfterALossAtAny
   RecordingWriter recorder;
   UpdateResult done = AddToArchive(request(archive), recorder);
   const Bytes new_bytes = ReadBytes(archive);
-  if (!done.ok) {
+  if (!done.has_value()) {
     // Refused: nothing was written anywhere.
-    EXPECT_TRUE(l.hard_linked) << done.lines.back();
+    EXPECT_TRUE(l.hard_linked) << LinesOf(done).back();
     EXPECT_TRUE(recorder.events.empty());
     EXPECT_EQ(new_bytes, old_bytes);
     return;
@@ -206,14 +206,14 @@ TEST_P(ArchivePowerLossTest, EveryReaderSeesTheOldOrTheNewArchiveAfterALossAtAny
     }
     ArchiveWriter w;
     UpdateResult next = AddToArchive(request(probe), w);
-    if (next.ok) {
+    if (next.has_value()) {
       for (Reader r : kAllReaders)
         EXPECT_EQ(ReaderView(r, probe), new_views[r]) << l.name << ": " << ReaderName(r) << " after the next run";
     } else {
       ++next_run_refused;
       EXPECT_EQ(ReadBytes(probe), image) << l.name;
       std::printf("%s: %zu of %zu bytes; the next run: %s\n", l.name, image.size(), new_bytes.size(),
-                  next.lines.back().c_str());
+                  LinesOf(next).back().c_str());
     }
   }
   std::printf("%s: %zu events, %d states between the old and the new bytes, %d refused by the next run\n", l.name,

@@ -99,7 +99,7 @@ class ArchiveSafetyTest : public ::testing::Test {
     return AddToArchive(UpdateRequest{archive.filename().string(), archive.string(), {{"FILE_ID.DIZ", diz}}, identity},
                         w);
   }
-  static std::string Last(const UpdateResult& r) { return r.lines.empty() ? "" : r.lines.back(); }
+  static std::string Last(const UpdateResult& r) { return LinesOf(r).empty() ? "" : LinesOf(r).back(); }
   quelt::testing::TempDir dir;
   std::string diz;
 };
@@ -113,7 +113,7 @@ TEST_F(ArchiveSafetyTest, ASymlinkedArchiveIsUpdatedAtItsTargetAndKeepsItsLinkIn
     fs::create_symlink("store/REAL.ZIP", link);
     ino_t before = Lstat(target).st_ino;
     UpdateResult r = Add(link);
-    EXPECT_TRUE(r.ok) << l.name << ": " << Last(r);
+    EXPECT_TRUE(r.has_value()) << l.name << ": " << Last(r);
     EXPECT_TRUE(fs::is_symlink(link)) << l.name;
     EXPECT_EQ(fs::read_symlink(link), "store/REAL.ZIP") << l.name;
     EXPECT_EQ(Description(target), "The new description\r\n") << l.name;
@@ -140,7 +140,7 @@ TEST_F(ArchiveSafetyTest, ARewriteKeepsTheAclXattrsModeOwnerAndGroup) {
     ASSERT_NE(acl.find("group::r--"), std::string::npos) << acl;
     struct stat before = Lstat(archive);
     UpdateResult r = Add(archive);
-    ASSERT_TRUE(r.ok) << l.name << ": " << Last(r);
+    ASSERT_TRUE(r.has_value()) << l.name << ": " << Last(r);
     struct stat after = Lstat(archive);
     EXPECT_NE(after.st_ino, before.st_ino) << l.name;  // it was rewritten
     EXPECT_EQ(Capture("getfacl -cp " + Quote(archive.string())), acl) << l.name;
@@ -201,7 +201,7 @@ TEST_F(ArchiveSafetyTest, TheNextRunRemovesTheCopiesKilledRunsLeftInEveryLayout)
     dir.Write(".pkzip-2024-12", "notes of December");
     dir.Write(".pkzip-backup", "a user's copy");
     UpdateResult r = Add(archive);
-    EXPECT_TRUE(r.ok) << l.name << ": " << Last(r);
+    EXPECT_TRUE(r.has_value()) << l.name << ": " << Last(r);
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"FILE_ID.DIZ", "TEST.ZIP", ".pkzip-2024-12", ".pkzip-backup"}))
         << l.name;
     fs::remove(dir.path() / ".pkzip-2024-12");
@@ -216,7 +216,7 @@ TEST_F(ArchiveSafetyTest, ALiveRunsCopyIsNotRemoved) {
   auto live = dir.Write(".quelt-tmp-77-0", "a run still writing");
   io::UniqueFd held(::open(live.c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
-  EXPECT_TRUE(Add(archive).ok);
+  EXPECT_TRUE(Add(archive).has_value());
   EXPECT_TRUE(fs::exists(live));
 }
 
@@ -224,10 +224,10 @@ TEST_F(ArchiveSafetyTest, ADanglingLinkAsTheArchiveIsRefusedAtOnceSayingItNamesN
   auto link = dir.path() / "GONE.ZIP";
   fs::create_symlink("uploads/GONE.ZIP", link);
   UpdateResult r = Add(link);
-  EXPECT_FALSE(r.ok);
-  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_FALSE(r.has_value());
+  ASSERT_EQ(LinesOf(r).size(), 1u);
   EXPECT_EQ(
-      r.lines[0],
+      LinesOf(r)[0],
       "pkzip: GONE.ZIP is a symbolic link that names nothing (uploads/GONE.ZIP does not exist); nothing was made.");
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"FILE_ID.DIZ", "GONE.ZIP"}));
   EXPECT_TRUE(fs::is_symlink(link));
@@ -252,18 +252,18 @@ TEST_F(ArchiveSafetyTest, OutOfSpaceAfterAKilledRunSaysExactlyWhatChanged) {
   WriteBytes(archive, killed);
   FullDiskWriter w(1);
   UpdateResult r = AddToArchive(UpdateRequest{"TEST.ZIP", archive.string(), {{"FILE_ID.DIZ", diz}}, {}}, w);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.lines, (std::vector<std::string>{
-                         "pkzip: removed the 100 bytes an interrupted update had left at the end of TEST.ZIP.",
-                         "pkzip: TEST.ZIP could not be written: No space left on device; apart from that cut it was "
-                         "left as it was.",
-                     }));
+  EXPECT_FALSE(r.has_value());
+  EXPECT_EQ(LinesOf(r), (std::vector<std::string>{
+                            "pkzip: removed the 100 bytes an interrupted update had left at the end of TEST.ZIP.",
+                            "pkzip: TEST.ZIP could not be written: No space left on device; apart from that cut it was "
+                            "left as it was.",
+                        }));
   EXPECT_EQ(ReadBytes(archive), old_bytes);
   // Without a killed run's tail, the same failure says the archive is as it was.
   FullDiskWriter again(1);
   r = AddToArchive(UpdateRequest{"TEST.ZIP", archive.string(), {{"FILE_ID.DIZ", diz}}, {}}, again);
-  EXPECT_EQ(r.lines, std::vector<std::string>{
-                         "pkzip: TEST.ZIP could not be written: No space left on device; it was left as it was."});
+  EXPECT_EQ(LinesOf(r), std::vector<std::string>{
+                            "pkzip: TEST.ZIP could not be written: No space left on device; it was left as it was."});
   EXPECT_EQ(ReadBytes(archive), old_bytes);
 }
 
@@ -294,7 +294,7 @@ TEST_F(ArchiveSafetyTest, AnArchiveAnotherProcessHoldsOpenForWritingIsRefusedWit
   ::close(ready[0]);
   ASSERT_EQ(c, 'o');
   UpdateResult r = Add(archive);
-  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.has_value());
   EXPECT_EQ(Last(r),
             "pkzip: UPLOAD.ZIP is open for writing in another process (an upload still arriving?); try again once it "
             "is complete; it was left unchanged.");
@@ -303,7 +303,7 @@ TEST_F(ArchiveSafetyTest, AnArchiveAnotherProcessHoldsOpenForWritingIsRefusedWit
   int status = 0;
   ASSERT_EQ(::waitpid(uploader, &status, 0), uploader);
   // Once the upload is closed the archive is updated.
-  EXPECT_TRUE(Add(archive).ok);
+  EXPECT_TRUE(Add(archive).has_value());
   EXPECT_EQ(Description(archive), "The new description\r\n");
 }
 
@@ -319,19 +319,19 @@ TEST_F(ArchiveSafetyTest, TheArchiveQuEltChoseIsUpdatedAndNoOtherFileOrNewOne) {
   fs::rename(other, archive);
   Bytes others_bytes = ReadBytes(archive);
   UpdateResult r = Add(archive, id);
-  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.has_value());
   EXPECT_EQ(Last(r), "pkzip: CHOSEN.ZIP no longer names the archive QUELT chose; it was left unchanged.");
   EXPECT_EQ(ReadBytes(archive), others_bytes);
   // Gone altogether: nothing is made.
   fs::remove(archive);
   r = Add(archive, id);
-  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.has_value());
   EXPECT_EQ(Last(r), "pkzip: CHOSEN.ZIP no longer exists; nothing was made.");
   EXPECT_FALSE(fs::exists(archive));
   // The chosen file itself, found by its name, is updated.
   fs::rename(dir.path() / "MOVED.ZIP", archive);
   r = Add(archive, id);
-  EXPECT_TRUE(r.ok) << Last(r);
+  EXPECT_TRUE(r.has_value()) << Last(r);
   EXPECT_EQ(Description(archive), "The new description\r\n");
 }
 
@@ -369,12 +369,15 @@ TEST_F(ArchiveSafetyTest, TheLockedDescriptorMustStillBeTheFileThePathNames) {
     }
     io::UniqueFd other_run(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_EQ(::flock(other_run.get(), LOCK_EX), 0);
-    OpenOutcome outcome{};
+    std::optional<OpenOutcome> outcome;
     std::string why;
     std::atomic<bool> returned{false};
     std::thread waiting([&] {
-      HeldArchive held;
-      outcome = OpenArchive(archive.string(), id, held, why);
+      auto held = OpenArchive(archive.string(), id);
+      if (!held) {
+        outcome = held.error().outcome;
+        why = held.error().why;
+      }
       returned = true;
     });
     // Once the waiting run is blocked on the lock (the kernel lists the
@@ -482,10 +485,10 @@ TEST_F(ArchiveSafetyTest, ATailIsCutOnlyWhenProvenByteForByteItsLocalHeaderInclu
     WriteBytes(archive, killed);
     UpdateResult r = Add(archive);
     if (c.cut) {
-      EXPECT_TRUE(r.ok) << c.what << ": " << Last(r);
-      EXPECT_NE(r.lines.front().find("an interrupted update had left"), std::string::npos) << c.what;
+      EXPECT_TRUE(r.has_value()) << c.what << ": " << Last(r);
+      EXPECT_NE(LinesOf(r).front().find("an interrupted update had left"), std::string::npos) << c.what;
     } else {
-      EXPECT_FALSE(r.ok) << c.what;
+      EXPECT_FALSE(r.has_value()) << c.what;
       EXPECT_EQ(ReadBytes(archive), killed) << c.what;
     }
   }

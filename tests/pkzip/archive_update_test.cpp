@@ -91,7 +91,7 @@ class ArchiveUpdateTest : public ::testing::Test {
     auto reference = dir.path() / "REF.ZIP";
     fs::copy_file(archive, reference);
     ArchiveWriter w;
-    EXPECT_TRUE(AddToArchive(Request(reference), w).ok);
+    EXPECT_TRUE(AddToArchive(Request(reference), w).has_value());
     new_bytes = ReadBytes(reference);
     for (Reader r : kReaders) {
       old_views.push_back(ReaderView(r, archive));
@@ -127,15 +127,15 @@ TEST_F(ArchiveUpdateTest, AFullDiskAtAnyWriteOrFlushLeavesTheArchiveExactlyAsItW
   for (int fail_at = 1; fail_at <= 3; ++fail_at) {
     FullDiskWriter w(fail_at);
     UpdateResult r = AddToArchive(Request(archive), w);
-    EXPECT_FALSE(r.ok) << fail_at;
-    ASSERT_FALSE(r.lines.empty());
-    EXPECT_NE(r.lines.back().find("TEST.ZIP could not be written: No space left on device; it was left as it was."),
+    EXPECT_FALSE(r.has_value()) << fail_at;
+    ASSERT_FALSE(LinesOf(r).empty());
+    EXPECT_NE(LinesOf(r).back().find("TEST.ZIP could not be written: No space left on device; it was left as it was."),
               std::string::npos)
-        << r.lines.back();
+        << LinesOf(r).back();
     EXPECT_EQ(ReadBytes(archive), old_bytes) << "failing call " << fail_at;
   }
   ArchiveWriter w;
-  EXPECT_TRUE(AddToArchive(Request(archive), w).ok);
+  EXPECT_TRUE(AddToArchive(Request(archive), w).has_value());
   EXPECT_EQ(ReadBytes(archive), new_bytes);
 }
 
@@ -152,9 +152,9 @@ TEST_F(ArchiveUpdateTest, ATailIsNotCutWhenTheArchiveWouldThenEndInAnotherEndRec
   WriteBytes(archive, file);
   ArchiveWriter w;
   UpdateResult r = AddToArchive(Request(archive), w);
-  EXPECT_FALSE(r.ok);
-  ASSERT_EQ(r.lines.size(), 1u);
-  EXPECT_EQ(r.lines[0],
+  EXPECT_FALSE(r.has_value());
+  ASSERT_EQ(LinesOf(r).size(), 1u);
+  EXPECT_EQ(LinesOf(r)[0],
             "pkzip: ODD.ZIP has 1 byte of other data after its end record (at byte 0); it was left unchanged.");
   EXPECT_EQ(ReadBytes(archive), file);
 }
@@ -163,7 +163,7 @@ TEST_F(ArchiveUpdateTest, AFullDiskWhileMakingANewArchiveLeavesNoFileBehind) {
   for (int fail_at = 1; fail_at <= 4; ++fail_at) {
     FullDiskWriter w(fail_at);
     UpdateResult r = AddToArchive(Request(dir.path() / "NEW.ZIP"), w);
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.has_value());
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"FILE_ID.DIZ"}) << fail_at;
@@ -204,7 +204,7 @@ TEST_F(ArchiveUpdateTest, AKillAtAnyByteLeavesTheOldOrTheNewArchiveAndTheNextRun
     if (now != new_bytes) {
       ArchiveWriter w;
       UpdateResult r = AddToArchive(Request(archive), w);
-      EXPECT_TRUE(r.ok);
+      EXPECT_TRUE(r.has_value());
       EXPECT_EQ(ReadBytes(archive), new_bytes);
     }
     WriteBytes(archive, old_bytes);
@@ -238,7 +238,7 @@ TEST_F(ArchiveUpdateTest, TheBuiltArchiverKilledAtAnyMomentLeavesAReadableArchiv
     }
     if (now != new_bytes) {
       ArchiveWriter w;
-      ASSERT_TRUE(AddToArchive(Request(archive), w).ok);
+      ASSERT_TRUE(AddToArchive(Request(archive), w).has_value());
       EXPECT_EQ(ReadBytes(archive), new_bytes) << step;
     }
     WriteBytes(archive, old_bytes);
@@ -291,11 +291,11 @@ TEST_F(ArchiveUpdateTest, AHardLinkedLargeDirectoryIsRefusedAndWhatAnOlderRunLef
   old_bytes = ReadBytes(archive);
   ArchiveWriter w;
   UpdateResult refused = AddToArchive(Request(archive), w);
-  EXPECT_FALSE(refused.ok);
-  ASSERT_EQ(refused.lines.size(), 1u);
-  EXPECT_NE(refused.lines[0].find("LARGE.ZIP has 2 hard links"), std::string::npos) << refused.lines[0];
-  EXPECT_NE(refused.lines[0].find("give it a single name"), std::string::npos) << refused.lines[0];
-  EXPECT_NE(refused.lines[0].find("it was left unchanged."), std::string::npos) << refused.lines[0];
+  EXPECT_FALSE(refused.has_value());
+  ASSERT_EQ(LinesOf(refused).size(), 1u);
+  EXPECT_NE(LinesOf(refused)[0].find("LARGE.ZIP has 2 hard links"), std::string::npos) << LinesOf(refused)[0];
+  EXPECT_NE(LinesOf(refused)[0].find("give it a single name"), std::string::npos) << LinesOf(refused)[0];
+  EXPECT_NE(LinesOf(refused)[0].find("it was left unchanged."), std::string::npos) << LinesOf(refused)[0];
   EXPECT_EQ(ReadBytes(archive), old_bytes);
   EXPECT_EQ(ReadBytes(dir.path() / "LINK.ZIP"), old_bytes);
 
@@ -315,12 +315,12 @@ TEST_F(ArchiveUpdateTest, AHardLinkedLargeDirectoryIsRefusedAndWhatAnOlderRunLef
     killed.insert(killed.end(), tail.body.begin(), tail.body.begin() + static_cast<std::ptrdiff_t>(cut));
     WriteBytes(archive, killed);
     UpdateResult r = AddToArchive(Request(archive), w);
-    EXPECT_FALSE(r.ok) << cut;
-    ASSERT_EQ(r.lines.size(), 2u) << cut;
-    EXPECT_EQ(r.lines[0], "pkzip: removed the " + std::to_string(cut) +
-                              " bytes an interrupted update had left at the end of LARGE.ZIP.");
-    EXPECT_NE(r.lines[1].find("apart from that cut it was left as it was."), std::string::npos) << r.lines[1];
-    EXPECT_EQ(r.lines[1].find("unchanged"), std::string::npos) << r.lines[1];
+    EXPECT_FALSE(r.has_value()) << cut;
+    ASSERT_EQ(LinesOf(r).size(), 2u) << cut;
+    EXPECT_EQ(LinesOf(r)[0], "pkzip: removed the " + std::to_string(cut) +
+                                 " bytes an interrupted update had left at the end of LARGE.ZIP.");
+    EXPECT_NE(LinesOf(r)[1].find("apart from that cut it was left as it was."), std::string::npos) << LinesOf(r)[1];
+    EXPECT_EQ(LinesOf(r)[1].find("unchanged"), std::string::npos) << LinesOf(r)[1];
     EXPECT_EQ(ReadBytes(archive), old_bytes) << cut;
   }
 }

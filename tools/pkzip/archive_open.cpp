@@ -44,82 +44,65 @@ void SweepLeftovers(int dir_fd) {
   RemoveOlderRunsCopies(dir_fd);
 }
 
-}  // namespace
+constexpr const char* kUnchanged = "; it was left unchanged";
 
-OpenOutcome OpenArchive(const std::string& path, const std::optional<ArchiveIdentity>& expected, HeldArchive& out,
-                        std::string& why) {
-  const char* unchanged = "; it was left unchanged";
-  struct stat link {
-  }, st{};
+NotOpened Refused(std::string why) { return NotOpened{OpenOutcome::Refused, std::move(why)}; }
+NotOpened Refused(const char* what, int error) { return Refused(std::string(what) + Reason(error) + kUnchanged); }
+
+// What the path names, looked at before it is opened: `link` for the name
+// itself, which may be a symbolic link.
+std::optional<NotOpened> ExamineNamed(const std::string& path, struct stat& link) {
+  struct stat st {};
   if (::lstat(path.c_str(), &link) != 0) {
-    if (errno == ENOENT) return OpenOutcome::Missing;
-    why = "cannot be examined: " + Reason(errno) + unchanged;
-    return OpenOutcome::Refused;
+    if (errno == ENOENT) return NotOpened{OpenOutcome::Missing, {}};
+    return Refused("cannot be examined: ", errno);
   }
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT && S_ISLNK(link.st_mode)) {
-      why = "is a symbolic link that names nothing (" + LinkText(path) + " does not exist); nothing was made";
-    } else {
-      why = "cannot be examined: " + Reason(errno) + unchanged;
-    }
-    return OpenOutcome::Refused;
+    if (errno == ENOENT && S_ISLNK(link.st_mode))
+      return Refused("is a symbolic link that names nothing (" + LinkText(path) + " does not exist); nothing was made");
+    return Refused("cannot be examined: ", errno);
   }
-  if (S_ISDIR(st.st_mode)) {
-    why = std::string("is a directory, not an archive") + unchanged;
-    return OpenOutcome::Refused;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    why = std::string("is not a regular file") + unchanged;
-    return OpenOutcome::Refused;
-  }
+  if (S_ISDIR(st.st_mode)) return Refused(std::string("is a directory, not an archive") + kUnchanged);
+  if (!S_ISREG(st.st_mode)) return Refused(std::string("is not a regular file") + kUnchanged);
   // A read-only archive stays as it is even for a user the host would let
   // write it, as on DOS.
-  if ((st.st_mode & S_IWUSR) == 0) {
-    why = std::string("is read-only") + unchanged;
-    return OpenOutcome::Refused;
-  }
+  if ((st.st_mode & S_IWUSR) == 0) return Refused(std::string("is read-only") + kUnchanged);
+  return std::nullopt;
+}
 
-  HeldArchive held;
+// Opens and locks the file the path names into `held.locked`, and checks
+// that the file held is still the one to update.
+std::optional<NotOpened> LockNamed(const std::string& path, const std::optional<ArchiveIdentity>& expected,
+                                   HeldArchive& held) {
   held.locked.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!held.locked.valid()) {
-    if (errno == ENOENT) return OpenOutcome::Changed;
-    why = "cannot be opened: " + Reason(errno) + unchanged;
-    return OpenOutcome::Refused;
+    if (errno == ENOENT) return NotOpened{OpenOutcome::Changed, {}};
+    return Refused("cannot be opened: ", errno);
   }
   // Two runs on one archive would append over each other.
-  if (::flock(held.locked.get(), LOCK_EX) != 0) {
-    why = "cannot be locked: " + Reason(errno) + unchanged;
-    return OpenOutcome::Refused;
-  }
-  if (::fstat(held.locked.get(), &held.st) != 0) {
-    why = "cannot be examined: " + Reason(errno) + unchanged;
-    return OpenOutcome::Refused;
-  }
+  if (::flock(held.locked.get(), LOCK_EX) != 0) return Refused("cannot be locked: ", errno);
+  if (::fstat(held.locked.get(), &held.st) != 0) return Refused("cannot be examined: ", errno);
   // The file held is the one to update only if QUELT chose it...
-  if (expected && !expected->Names(held.st)) {
-    why = std::string("no longer names the archive QUELT chose") + unchanged;
-    return OpenOutcome::Refused;
-  }
+  if (expected && !expected->Names(held.st))
+    return Refused(std::string("no longer names the archive QUELT chose") + kUnchanged);
   // ...and the path still names it: a run that rewrote the archive while
   // this one waited for the lock renamed a new file in.
   struct stat named {};
   if (::stat(path.c_str(), &named) != 0 || !SameFile(held.st, named)) {
-    if (!expected) return OpenOutcome::Changed;
-    why = std::string("no longer names the archive QUELT chose") + unchanged;
-    return OpenOutcome::Refused;
+    if (!expected) return NotOpened{OpenOutcome::Changed, {}};
+    return Refused(std::string("no longer names the archive QUELT chose") + kUnchanged);
   }
-  if (!S_ISREG(held.st.st_mode)) {
-    why = std::string("is not a regular file") + unchanged;
-    return OpenOutcome::Refused;
-  }
+  if (!S_ISREG(held.st.st_mode)) return Refused(std::string("is not a regular file") + kUnchanged);
   // Checked while this run holds no writer of its own: its own would count.
-  if (OpenForWritingElsewhere(held.locked.get())) {
-    why = std::string(
-              "is open for writing in another process (an upload still arriving?); "
-              "try again once it is complete") +
-          unchanged;
-    return OpenOutcome::Refused;
-  }
+  if (OpenForWritingElsewhere(held.locked.get()))
+    return Refused(std::string("is open for writing in another process (an upload still arriving?); "
+                               "try again once it is complete") +
+                   kUnchanged);
+  return std::nullopt;
+}
+
+// Opens the held file for writing into `held.writable`.
+std::optional<NotOpened> OpenWriter(const std::string& path, HeldArchive& held) {
   // The writer opens the held file itself, not the path again.
   held.writable.reset(
       ::open(("/proc/self/fd/" + std::to_string(held.locked.get())).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
@@ -128,34 +111,49 @@ OpenOutcome OpenArchive(const std::string& path, const std::optional<ArchiveIden
     held.writable.reset(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat w {};
     if (held.writable.valid() && (::fstat(held.writable.get(), &w) != 0 || !SameFile(w, held.st)))
-      return OpenOutcome::Changed;
+      return NotOpened{OpenOutcome::Changed, {}};
   }
-  if (!held.writable.valid()) {
-    why = "cannot be opened for writing: " + Reason(errno) + unchanged;
-    return OpenOutcome::Refused;
-  }
+  if (!held.writable.valid()) return Refused("cannot be opened for writing: ", errno);
+  return std::nullopt;
+}
+
+// Opens the directory the path names the archive in into `held.directory`,
+// with the archive's name there.
+std::optional<NotOpened> OpenDirectory(const std::string& path, HeldArchive& held) {
   std::size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   held.name = slash == std::string::npos ? path : path.substr(slash + 1);
   held.directory.reset(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!held.directory.valid()) {
-    why = "is in a directory that cannot be opened: " + Reason(errno) + unchanged;
-    return OpenOutcome::Refused;
+  if (!held.directory.valid()) return Refused("is in a directory that cannot be opened: ", errno);
+  return std::nullopt;
+}
+
+// What a killed run left beside a linked archive's target.
+void SweepBesideTarget(const std::string& path) {
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    std::string target(real);
+    std::free(real);
+    io::UniqueFd target_dir(::open(target.substr(0, std::max<std::size_t>(target.rfind('/'), 1)).c_str(),
+                                   O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (target_dir.valid()) SweepLeftovers(target_dir.get());
   }
+}
+
+}  // namespace
+
+Expected<HeldArchive, NotOpened> OpenArchive(const std::string& path, const std::optional<ArchiveIdentity>& expected) {
+  struct stat link {};
+  HeldArchive held;
+  std::optional<NotOpened> stop = ExamineNamed(path, link);
+  if (!stop) stop = LockNamed(path, expected, held);
+  if (!stop) stop = OpenWriter(path, held);
+  if (!stop) stop = OpenDirectory(path, held);
+  if (stop) return Fail(std::move(*stop));
   // What a killed run left beside the archive goes with the next run,
   // whatever that run does; beside a linked archive's target too.
   SweepLeftovers(held.directory.get());
-  if (S_ISLNK(link.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      std::string target(real);
-      std::free(real);
-      io::UniqueFd target_dir(::open(target.substr(0, std::max<std::size_t>(target.rfind('/'), 1)).c_str(),
-                                     O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (target_dir.valid()) SweepLeftovers(target_dir.get());
-    }
-  }
-  out = std::move(held);
-  return OpenOutcome::Held;
+  if (S_ISLNK(link.st_mode)) SweepBesideTarget(path);
+  return held;
 }
 
 }  // namespace quelt::pkzip

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pkzip/archive_identity.h"
+#include "platform/base/expected.h"
 #include "platform/io/unique_fd.h"
 
 namespace quelt::pkzip {
@@ -21,16 +22,22 @@ struct HeldArchive {
 };
 
 enum class OpenOutcome {
-  Held,     // `out` holds the archive
   Missing,  // nothing has the name: a new archive may be made
   Changed,  // another run renamed a new archive in meanwhile: look again
   Refused,  // `why` says what stops the update
 };
 
-// `why` completes "pkzip: ARCHIVE ...", as "is a directory, not an
-// archive". A dangling link is refused at once, for what it is; with
-// `expected` set, a held file that is not that one is refused too.
-OpenOutcome OpenArchive(const std::string& path, const std::optional<ArchiveIdentity>& expected, HeldArchive& out,
-                        std::string& why);
+// Why an archive is not held.
+struct NotOpened {
+  OpenOutcome outcome = OpenOutcome::Refused;
+  // When refused: completes "pkzip: ARCHIVE ...", as "is a directory, not an
+  // archive".
+  std::string why;
+};
+
+// The archive held, or why not. A dangling link is refused at once, for
+// what it is; with `expected` set, a held file that is not that one is
+// refused too.
+Expected<HeldArchive, NotOpened> OpenArchive(const std::string& path, const std::optional<ArchiveIdentity>& expected);
 
 }  // namespace quelt::pkzip

@@ -78,7 +78,7 @@ std::vector<std::string> Report(const std::vector<NewEntry>& entries, const Arch
 }
 
 UpdateResult Refused(const UpdateRequest& r, const std::string& why) {
-  return UpdateResult{false, {"pkzip: " + r.archive_label + " " + why + "; it was left unchanged."}};
+  return Fail(UpdateFailure{{"pkzip: " + r.archive_label + " " + why + "; it was left unchanged."}});
 }
 
 // Writes the tail after `base`; on a failure cuts the file back to `base`.
@@ -175,13 +175,21 @@ UpdateResult RewriteArchive(const UpdateRequest& r, const HeldArchive& held, con
   if (err != 0) return Refused(r, RewriteRefusal(err, temp));
   std::vector<std::string> lines;
   for (auto& l : Report(reported, tail)) lines.push_back(std::move(l));
-  return UpdateResult{true, lines};
+  return lines;
 }
 
-enum class Opened { Done, Missing, Retry };
+// Why an attempt on the archive's name did not reach an update: the name
+// is to be looked at again.
+enum class LookAgain {
+  Missing,  // nothing has the name: a new archive may be made
+  Retry,    // another run put a new archive under the name meanwhile
+};
+
+// The update's result, or why the name is to be looked at again.
+using Attempt = Expected<UpdateResult, LookAgain>;
 
 UpdateResult Said(const UpdateRequest& r, const std::string& why) {
-  return UpdateResult{false, {"pkzip: " + r.archive_label + " " + why + "."}};
+  return Fail(UpdateFailure{{"pkzip: " + r.archive_label + " " + why + "."}});
 }
 
 // Why an archive with other hard links can't take this update: the layout
@@ -202,50 +210,75 @@ std::string HardLinkRefusal(const UpdateRequest& r, const struct stat& st, const
          ".new && mv " + name + ".new " + name + ") and run again";
 }
 
-// Updates the archive at its path, once it is locked and still the file
-// the path names (a run that rewrote it may have renamed a new one there).
-Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w,
-                      UpdateResult& result) {
-  HeldArchive held;
-  std::string why;
-  switch (OpenArchive(r.archive_path, r.identity, held, why)) {
-    case OpenOutcome::Missing: return Opened::Missing;
-    case OpenOutcome::Changed: return Opened::Retry;
-    case OpenOutcome::Refused: result = Said(r, why); return Opened::Done;
-    case OpenOutcome::Held: break;
-  }
-  const int fd = held.writable.get();
-  const struct stat& st = held.st;
-  std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-  ReadAt read = ReaderOf(held.locked.get());
-
-  FoundArchive found = FindArchiveEnd(size, read);
-  if (!found.archive) {
-    result = Refused(r, found.problem);
-    return Opened::Done;
-  }
+// The layout the update takes, from what appending `tail` would do to the
+// held archive.
+LayoutChoice ChooseLayoutFor(const HeldArchive& held, const FoundArchive& found, const ArchiveTail& tail,
+                             const std::vector<NewEntry>& entries) {
   const ArchiveLayout& archive = *found.archive;
-  std::vector<std::string> new_names;
-  new_names.reserve(new_entries.size());
-  for (const NewEntry& e : new_entries) new_names.push_back(e.fields.name);
-  PrefetchLocalHeaders(held.locked.get(), archive);
-  if (auto damage = CheckEntries(archive, new_names, read)) {
-    result = Refused(r, *damage);
-    return Opened::Done;
-  }
-  std::vector<NewEntry> entries = new_entries;
-  // Everything is built before the first byte of the file changes.
-  std::vector<NewEntry> reported = entries;
-  ArchiveTail tail = BuildTail(archive, found.append_at, entries);
   const std::uint64_t new_size = found.append_at + tail.body.size() + tail.end_record.size();
   LayoutFacts facts;
   facts.has_entries = !archive.records.empty();
   facts.replaces_first_entry = ReplacesFirstEntry(archive, entries);
   facts.reach = new_size - archive.end_record_at;
   facts.end_record_span = tail.end_record.size();
-  facts.links = st.st_nlink;
+  facts.links = held.st.st_nlink;
   facts.shares_blocks = SharesBlocks(held.locked.get());
-  const LayoutChoice choice = ChooseLayout(facts);
+  return ChooseLayout(facts);
+}
+
+// Appends `tail` to the held archive in place. `lines` says what was done
+// before, and `cut_note` how the archive was left by the cut of an
+// interrupted run's bytes, when there was one.
+UpdateResult AppendTail(const UpdateRequest& r, const HeldArchive& held, const FoundArchive& found,
+                        const ArchiveTail& tail, const std::vector<NewEntry>& reported, std::vector<std::string> lines,
+                        const std::string& cut_note, ArchiveWriter& w) {
+  bool cut_failed = false;
+  int err = 0;
+  {
+    DeferredSignals between_states;
+    err = WriteTail(held.writable.get(), found.append_at, found.archive->end_record_at, tail, w, cut_failed);
+  }
+  if (err != 0) {
+    lines.push_back("pkzip: " + r.archive_label + " could not be written: " + Reason(err) +
+                    (cut_failed         ? "; the partial update could not be removed, the next run removes it."
+                     : cut_note.empty() ? "; it was left as it was."
+                                        : cut_note + "."));
+    return Fail(UpdateFailure{std::move(lines)});
+  }
+  for (auto& l : Report(reported, tail)) lines.push_back(std::move(l));
+  return lines;
+}
+
+// Updates the archive at its path, once it is locked and still the file
+// the path names (a run that rewrote it may have renamed a new one there).
+Attempt UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w) {
+  auto opened = OpenArchive(r.archive_path, r.identity);
+  if (!opened) {
+    switch (opened.error().outcome) {
+      case OpenOutcome::Missing: return Fail(LookAgain::Missing);
+      case OpenOutcome::Changed: return Fail(LookAgain::Retry);
+      case OpenOutcome::Refused: return Said(r, opened.error().why);
+    }
+  }
+  const HeldArchive& held = *opened;
+  const int fd = held.writable.get();
+  const struct stat& st = held.st;
+  std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  ReadAt read = ReaderOf(held.locked.get());
+
+  FoundArchive found = FindArchiveEnd(size, read);
+  if (!found.archive) return Refused(r, found.problem);
+  const ArchiveLayout& archive = *found.archive;
+  std::vector<std::string> new_names;
+  new_names.reserve(new_entries.size());
+  for (const NewEntry& e : new_entries) new_names.push_back(e.fields.name);
+  PrefetchLocalHeaders(held.locked.get(), archive);
+  if (auto damage = CheckEntries(archive, new_names, read)) return Refused(r, *damage);
+  std::vector<NewEntry> entries = new_entries;
+  // Everything is built before the first byte of the file changes.
+  std::vector<NewEntry> reported = entries;
+  ArchiveTail tail = BuildTail(archive, found.append_at, entries);
+  const LayoutChoice choice = ChooseLayoutFor(held, found, tail, entries);
   const bool rewrite = choice.layout == Layout::Rewrite || choice.layout == Layout::Clone;
 
   std::vector<std::string> lines;
@@ -255,10 +288,8 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
   std::string cut_note;
   if (found.unfinished_tail > 0 && !rewrite) {
     DeferredSignals between_states;
-    if (::ftruncate(fd, static_cast<off_t>(found.append_at)) != 0 || ::fdatasync(fd) != 0) {
-      result = Refused(r, "keeps what an interrupted update left, which cannot be removed: " + Reason(errno));
-      return Opened::Done;
-    }
+    if (::ftruncate(fd, static_cast<off_t>(found.append_at)) != 0 || ::fdatasync(fd) != 0)
+      return Refused(r, "keeps what an interrupted update left, which cannot be removed: " + Reason(errno));
     lines.push_back("pkzip: removed the " + std::to_string(found.unfinished_tail) +
                     " bytes an interrupted update had left at the end of " + r.archive_label + ".");
     cut_note = "; apart from that cut it was left as it was";
@@ -266,53 +297,26 @@ Opened UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_e
   if (choice.layout == Layout::Refuse) {
     lines.push_back("pkzip: " + r.archive_label + " " + HardLinkRefusal(r, st, choice.why) +
                     (cut_note.empty() ? "; it was left unchanged." : cut_note + "."));
-    result = UpdateResult{false, lines};
-    return Opened::Done;
+    return UpdateResult(Fail(UpdateFailure{std::move(lines)}));
   }
-  if (rewrite) {
-    result = RewriteArchive(r, held, found, std::move(entries), w);
-    return Opened::Done;
-  }
-  bool cut_failed = false;
-  int err = 0;
-  {
-    DeferredSignals between_states;
-    err = WriteTail(fd, found.append_at, archive.end_record_at, tail, w, cut_failed);
-  }
-  if (err != 0) {
-    lines.push_back("pkzip: " + r.archive_label + " could not be written: " + Reason(err) +
-                    (cut_failed         ? "; the partial update could not be removed, the next run removes it."
-                     : cut_note.empty() ? "; it was left as it was."
-                                        : cut_note + "."));
-    result = UpdateResult{false, lines};
-    return Opened::Done;
-  }
-  for (auto& l : Report(reported, tail)) lines.push_back(std::move(l));
-  result = UpdateResult{true, lines};
-  return Opened::Done;
+  if (rewrite) return RewriteArchive(r, held, found, std::move(entries), w);
+  return AppendTail(r, held, found, tail, reported, std::move(lines), cut_note, w);
 }
 
 // A new archive is written whole under no name and only then linked in, so
 // no half-written archive ever bears the name. When another run links its
 // archive in first, this one updates that archive instead.
-Opened CreateArchive(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w,
-                     UpdateResult& result) {
+Attempt CreateArchive(const UpdateRequest& r, const std::vector<NewEntry>& new_entries, ArchiveWriter& w) {
   // QUELT passes the identity of an archive it saw: one that is gone now is
   // not made again.
-  if (r.identity) {
-    result = Said(r, "no longer exists; nothing was made");
-    return Opened::Done;
-  }
+  if (r.identity) return Said(r, "no longer exists; nothing was made");
   std::size_t slash = r.archive_path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : r.archive_path.substr(0, slash);
   std::string name = slash == std::string::npos ? r.archive_path : r.archive_path.substr(slash + 1);
   io::UniqueFd dir_fd(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   io::Replacement made;
   int err = dir_fd.valid() ? io::Replacement::Begin(dir_fd.get(), name, io::LinkPolicy::ReplaceLink, made) : errno;
-  if (err != 0) {
-    result = Said(r, "cannot be created: " + Reason(err));
-    return Opened::Done;
-  }
+  if (err != 0) return Said(r, "cannot be created: " + Reason(err));
   std::vector<NewEntry> entries = new_entries;
   ArchiveTail tail = BuildTail(ArchiveLayout{}, 0, std::move(entries), false);
   bool cut_failed = false;
@@ -320,23 +324,16 @@ Opened CreateArchive(const UpdateRequest& r, const std::vector<NewEntry>& new_en
   // signature is flushed too before it gets a name.
   err = WriteTail(made.fd(), 0, 0, tail, w, cut_failed);
   if (err == 0) err = w.Flush(made.fd());
-  if (err != 0) {
-    result = Said(r, "could not be written: " + Reason(err) + "; no archive was made");
-    return Opened::Done;
-  }
+  if (err != 0) return Said(r, "could not be written: " + Reason(err) + "; no archive was made");
   {
     DeferredSignals between_states;
     err = w.CommitIfAbsent(made);
   }
-  if (err == EEXIST) return Opened::Retry;
-  if (err != 0) {
-    result = Said(r, "cannot be created: " + Reason(err) + "; no archive was made");
-    return Opened::Done;
-  }
+  if (err == EEXIST) return Fail(LookAgain::Retry);
+  if (err != 0) return Said(r, "cannot be created: " + Reason(err) + "; no archive was made");
   std::vector<std::string> lines{"pkzip: creating " + r.archive_label};
   for (auto& l : Report(new_entries, tail)) lines.push_back(std::move(l));
-  result = UpdateResult{true, lines};
-  return Opened::Done;
+  return UpdateResult(std::move(lines));
 }
 
 UpdateResult Update(const UpdateRequest& r, ArchiveWriter& w) {
@@ -344,20 +341,21 @@ UpdateResult Update(const UpdateRequest& r, ArchiveWriter& w) {
   std::vector<NewEntry> entries;
   for (const FileToAdd& f : r.files)
     if (auto err = ReadEntry(f, entries))
-      return UpdateResult{false, {"pkzip: " + *err + "; " + r.archive_label + " was left unchanged."}};
+      return Fail(UpdateFailure{{"pkzip: " + *err + "; " + r.archive_label + " was left unchanged."}});
 
-  UpdateResult result;
   // Another run may create, or rewrite and rename, the archive meanwhile:
   // then this one starts over on what the name now holds.
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    Opened o = UpdateExisting(r, entries, w, result);
-    if (o == Opened::Missing) o = CreateArchive(r, entries, w, result);
-    if (o == Opened::Done) return result;
+    Attempt a = UpdateExisting(r, entries, w);
+    if (!a && a.error() == LookAgain::Missing) a = CreateArchive(r, entries, w);
+    if (a) return std::move(a).value();
   }
   return Refused(r, "kept changing while it was being updated");
 }
 
 }  // namespace
+
+const std::vector<std::string>& LinesOf(const UpdateResult& result) { return result ? *result : result.error().lines; }
 
 UpdateResult AddToArchive(const UpdateRequest& r, ArchiveWriter& w) {
   try {

@@ -15,6 +15,7 @@
 
 #include "pkzip/archive_identity.h"
 #include "pkzip/archive_writer.h"
+#include "platform/base/expected.h"
 
 namespace quelt::pkzip {
 
@@ -32,10 +33,17 @@ struct UpdateRequest {
   std::optional<ArchiveIdentity> identity;
 };
 
-struct UpdateResult {
-  bool ok = false;
-  std::vector<std::string> lines;  // what to tell the user, one line each
+// Why an update was not made, after what was done before it (a cut of
+// what an interrupted run left), one line each for the user.
+struct UpdateFailure {
+  std::vector<std::string> lines;
 };
+
+// What was added, one line each for the user, or why nothing was.
+using UpdateResult = Expected<std::vector<std::string>, UpdateFailure>;
+
+// The lines to tell the user, whichever way the update went.
+const std::vector<std::string>& LinesOf(const UpdateResult& result);
 
 UpdateResult AddToArchive(const UpdateRequest& request, ArchiveWriter& writer);
 

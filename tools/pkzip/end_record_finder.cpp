@@ -197,82 +197,119 @@ std::optional<std::pair<std::uint64_t, Zip64EndRecord>> FindZip64End(std::uint64
   return std::nullopt;
 }
 
+// What an end record, or the Zip64 end record it leads to, says of its
+// central directory.
+struct DirectoryClaim {
+  std::uint64_t entries = 0;
+  std::uint64_t directory_size = 0;
+  std::uint64_t directory_offset = 0;
+  std::uint64_t directory_end = 0;  // the Zip64 end record, or the end record
+  bool zip64 = false;
+  bool multi_disk = false;
+};
+
+DirectoryClaim ClaimOf(const EndRecord& end, std::uint64_t at) {
+  DirectoryClaim c;
+  c.entries = end.entries;
+  c.directory_size = end.directory_size;
+  c.directory_offset = end.directory_offset;
+  c.directory_end = at;
+  c.multi_disk = end.disk != 0 || end.directory_disk != 0 || end.entries_on_disk != end.entries;
+  return c;
+}
+
+// Whether a field of the end record holds the value that sends readers to
+// the Zip64 end record.
+bool AsksForZip64(const EndRecord& end) {
+  return end.entries == kMax16 || end.entries_on_disk == kMax16 || end.directory_size == kMax32 ||
+         end.directory_offset == kMax32 || end.disk == kMax16 || end.directory_disk == kMax16;
+}
+
+// An end record that closes the file is the archive's, so what it says is
+// believed and the file refused; one inside other data is no end at all.
+Evaluation RefuseIfItClosesTheFile(bool closes_file, std::string why) {
+  if (closes_file) return Refuse(std::move(why));
+  return {};
+}
+
+// Takes the Zip64 end record the locator before the end record at `at`
+// leads to into `claim`. A verdict when the records settle one: a second
+// disk, an encrypted directory, or a Zip64 record asked for and missing.
+std::optional<Evaluation> TakeZip64Records(std::uint64_t at, const EndRecord& end, bool closes_file, Search& s,
+                                           DirectoryClaim& claim) {
+  std::array<std::uint8_t, kZip64LocatorSize> locator{};
+  if (at < kZip64LocatorSize || !ReadFixed(s, at - kZip64LocatorSize, locator)) return std::nullopt;
+  const std::uint64_t locator_at = at - kZip64LocatorSize;
+  auto loc = ParseZip64Locator(locator);
+  if (!loc) return std::nullopt;
+  if (loc->disks > 1 || loc->end_record_disk != 0) return RefuseIfItClosesTheFile(closes_file, "spans several disks");
+  auto z64 = FindZip64End(locator_at, *loc, s);
+  if (!z64) {
+    if (AsksForZip64(end)) return Damaged();
+    return std::nullopt;
+  }
+  const Zip64EndRecord& r = z64->second;
+  // Version 6.2 and a longer record carry the encryption of the central
+  // directory.
+  if (r.version_needed >= 62 && r.record_size > kZip64EndRecordSize - 12)
+    return RefuseIfItClosesTheFile(closes_file, "has an encrypted central directory");
+  claim.zip64 = true;
+  claim.entries = r.entries;
+  claim.directory_size = r.directory_size;
+  claim.directory_offset = r.directory_offset;
+  claim.directory_end = z64->first;
+  claim.multi_disk = r.disk != 0 || r.directory_disk != 0 || r.entries_on_disk != r.entries;
+  return std::nullopt;
+}
+
+// Whether the central directory the claim describes is there, whole, with
+// as many records as it says: an archive then, a damaged end otherwise.
+Evaluation CheckDirectory(std::uint64_t at, std::uint64_t end_of_record, std::uint16_t comment_length, bool closes_file,
+                          const DirectoryClaim& claim, Search& s) {
+  // The sizes and counts are checked against the file and against each
+  // other before anything is read: every record is at least 46 bytes.
+  if (claim.directory_size > claim.directory_end) return Damaged();
+  if (claim.entries > claim.directory_size / kCentralRecordSize) return Damaged();
+  const std::uint64_t directory_start = claim.directory_end - claim.directory_size;
+  if (claim.directory_offset > directory_start) return Damaged();
+
+  std::array<std::uint8_t, 4> first{};
+  if (claim.directory_size >= 4 && ReadFixed(s, directory_start, first) &&
+      HasSignature(first, 0, kArchiveExtraDataSignature))
+    return RefuseIfItClosesTheFile(closes_file, "has an encrypted central directory");
+  const RunEnd run = claim.directory_size == 0 ? RunEnd{directory_start, 0} : s.RecordsFrom(directory_start);
+  if (run.at != claim.directory_end) return Damaged();
+  // Without Zip64 records some writers let the 16-bit count wrap.
+  const bool count_fits = claim.zip64 ? run.records == claim.entries : run.records % 65536 == claim.entries;
+  if (!count_fits) return Damaged();
+  Evaluation e;
+  e.verdict = Verdict::Archive;
+  e.candidate = Candidate{at,
+                          end_of_record,
+                          directory_start,
+                          claim.directory_end,
+                          directory_start - claim.directory_offset,
+                          comment_length,
+                          claim.zip64};
+  return e;
+}
+
 Evaluation Evaluate(std::uint64_t at, Search& s) {
   const std::uint64_t file_size = s.window.size();
   std::array<std::uint8_t, kEndRecordSize> head{};
   if (!ReadFixed(s, at, head)) return {};
   auto end = ParseEndRecord(head);
   if (!end) return {};
-  std::uint64_t end_of_record = at + kEndRecordSize + end->comment_length;
+  const std::uint64_t end_of_record = at + kEndRecordSize + end->comment_length;
   if (end_of_record > file_size) return {};
   // An end record that closes the file is the archive's, so what it says of
   // disks is believed; one inside other data is only a candidate.
-  bool closes_file = end_of_record == file_size;
+  const bool closes_file = end_of_record == file_size;
 
-  std::uint64_t entries = end->entries;
-  std::uint64_t directory_size = end->directory_size;
-  std::uint64_t directory_offset = end->directory_offset;
-  std::uint64_t directory_end = at;
-  bool zip64 = false;
-  bool multi_disk = end->disk != 0 || end->directory_disk != 0 || end->entries_on_disk != end->entries;
-  bool asks_zip64 = end->entries == kMax16 || end->entries_on_disk == kMax16 || end->directory_size == kMax32 ||
-                    end->directory_offset == kMax32 || end->disk == kMax16 || end->directory_disk == kMax16;
-
-  std::array<std::uint8_t, kZip64LocatorSize> locator{};
-  if (at >= kZip64LocatorSize && ReadFixed(s, at - kZip64LocatorSize, locator)) {
-    std::uint64_t locator_at = at - kZip64LocatorSize;
-    if (auto loc = ParseZip64Locator(locator)) {
-      if (loc->disks > 1 || loc->end_record_disk != 0) {
-        if (closes_file) return Refuse("spans several disks");
-        return {};
-      }
-      if (auto z64 = FindZip64End(locator_at, *loc, s)) {
-        const Zip64EndRecord& r = z64->second;
-        // Version 6.2 and a longer record carry the encryption of the
-        // central directory.
-        if (r.version_needed >= 62 && r.record_size > kZip64EndRecordSize - 12) {
-          if (closes_file) return Refuse("has an encrypted central directory");
-          return {};
-        }
-        zip64 = true;
-        entries = r.entries;
-        directory_size = r.directory_size;
-        directory_offset = r.directory_offset;
-        directory_end = z64->first;
-        multi_disk = r.disk != 0 || r.directory_disk != 0 || r.entries_on_disk != r.entries;
-      } else if (asks_zip64) {
-        return Damaged();
-      }
-    }
-  }
-  if (multi_disk) {
-    if (closes_file) return Refuse("spans several disks");
-    return {};
-  }
-  // The sizes and counts are checked against the file and against each
-  // other before anything is read: every record is at least 46 bytes.
-  if (directory_size > directory_end) return Damaged();
-  if (entries > directory_size / kCentralRecordSize) return Damaged();
-  std::uint64_t directory_start = directory_end - directory_size;
-  if (directory_offset > directory_start) return Damaged();
-
-  std::array<std::uint8_t, 4> first{};
-  if (directory_size >= 4 && ReadFixed(s, directory_start, first) &&
-      HasSignature(first, 0, kArchiveExtraDataSignature)) {
-    if (closes_file) return Refuse("has an encrypted central directory");
-    return {};
-  }
-  const RunEnd run = directory_size == 0 ? RunEnd{directory_start, 0} : s.RecordsFrom(directory_start);
-  if (run.at != directory_end) return Damaged();
-  // Without Zip64 records some writers let the 16-bit count wrap.
-  bool count_fits = zip64 ? run.records == entries : run.records % 65536 == entries;
-  if (!count_fits) return Damaged();
-  Evaluation e;
-  e.verdict = Verdict::Archive;
-  e.candidate = Candidate{
-      at,   end_of_record, directory_start, directory_end, directory_start - directory_offset, end->comment_length,
-      zip64};
-  return e;
+  DirectoryClaim claim = ClaimOf(*end, at);
+  if (auto settled = TakeZip64Records(at, *end, closes_file, s, claim)) return std::move(*settled);
+  if (claim.multi_disk) return RefuseIfItClosesTheFile(closes_file, "spans several disks");
+  return CheckDirectory(at, end_of_record, end->comment_length, closes_file, claim, s);
 }
 
 // The four bytes at a signature's place while it is written: a part of it,
@@ -367,10 +404,54 @@ bool CouldEndTheFile(std::uint64_t at, ByteView chunk, std::uint64_t chunk_at, S
   return end + pad == s.window.size() || MarkerNamesPosition(end + pad, s);
 }
 
+// The archive the search settles on at an end record whose directory is
+// whole, or nothing and the search goes on: when somebody's data follows it
+// (the last such record is remembered in `followed_by_other_data`) or the
+// file changed under the search.
+std::optional<FoundArchive> SettleOn(const Candidate& c, bool starts_with_entry, Search& s, const ReadAt& read,
+                                     std::optional<Candidate>& followed_by_other_data) {
+  // An end record that is not the file's last may belong to an archive
+  // stored inside an entry: only padding or an interrupted run of this
+  // archiver may follow the archive's own.
+  const Trailer t = starts_with_entry && c.frame_shift > 0 ? Trailer{After::Foreign, 0} : WhatFollows(c, s, read);
+  if (t.kind == After::Foreign) {
+    if (!followed_by_other_data) followed_by_other_data = c;
+    return std::nullopt;
+  }
+  auto layout = s.Layout(c);
+  if (!layout) return std::nullopt;
+  FoundArchive f;
+  f.padding = t.padding;
+  f.append_at = c.end + t.padding;
+  f.unfinished_tail = t.kind == After::UnfinishedTail ? s.window.size() - f.append_at : 0;
+  f.archive = std::move(layout);
+  return f;
+}
+
+FoundArchive NoArchive(std::string problem) { return {std::nullopt, 0, 0, 0, std::move(problem)}; }
+
+// Why a file whose every end record was looked at holds no archive.
+FoundArchive WhyNoArchive(std::uint64_t file_size, bool starts_with_entry, bool damaged_end_seen,
+                          const std::optional<Candidate>& followed_by_other_data) {
+  if (followed_by_other_data) {
+    const Candidate& a = *followed_by_other_data;
+    // An archive stored inside a truncated one starts after the outer
+    // archive's first local header.
+    if (starts_with_entry && a.frame_shift > 0)
+      return NoArchive("is truncated or damaged: its own end record is missing (the last one in it, at byte " +
+                       std::to_string(a.at) + ", belongs to an archive stored inside it)");
+    return NoArchive("has " + std::to_string(file_size - a.end) + (file_size - a.end == 1 ? " byte" : " bytes") +
+                     " of other data after its end record (at byte " + std::to_string(a.at) + ")");
+  }
+  if (damaged_end_seen) return NoArchive("is truncated or damaged: its central directory is incomplete");
+  if (starts_with_entry) return NoArchive("is truncated: it has no end record");
+  return NoArchive("is not a ZIP archive");
+}
+
 }  // namespace
 
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
-  if (file_size == 0) return {std::nullopt, 0, 0, 0, "is empty, not a ZIP archive"};
+  if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
   Search s(file_size, read);
   bool damaged_end_seen = false;
   // A file that starts with a local header which its directory can't list,
@@ -393,91 +474,72 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
       if (followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
       Evaluation e = Evaluate(start + i, s);
       switch (e.verdict) {
-        case Verdict::Archive: {
-          // An end record that is not the file's last may belong to an
-          // archive stored inside an entry: only padding or an interrupted
-          // run of this archiver may follow the archive's own.
-          const Candidate& c = e.candidate;
-          Trailer t = starts_with_entry && c.frame_shift > 0 ? Trailer{After::Foreign, 0} : WhatFollows(c, s, read);
-          if (t.kind == After::Foreign) {
-            if (!followed_by_other_data) followed_by_other_data = c;
-            break;
-          }
-          auto layout = s.Layout(c);
-          if (!layout) break;
-          FoundArchive f;
-          f.padding = t.padding;
-          f.append_at = c.end + t.padding;
-          f.unfinished_tail = t.kind == After::UnfinishedTail ? file_size - f.append_at : 0;
-          f.archive = std::move(layout);
-          return f;
-        }
-        case Verdict::Refused: return {std::nullopt, 0, 0, 0, e.problem};
+        case Verdict::Archive:
+          if (auto f = SettleOn(e.candidate, starts_with_entry, s, read, followed_by_other_data)) return std::move(*f);
+          break;
+        case Verdict::Refused: return NoArchive(e.problem);
         case Verdict::DamagedEnd: damaged_end_seen = true; break;
         case Verdict::NotAnEnd: break;
       }
     }
     scan_end = start;
   }
-  if (followed_by_other_data) {
-    const Candidate& a = *followed_by_other_data;
-    // An archive stored inside a truncated one starts after the outer
-    // archive's first local header.
-    if (starts_with_entry && a.frame_shift > 0)
-      return {std::nullopt, 0, 0, 0,
-              "is truncated or damaged: its own end record is missing (the last one in it, at byte " +
-                  std::to_string(a.at) + ", belongs to an archive stored inside it)"};
-    return {std::nullopt, 0, 0, 0,
-            "has " + std::to_string(file_size - a.end) + (file_size - a.end == 1 ? " byte" : " bytes") +
-                " of other data after its end record (at byte " + std::to_string(a.at) + ")"};
-  }
-  if (damaged_end_seen) return {std::nullopt, 0, 0, 0, "is truncated or damaged: its central directory is incomplete"};
-  if (starts_with_entry) return {std::nullopt, 0, 0, 0, "is truncated: it has no end record"};
-  return {std::nullopt, 0, 0, 0, "is not a ZIP archive"};
+  return WhyNoArchive(file_size, starts_with_entry, damaged_end_seen, followed_by_other_data);
 }
 
-bool IsUnfinishedTail(const ArchiveLayout& a, std::uint64_t start, std::uint64_t file_size, const ReadAt& read) {
-  if (start >= file_size) return false;
-  // The marker first, as far as the killed run wrote it.
-  const Bytes marker = TailMarker(a, start);
-  Bytes head = read(start, marker.size());
-  if (head.empty() || !std::equal(head.begin(), head.end(), marker.begin())) return false;
-  if (head.size() < marker.size()) return start + head.size() == file_size;
-  // Then the new local entries, each header as this archiver writes it.
-  std::vector<NewEntry> entries;
-  std::uint64_t pos = start + marker.size();
-  while (pos < file_size) {
-    Bytes h = read(pos, kLocalHeaderSize);
-    if (!HasSignature(h, 0, kLocalHeaderSignature)) {
-      // Cut inside the first header's signature, or nothing of it written.
-      Bytes signature;
-      Put32(signature, kLocalHeaderSignature);
-      if (entries.empty()) return h.size() < 4 && std::equal(h.begin(), h.end(), signature.begin());
-      break;
-    }
-    if (h.size() < kLocalHeaderSize) return true;  // cut inside a header
-    // This archiver's headers have no extra field and store or deflate:
-    // a header that differs there is not one of its own, cut or not.
-    if (Get16(h, 28) != 0 || (Get16(h, 8) != 0 && Get16(h, 8) != 8)) return false;
-    std::size_t header_length = kLocalHeaderSize + Get16(h, 26) + Get16(h, 28);
-    h = read(pos, header_length);
-    auto v = ParseLocalHeader(h);
-    if (!v) return h.size() < header_length;  // cut inside a header
-    if (!v->fields.local_extra.empty() || LocalHeaderBytes(v->fields) != h) return false;
-    NewEntry e;
-    e.fields = v->fields;
-    std::uint64_t data_at = pos + header_length;
-    // As a difference: a Zip64 size near 2^64 would wrap the sum round.
-    if (e.fields.compressed_size > file_size - data_at) return true;  // cut inside the entry's data
-    e.data = read(data_at, static_cast<std::size_t>(e.fields.compressed_size));
-    if (e.data.size() != e.fields.compressed_size) return false;
-    pos = data_at + e.fields.compressed_size;
-    entries.push_back(std::move(e));
-  }
-  if (pos >= file_size) return true;
+namespace {
 
-  // Everything after the entries must be exactly what that run was writing,
-  // as far as it got: the end record's signature may be missing in part.
+// What an interrupted run left at one position of its tail, read as a
+// local entry of this archiver.
+enum class Written {
+  Entry,           // a whole entry, header and data
+  NoHeader,        // something else than a local header
+  SignatureBegun,  // the file ends inside a local header's signature, or right at it
+  Cut,             // the file ends inside the entry
+  NotOurs,         // a header this archiver does not write
+};
+
+struct WrittenEntry {
+  Written kind = Written::NoHeader;
+  NewEntry entry;
+  std::uint64_t next = 0;  // after the entry's data
+};
+
+WrittenEntry ReadWrittenEntry(std::uint64_t pos, std::uint64_t file_size, const ReadAt& read) {
+  Bytes h = read(pos, kLocalHeaderSize);
+  if (!HasSignature(h, 0, kLocalHeaderSignature)) {
+    Bytes signature;
+    Put32(signature, kLocalHeaderSignature);
+    const bool begun = h.size() < 4 && std::equal(h.begin(), h.end(), signature.begin());
+    return {begun ? Written::SignatureBegun : Written::NoHeader, {}, 0};
+  }
+  if (h.size() < kLocalHeaderSize) return {Written::Cut, {}, 0};
+  // This archiver's headers have no extra field and store or deflate: a
+  // header that differs there is not one of its own, cut or not.
+  if (Get16(h, 28) != 0 || (Get16(h, 8) != 0 && Get16(h, 8) != 8)) return {Written::NotOurs, {}, 0};
+  const std::size_t header_length = kLocalHeaderSize + Get16(h, 26) + Get16(h, 28);
+  h = read(pos, header_length);
+  auto v = ParseLocalHeader(h);
+  if (!v) return {h.size() < header_length ? Written::Cut : Written::NotOurs, {}, 0};
+  if (!v->fields.local_extra.empty() || LocalHeaderBytes(v->fields) != h) return {Written::NotOurs, {}, 0};
+  WrittenEntry w;
+  w.entry.fields = v->fields;
+  const std::uint64_t data_at = pos + header_length;
+  // As a difference: a Zip64 size near 2^64 would wrap the sum round.
+  if (w.entry.fields.compressed_size > file_size - data_at) return {Written::Cut, {}, 0};
+  w.entry.data = read(data_at, static_cast<std::size_t>(w.entry.fields.compressed_size));
+  if (w.entry.data.size() != w.entry.fields.compressed_size) return {Written::NotOurs, {}, 0};
+  w.kind = Written::Entry;
+  w.next = data_at + w.entry.fields.compressed_size;
+  return w;
+}
+
+// Whether the bytes from `pos` to the file's end are exactly what the run
+// that wrote `entries` from `start` on was writing after them, as far as it
+// got: its central directory and end records, the end record's signature
+// perhaps missing in part.
+bool IsTheEndBeingWritten(const ArchiveLayout& a, std::uint64_t start, std::uint64_t pos, std::uint64_t file_size,
+                          std::vector<NewEntry> entries, const ReadAt& read) {
   ArchiveTail expected = BuildTail(a, start, std::move(entries));
   Bytes whole = expected.body;
   whole.insert(whole.end(), expected.end_record.begin(), expected.end_record.end());
@@ -501,6 +563,35 @@ bool IsUnfinishedTail(const ArchiveLayout& a, std::uint64_t start, std::uint64_t
     if (!IsSignatureBeingWritten(sig, kEndRecordSignature)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool IsUnfinishedTail(const ArchiveLayout& a, std::uint64_t start, std::uint64_t file_size, const ReadAt& read) {
+  if (start >= file_size) return false;
+  // The marker first, as far as the killed run wrote it.
+  const Bytes marker = TailMarker(a, start);
+  Bytes head = read(start, marker.size());
+  if (head.empty() || !std::equal(head.begin(), head.end(), marker.begin())) return false;
+  if (head.size() < marker.size()) return start + head.size() == file_size;
+  // Then the new local entries, each header as this archiver writes it.
+  std::vector<NewEntry> entries;
+  std::uint64_t pos = start + marker.size();
+  while (pos < file_size) {
+    WrittenEntry w = ReadWrittenEntry(pos, file_size, read);
+    if (w.kind == Written::Entry) {
+      pos = w.next;
+      entries.push_back(std::move(w.entry));
+      continue;
+    }
+    if (w.kind == Written::Cut) return true;
+    if (w.kind == Written::NotOurs) return false;
+    // Cut inside the first header's signature, or nothing of it written.
+    if (entries.empty()) return w.kind == Written::SignatureBegun;
+    break;
+  }
+  if (pos >= file_size) return true;
+  return IsTheEndBeingWritten(a, start, pos, file_size, std::move(entries), read);
 }
 
 }  // namespace quelt::pkzip

@@ -99,10 +99,10 @@ int Run(int argc, char** argv) {
   }
   ArchiveWriter writer;
   UpdateResult result = AddToArchive(request, writer);
-  std::FILE* to = result.ok ? stdout : stderr;
-  if (!result.ok || !command->quiet)
-    for (const std::string& line : result.lines) std::fprintf(to, "%s\n", line.c_str());
-  return result.ok ? 0 : 1;
+  std::FILE* to = result ? stdout : stderr;
+  if (!result || !command->quiet)
+    for (const std::string& line : LinesOf(result)) std::fprintf(to, "%s\n", line.c_str());
+  return result ? 0 : 1;
 }
 
 }  // namespace
