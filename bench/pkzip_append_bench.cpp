@@ -14,9 +14,7 @@
 // run wrote and the peak memory of both, then deletes the archives.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -30,6 +28,7 @@
 
 #include "pkzip/archive_tail.h"
 #include "pkzip/zip_format.h"
+#include "support/timed_spawn.h"
 
 extern char** environ;
 
@@ -100,25 +99,7 @@ struct Run {
 
 // Runs a program in `cwd` and waits for it: its wall time.
 Run Spawn(const fs::path& cwd, std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  auto stop = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", args[0].c_str());
-    std::abort();
-  }
-  return Run{std::chrono::duration<double>(stop - start).count()};
+  return Run{quelt::bench::TimedSpawn(cwd, std::move(args))};
 }
 
 // Peak memory of one more run, measured by GNU time: a child's own rusage

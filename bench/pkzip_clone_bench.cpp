@@ -7,8 +7,6 @@
 // which is missing and does nothing otherwise.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "support/btrfs_image.h"
+#include "support/timed_spawn.h"
 
 extern char** environ;
 
@@ -36,25 +35,7 @@ fs::path BinDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 fs::path Mount() { return WorkDir() / "mnt"; }
 
 double Spawn(const fs::path& cwd, std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  auto stop = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", args[0].c_str());
-    std::abort();
-  }
-  return std::chrono::duration<double>(stop - start).count();
+  return quelt::bench::TimedSpawn(cwd, std::move(args));
 }
 
 // `count` files of `size` bytes of noise in `dir`, named FILE0000.BIN on.

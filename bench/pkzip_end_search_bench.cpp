@@ -13,8 +13,6 @@
 // and a 1-byte file, which shows what starting each program costs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +24,7 @@
 #include <vector>
 
 #include "pkzip/zip_format.h"
+#include "support/timed_spawn.h"
 
 extern char** environ;
 
@@ -82,22 +81,7 @@ std::map<std::string, Bytes> Shapes(int scale) {
 // Runs a program in `cwd`, its output thrown away, and waits for it: its
 // wall time. Its exit status does not matter here.
 double Spawn(const fs::path& cwd, std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) std::abort();
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  auto stop = std::chrono::steady_clock::now();
-  posix_spawn_file_actions_destroy(&actions);
-  return std::chrono::duration<double>(stop - start).count();
+  return quelt::bench::TimedSpawn(cwd, std::move(args), quelt::bench::MustSucceed::No);
 }
 
 std::map<std::string, std::vector<double>> search_seconds, cat_seconds;
