@@ -10,6 +10,7 @@
 
 #include "platform/console/video_memory.h"
 #include "platform/base/message_break.h"
+#include "platform/base/positions.h"
 
 namespace quelt::console {
 
@@ -127,10 +128,10 @@ class Console {
     Resume();
     ClearScreen();
     const std::vector<std::string_view> lines = text::MessageLines(line);
-    int row = video_.rows() - static_cast<int>(lines.size());
+    int row = video_.rows() - CountOf(lines);
     for (std::string_view piece : lines) {
       if (++row < 1) continue;
-      for (std::size_t i = 0; i < piece.size() && i < static_cast<std::size_t>(video_.columns()); ++i)
+      for (std::size_t i = 0; i < piece.size() && i < SizeOf(video_.columns()); ++i)
         video_.at(static_cast<int>(i) + 1, row).ch = static_cast<std::uint8_t>(piece[i]);
     }
     while (WaitEvent().kind != Event::Kind::Key) {

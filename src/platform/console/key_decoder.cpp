@@ -6,6 +6,7 @@
 #include "platform/console/cp437.h"
 #include "platform/console/key_codes.h"
 #include "platform/console/sgr_mouse.h"
+#include "platform/base/positions.h"
 
 namespace quelt::console {
 
@@ -502,7 +503,7 @@ KeyDecoder::Step KeyDecoder::DecodeSs3(std::string_view in, bool give_up) const 
   if (f == 'M') return {consumed, Key(keys::kEnter)};
   if (f >= 'p' && f <= 'y') return {consumed, Key('0' + (f - 'p'))};
   static constexpr std::string_view kKeypad = "*+,-./";  // ESC O j .. ESC O o
-  if (f >= 'j' && f <= 'o') return {consumed, Key(kKeypad[static_cast<std::size_t>(f - 'j')])};
+  if (f >= 'j' && f <= 'o') return {consumed, Key(kKeypad[Offset(f - 'j')])};
   if (f == 'X') return {consumed, Key('=')};
   return {consumed, std::nullopt};
 }

@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "platform/console/cp437.h"
+#include "platform/base/positions.h"
 
 namespace quelt::console {
 
@@ -105,7 +106,7 @@ Glyph LowCodeGlyph(char32_t ch) {
 std::array<Glyph, 256> Utf8Glyphs() {
   std::array<Glyph, 256> glyphs;
   for (int code = 0; code < 256; ++code)
-    glyphs[static_cast<std::size_t>(code)] = Glyph{Cp437ToUnicode(static_cast<std::uint8_t>(code)), false};
+    glyphs[Offset(code)] = Glyph{Cp437ToUnicode(static_cast<std::uint8_t>(code)), false};
   return glyphs;
 }
 
@@ -124,7 +125,7 @@ TerminalCharset MakeTerminalCharset(Charset charset, ToByte to_byte, FromByte fr
   }
   for (int code = 0; code < 256; ++code) {
     const char32_t ch = Cp437ToUnicode(static_cast<std::uint8_t>(code));
-    Glyph& g = t.glyphs[static_cast<std::size_t>(code)];
+    Glyph& g = t.glyphs[Offset(code)];
     if (charset == Charset::Utf8) {
       break;
     } else if (code == 0 || ch == 0xA0) {
@@ -149,7 +150,7 @@ TerminalCharset MakeTerminalCharset(Charset charset, ToByte to_byte, FromByte fr
       if (auto ch = from_byte(static_cast<std::uint8_t>(b)))
         if (auto c = UnicodeToCp437(*ch)) code = *c;
     }
-    t.typed[static_cast<std::size_t>(b - 0x80)] = code;
+    t.typed[Offset(b - 0x80)] = code;
   }
   return t;
 }

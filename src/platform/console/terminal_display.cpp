@@ -15,6 +15,7 @@
 #include "platform/console/cursor_report.h"
 #include "platform/io/fd_io.h"
 #include "platform/console/terminal_restore.h"
+#include "platform/base/positions.h"
 
 // ncurses last: its macros would clash with the names above.
 #define NCURSES_WIDECHAR 1
@@ -54,7 +55,7 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
   std::array<std::string, 256> glyphs;
   for (int code = 0; code < 256; ++code) {
     const char byte = static_cast<char>(code);
-    glyphs[static_cast<std::size_t>(code)] = code == 0 ? std::string(" ") : Cp437ToUtf8(std::string_view(&byte, 1));
+    glyphs[Offset(code)] = code == 0 ? std::string(" ") : Cp437ToUtf8(std::string_view(&byte, 1));
   }
   auto pen_of = [caps](std::uint8_t attr) {
     const CellLook look = LookOf(attr, caps);
@@ -248,7 +249,7 @@ void TerminalDisplay::ShowTooSmall() {
     const std::string broken = text::BreakBetweenWords(sentence, std::max(1, COLS - 1));
     for (std::string_view line : text::MessageLines(broken)) shown_lines.emplace_back(line);
   }
-  const int top = std::max(0, (LINES - static_cast<int>(shown_lines.size())) / 2);
+  const int top = std::max(0, (LINES - CountOf(shown_lines)) / 2);
   for (std::size_t i = 0; i < shown_lines.size() && top + static_cast<int>(i) < LINES; ++i) {
     const int col = std::max(0, (COLS - static_cast<int>(shown_lines[i].size())) / 2);
     mvwaddstr(stdscr, top + static_cast<int>(i), col, shown_lines[i].c_str());

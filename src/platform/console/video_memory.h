@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/base/positions.h"
+
 namespace quelt::console {
 
 struct Cell {
@@ -17,7 +19,7 @@ class VideoMemory {
  public:
   static constexpr int kColumns = 80;
 
-  explicit VideoMemory(int rows = 25) : rows_(rows), cells_(static_cast<std::size_t>(kColumns * rows)) {}
+  explicit VideoMemory(int rows = 25) : rows_(rows), cells_(SizeOf(kColumns) * SizeOf(rows)) {}
 
   int columns() const { return kColumns; }
   int rows() const { return rows_; }
@@ -41,7 +43,7 @@ class VideoMemory {
   const std::vector<Cell>& cells() const { return cells_; }
 
  private:
-  std::size_t Index(int col, int row) const { return static_cast<std::size_t>((row - 1) * kColumns + (col - 1)); }
+  std::size_t Index(int col, int row) const { return IndexOf(row) * SizeOf(kColumns) + IndexOf(col); }
 
   static constexpr Cell kBlank{};
   int rows_;
