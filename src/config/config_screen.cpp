@@ -12,6 +12,7 @@
 #include "toolkit/text_field.h"
 #include "ui/attributes.h"
 #include "ui/box_styles.h"
+#include "platform/base/positions.h"
 
 namespace quelt::config {
 
@@ -46,7 +47,7 @@ void DrawConfigScreen(Program& p) {
 }
 
 std::unique_ptr<toolkit::TextField> PathField(int row, const std::string& path) {
-  const int longest = std::max(kPathLongest, static_cast<int>(path.size()));
+  const int longest = std::max(kPathLongest, CountOf(path));
   return std::make_unique<toolkit::TextField>(kFieldColumn, row, kPathWidth, longest, kAnyCharacter, path);
 }
 

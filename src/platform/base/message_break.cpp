@@ -1,4 +1,5 @@
 #include "platform/base/message_break.h"
+#include "platform/base/positions.h"
 
 #include <algorithm>
 
@@ -38,7 +39,7 @@ void BreakLine(std::string_view line, std::size_t width, std::string_view line_e
 }  // namespace
 
 std::string BreakBetweenWords(std::string_view text, int width) {
-  const std::size_t w = static_cast<std::size_t>(std::max(width, 1));
+  const std::size_t w = SizeOf(std::max(width, 1));
   std::string out;
   out.reserve(text.size() + text.size() / w * 2);
   while (true) {
