@@ -1,6 +1,7 @@
 #include "describe/archiver_run.h"
 
 #include "program/records/description_lines.h"
+#include "platform/dos/archive_identity_text.h"
 #include "platform/base/message_break.h"
 
 namespace quelt::describe {
@@ -46,11 +47,6 @@ ChosenArchiveState CompareChosenArchive(const std::optional<dos::FileIdentity>& 
   return *chosen == *now ? ChosenArchiveState::Unchanged : ChosenArchiveState::AnotherFile;
 }
 
-std::string ArchiveIdentityEntry(const dos::FileIdentity& archive) {
-  return std::string(kArchiveIdentityVariable) + "=" + std::to_string(archive.device) + ":" +
-         std::to_string(archive.inode);
-}
-
 std::string ArchiveChangedLine(std::string_view chosen_archive, ChosenArchiveState state,
                                const std::optional<std::string>& now_at) {
   std::string what(chosen_archive);
@@ -87,7 +83,8 @@ void RunArchiver(Program& p) {
     p.console.DiscardTypeAhead();  // keys typed while the description was written must not answer the archiver
     // The name is looked up again where the archiver opens it: the file
     // checked here goes with it, to be checked there under its lock.
-    dos::ChildResult result = p.dos.programs.Run(program, parameters, {ArchiveIdentityEntry(*p.ChosenArchiveFile)});
+    dos::ChildResult result =
+        p.dos.programs.Run(program, parameters, {dos::ArchiveIdentityEntry(*p.ChosenArchiveFile)});
     p.console.DiscardTypeAhead();  // and keys typed while it ran were meant for it, not for QUELT
     if (auto line = ArchiverFailureLine(program, result))
       p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));

@@ -25,12 +25,6 @@ std::optional<std::string> ArchiverFailureLine(std::string_view program, const d
 enum class ChosenArchiveState { Unchanged, Gone, AnotherFile, NoneChosen };
 ChosenArchiveState CompareChosenArchive(const std::optional<dos::FileIdentity>& chosen,
                                         const std::optional<dos::FileIdentity>& now);
-// The environment entry that tells the archiver which file QUELT checked:
-// "QUELT_ARCHIVE_IDENTITY=<device>:<inode>", both decimal. The archiver
-// compares it with the file it opens and locks, and never makes a new
-// archive when it is set.
-inline constexpr std::string_view kArchiveIdentityVariable = "QUELT_ARCHIVE_IDENTITY";
-std::string ArchiveIdentityEntry(const dos::FileIdentity& archive);
 // The line shown instead of a run when the archive is not the one chosen;
 // `now_at`, where known, is the name the chosen file has now (the name chosen
 // lost it to another file, or to none).

@@ -1,27 +1,11 @@
 #include "pkzip/archive_identity.h"
 
-#include <charconv>
-
 namespace quelt::pkzip {
-namespace {
-
-std::optional<std::uint64_t> Decimal(std::string_view digits) {
-  if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;
-  std::uint64_t value = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 std::optional<ArchiveIdentity> ParseArchiveIdentity(std::string_view text) {
-  std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  auto device = Decimal(text.substr(0, colon));
-  auto inode = Decimal(text.substr(colon + 1));
-  if (!device || !inode) return std::nullopt;
-  return ArchiveIdentity{*device, *inode};
+  auto file = dos::ParseArchiveIdentityText(text);
+  if (!file) return std::nullopt;
+  return ArchiveIdentity{file->device, file->inode};
 }
 
 }  // namespace quelt::pkzip

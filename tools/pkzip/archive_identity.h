@@ -8,9 +8,11 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/dos/archive_identity_text.h"
+
 namespace quelt::pkzip {
 
-inline constexpr const char* kArchiveIdentityVariable = "QUELT_ARCHIVE_IDENTITY";
+using dos::kArchiveIdentityVariable;
 
 struct ArchiveIdentity {
   std::uint64_t device = 0;
@@ -20,8 +22,7 @@ struct ArchiveIdentity {
   }
 };
 
-// Two decimal numbers joined by one colon, nothing else; nothing for any
-// other text.
+// The variable's value as QUELT writes it; nothing for any other text.
 std::optional<ArchiveIdentity> ParseArchiveIdentity(std::string_view text);
 
 }  // namespace quelt::pkzip
