@@ -185,11 +185,15 @@ std::optional<std::uint8_t> Drive::GetAttributes(std::string_view dos_path) cons
   return AttributesOf(st, name);
 }
 
+FileIdentity IdentityOf(const struct stat& st) {
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 std::optional<FileIdentity> Drive::IdentifyFile(std::string_view dos_path) const {
   auto host = HostPath(dos_path);
   struct stat st;
   if (!host || ::stat(host->c_str(), &st) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return IdentityOf(st);
 }
 
 }  // namespace quelt::dos

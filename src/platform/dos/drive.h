@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;  // the host's record of a file
+
 namespace quelt::dos {
 
 class DirectoryCache;
@@ -21,6 +23,8 @@ struct FileIdentity {
   std::uint64_t inode = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
+// The identity of the file a host stat describes.
+FileIdentity IdentityOf(const struct stat& st);
 
 class Drive {
  public:

@@ -116,8 +116,7 @@ int FileFinder::List(std::string_view mask, std::shared_ptr<const DirectoryListi
     const DosTimestamp stamp = PackTimestamp(st.st_mtime);
     list->found_.push_back(DirectoryListing::Found{
         index, AttributesOf(st, dos_name == "." || dos_name == ".." ? dos_name : std::string_view(host_name), user),
-        stamp.date, stamp.time, S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size),
-        FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}});
+        stamp.date, stamp.time, S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size), IdentityOf(st)});
   };
   // "." and ".." as DOS shows them in every directory but the root.
   if (drive_.HostPath("\\") != host_dir) {

@@ -6,14 +6,6 @@
 
 namespace quelt::dos {
 
-namespace {
-
-FileIdentity IdentityOf(const struct stat& st) {
-  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-}  // namespace
-
 bool HeldFile::Hold(const Drive& drive, std::string_view dos_path, const FileIdentity& expected) {
   Release();
   auto host = drive.HostPath(dos_path);
