@@ -288,3 +288,10 @@ def open_editor(t, archive_name):
     t.wait_for(archive_name)
     t.send("Enter")
     return t.wait_for("Enter the FILE_ID.DIZ Text for File")
+
+
+def type_over_first_line(t, text):
+    """In the editor: to line 1, `text` typed over it, and wait until shown."""
+    t.send("C-PageUp")
+    t.send_literal(text)
+    t.wait_for(text)

@@ -8,7 +8,7 @@ import os
 import subprocess
 import sys
 
-from harness import Tmux, dos_path, file_tree as tree, lay_out_area, make_tempdir, remove_tree
+from harness import Tmux, dos_path, file_tree as tree, lay_out_area, make_tempdir, remove_tree, type_over_first_line
 
 BIN = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
 QUELT = os.path.abspath(os.path.join(BIN, "quelt"))
@@ -24,9 +24,7 @@ def choose_type_and_see(t, change, line):
     change()
     t.send("Enter")
     t.wait_for("Enter the FILE_ID.DIZ Text for File")
-    t.send("C-PageUp")
-    t.send_literal(TEXT)
-    t.wait_for(TEXT)
+    type_over_first_line(t, TEXT)
     t.send("F10")
     # However the terminal breaks the line: compared without any blanks.
     screen = t.wait_for_words("Press any key")
