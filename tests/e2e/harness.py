@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import time
 import uuid
+import zipfile
 
 
 class Tmux:
@@ -264,3 +265,33 @@ def slow_archiver(directory, bin_dir, seconds=2, started=None):
         f.write("\n".join(lines) + "\n")
     os.chmod(script, 0o755)
     return directory
+
+
+def lay_out_area(work, area, bin_dir):
+    """A files area `area` (made) holding TEST.ZIP (README.TXT inside) and a
+    QUELT.CFG that names `work`/BIN as the archiver's directory, where a link
+    to the built pkzip is put. Returns the archiver's directory."""
+    os.makedirs(area)
+    with zipfile.ZipFile(os.path.join(area, "TEST.ZIP"), "w") as z:
+        z.writestr("README.TXT", "hello\r\n")
+    archiver = os.path.join(work, "BIN")
+    os.makedirs(archiver)
+    os.symlink(os.path.join(os.path.abspath(bin_dir), "pkzip"), os.path.join(archiver, "pkzip"))
+    write_config(area, "C:\\", dos_path(archiver))
+    return archiver
+
+
+def open_editor(t, archive_name):
+    """From the main menu: Start, choose `archive_name` once the list shows
+    it, and wait for the editor. Returns the editor's screen."""
+    t.send("s")
+    t.wait_for(archive_name)
+    t.send("Enter")
+    return t.wait_for("Enter the FILE_ID.DIZ Text for File")
+
+
+def type_over_first_line(t, text):
+    """In the editor: to line 1, `text` typed over it, and wait until shown."""
+    t.send("C-PageUp")
+    t.send_literal(text)
+    t.wait_for(text)

@@ -9,7 +9,7 @@ import sys
 import time
 import zipfile
 
-from harness import Tmux, dos_path, file_tree as tree, make_tempdir, remove_tree, slow_archiver, write_config
+from harness import Tmux, dos_path, file_tree as tree, make_tempdir, remove_tree, slow_archiver, type_over_first_line, write_config
 
 BIN = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
 QUELT = os.path.abspath(os.path.join(BIN, "quelt"))
@@ -51,9 +51,7 @@ def run_and_change(area, started, change):
         t.wait_for(".ZIP")
         t.send("Enter")
         t.wait_for("Enter the FILE_ID.DIZ Text for File")
-        t.send("C-PageUp")
-        t.send_literal(TEXT)
-        t.wait_for(TEXT)
+        type_over_first_line(t, TEXT)
         t.send("F10")
         deadline = time.time() + 30
         while not os.path.exists(started):

@@ -7,23 +7,12 @@ added. Checked on disk with unzip, cmp and a walk of the whole tree."""
 import os
 import subprocess
 import sys
-import zipfile
 
-from harness import Tmux, dos_path, file_tree as tree, make_tempdir, remove_tree, write_config
+from harness import Tmux, dos_path, file_tree as tree, lay_out_area, make_tempdir, remove_tree, type_over_first_line
 
 BIN = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
 QUELT = os.path.abspath(os.path.join(BIN, "quelt"))
 TEXT = "UPLOAD 2.0: a game checked by the sysop"  # longer than the default line it types over
-
-
-def lay_out(work, start):
-    os.makedirs(start)
-    with zipfile.ZipFile(os.path.join(start, "TEST.ZIP"), "w") as z:
-        z.writestr("README.TXT", "hello\r\n")
-    archiver = os.path.join(work, "BIN")
-    os.makedirs(archiver)
-    os.symlink(os.path.join(os.path.abspath(BIN), "pkzip"), os.path.join(archiver, "pkzip"))
-    write_config(start, "C:\\", dos_path(archiver))
 
 
 def choose_type_and_see(t, change, line):
@@ -35,9 +24,7 @@ def choose_type_and_see(t, change, line):
     change()
     t.send("Enter")
     t.wait_for("Enter the FILE_ID.DIZ Text for File")
-    t.send("C-PageUp")
-    t.send_literal(TEXT)
-    t.wait_for(TEXT)
+    type_over_first_line(t, TEXT)
     t.send("F10")
     # However the terminal breaks the line: compared without any blanks.
     screen = t.wait_for_words("Press any key")
@@ -59,7 +46,7 @@ def alias_taken_by_a_sibling():
     work = make_tempdir()
     try:
         start = os.path.join(work, "My Files")
-        lay_out(work, start)
+        lay_out_area(work, start, BIN)
         with open(os.path.join(start, "TEST.ZIP"), "rb") as f:
             archive_before = f.read()
         sibling = os.path.join(work, "My File")
@@ -86,7 +73,7 @@ def archive_removed_before_the_choice():
     work = make_tempdir()
     try:
         start = os.path.join(work, "AREA")
-        lay_out(work, start)
+        lay_out_area(work, start, BIN)
         with Tmux([QUELT], cwd=start) as t:
             choose_type_and_see(t, lambda: os.remove(os.path.join(start, "TEST.ZIP")),
                                 "The chosen archive " + dos_path(start) + "\\TEST.ZIP no longer exists")

@@ -12,7 +12,7 @@ import sys
 import time
 import unittest
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
+from harness import Tmux, dos_path, make_tempdir, open_editor, remove_tree, write_config
 
 BIN_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../build/bin"))
 SHELL = shutil.which("dash") or "sh"
@@ -76,10 +76,7 @@ class HandedBackSignals(unittest.TestCase):
                 run = Run(self.work)
                 with run.tmux as t:
                     t.wait_for("Main Menu")
-                    t.send("s")
-                    t.wait_for("A.ZIP")
-                    t.send("Enter")
-                    t.wait_for("Enter the FILE_ID.DIZ Text for File")
+                    open_editor(t, "A.ZIP")
                     t.send("F10")
                     t.wait_for("Press any key", timeout=60)
                     # The wait reads its key in raw mode: the modes change.

@@ -8,9 +8,8 @@ import signal
 import subprocess
 import sys
 import time
-import zipfile
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
+from harness import Tmux, lay_out_area, make_tempdir, remove_tree
 
 BIN = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
 QUELT = os.path.abspath(os.path.join(BIN, "quelt"))
@@ -54,13 +53,7 @@ def main():
     work = make_tempdir()
     try:
         area = os.path.join(work, "AREA")
-        os.makedirs(area)
-        archiver = os.path.join(work, "BIN")
-        os.makedirs(archiver)
-        os.symlink(os.path.join(os.path.abspath(BIN), "pkzip"), os.path.join(archiver, "pkzip"))
-        write_config(area, "C:\\", dos_path(archiver))
-        with zipfile.ZipFile(os.path.join(area, "TEST.ZIP"), "w") as z:
-            z.writestr("README.TXT", "hello\r\n")
+        lay_out_area(work, area, BIN)
         with open(os.path.join(area, "FILE_ID.DIZ"), "wb") as f:
             f.write(OLD)
         before = {}

@@ -11,7 +11,7 @@ import sys
 import unittest
 import zipfile
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
+from harness import Tmux, dos_path, make_tempdir, open_editor, remove_tree, slow_archiver, write_config
 
 BIN_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../build/bin"))
 
@@ -37,10 +37,7 @@ class TypeAhead(unittest.TestCase):
             write_config(work, dos_path(work), dos_path(archiver))
             with Tmux([os.path.join(BIN_DIR, "quelt")], cwd=work) as t:
                 t.wait_for("Main Menu")
-                t.send("s")
-                t.wait_for("A.ZIP")
-                t.send("Enter")
-                t.wait_for("Enter the FILE_ID.DIZ Text for File")
+                open_editor(t, "A.ZIP")
                 t.send("F10")
                 # Typed ahead while the nine empty lines sound.
                 t.send("y", "e", "s", "Enter", pause=0.01)
@@ -60,22 +57,12 @@ class TypeAhead(unittest.TestCase):
             archive = os.path.join(work, "A.ZIP")
             with zipfile.ZipFile(archive, "w") as z:
                 z.writestr("PROGRAM.TXT", "program\r\n")
-            archiver = os.path.join(work, "BIN")
-            os.mkdir(archiver)
             started = os.path.join(work, "STARTED")
-            with open(os.path.join(archiver, "pkzip"), "w") as f:
-                f.write("#!/bin/sh\n"
-                        f": > {started}\n"
-                        "sleep 2\n"
-                        f"exec {os.path.join(BIN_DIR, 'pkzip')} \"$@\"\n")
-            os.chmod(os.path.join(archiver, "pkzip"), 0o755)
+            archiver = slow_archiver(os.path.join(work, "BIN"), BIN_DIR, seconds=2, started=started)
             write_config(work, dos_path(work), dos_path(archiver))
             with Tmux([os.path.join(BIN_DIR, "quelt")], cwd=work) as t:
                 t.wait_for("Main Menu")
-                t.send("s")
-                t.wait_for("A.ZIP")
-                t.send("Enter")
-                t.wait_for("Enter the FILE_ID.DIZ Text for File")
+                open_editor(t, "A.ZIP")
                 t.send("F10")
                 deadline = time.time() + 60
                 while not os.path.exists(started) and time.time() < deadline:

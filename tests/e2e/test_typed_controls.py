@@ -9,7 +9,7 @@ import sys
 import unittest
 import zipfile
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
+from harness import Tmux, dos_path, make_tempdir, open_editor, remove_tree, write_config
 
 BIN_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../build/bin"))
 LINE_ONE = "Compose your FILE_ID.DIZ text here."
@@ -25,9 +25,7 @@ class TypedControls(unittest.TestCase):
             write_config(work, dos_path(work), dos_path(work))
             with Tmux([os.path.join(BIN_DIR, "quelt")], cwd=work) as t:
                 t.wait_for("Main Menu")
-                t.send("s")
-                t.wait_for("TEST.ZIP")
-                t.send("Enter")
+                open_editor(t, "TEST.ZIP")
                 t.wait_for(LINE_ONE)
                 # Overtype: each letter replaces one of line 1.
                 t.send("a")

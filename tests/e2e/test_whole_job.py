@@ -10,7 +10,7 @@ import subprocess
 import sys
 import zipfile
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
+from harness import Tmux, dos_path, make_tempdir, remove_tree, type_over_first_line, write_config
 
 GAME = bytes(range(256)) * 40
 
@@ -39,9 +39,7 @@ def choose_newgame_and_type(t, text):
     # In a directory entered later: .., then NEWGAME.ZIP.
     t.send("Down", "Enter")
     t.wait_for("Enter the FILE_ID.DIZ Text for File")
-    t.send("C-PageUp")
-    t.send_literal(text)
-    t.wait_for(text)
+    type_over_first_line(t, text)
     t.send("F10")
 
 

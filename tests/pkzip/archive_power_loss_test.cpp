@@ -153,18 +153,7 @@ TEST_P(ArchivePowerLossTest, EveryReaderSeesTheOldOrTheNewArchiveAfterALossAtAny
   quelt::testing::TempDir dir;
   auto diz = dir.Write("FILE_ID.DIZ", "The new description\r\n");
   auto archive = dir.path() / "TEST.ZIP";
-  int status = 0;
-  Capture(
-      "python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-      "    n, at, c = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])\n"
-      "    for i in range(n + 1):\n"
-      "        if i == at: z.writestr('FILE_ID.DIZ', b'old description')\n"
-      "        if i < n: z.writestr('dir/file%05d.txt' % i, b'x' * (i % 7))\n"
-      "    z.comment = bytes(65 + i % 26 for i in range(c))\" " +
-          Quote(archive.string()) + " " + std::to_string(l.entries) + " " + std::to_string(l.diz_at) + " " +
-          std::to_string(l.comment),
-      &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(MakeNumberedArchive(archive, l.entries, l.diz_at, l.comment), 0);
   if (l.hard_linked) {
     ASSERT_EQ(::link(archive.c_str(), (dir.path() / "LINK.ZIP").c_str()), 0);
   }

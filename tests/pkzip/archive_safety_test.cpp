@@ -22,6 +22,7 @@
 #include "pkzip/archive_tail.h"
 #include "pkzip/archive_update.h"
 #include "pkzip/zip_fixture.h"
+#include "support/file_checks.h"
 
 namespace quelt::pkzip {
 namespace {
@@ -45,37 +46,16 @@ const Layout kLayouts[] = {
 };
 
 void MakeLayout(const fs::path& archive, const Layout& l) {
-  int status = 0;
-  Capture(
-      "python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-      "    n, at, c = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])\n"
-      "    for i in range(n + 1):\n"
-      "        if i == at: z.writestr('FILE_ID.DIZ', b'old description')\n"
-      "        if i < n: z.writestr('dir/file%05d.txt' % i, b'x' * (i % 7))\n"
-      "    z.comment = bytes(65 + i % 26 for i in range(c))\" " +
-          Quote(archive.string()) + " " + std::to_string(l.entries) + " " + std::to_string(l.diz_at) + " " +
-          std::to_string(l.comment),
-      &status);
-  ASSERT_EQ(status, 0) << l.name;
+  ASSERT_EQ(MakeNumberedArchive(archive, l.entries, l.diz_at, l.comment), 0) << l.name;
 }
 
 std::string Description(const fs::path& archive) {
   return Capture("unzip -p " + Quote(archive.string()) + " FILE_ID.DIZ");
 }
 
-std::set<std::string> Names(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
-struct stat Lstat(const fs::path& p) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
-  return st;
-}
-
-bool HaveAclTools() { return std::system("command -v setfacl >/dev/null && command -v getfacl >/dev/null") == 0; }
+using quelt::testing::HaveAclTools;
+using quelt::testing::Lstat;
+using quelt::testing::Names;
 
 // Fails its `fail_at`-th write with "no space left".
 class FullDiskWriter : public ArchiveWriter {
@@ -238,12 +218,7 @@ TEST_F(ArchiveSafetyTest, OutOfSpaceAfterAKilledRunSaysExactlyWhatChanged) {
   MakeLayout(archive, kLayouts[0]);
   Bytes old_bytes = ReadBytes(archive);
   // What a killed run left: the start of its tail.
-  ReadAt read = [&](std::uint64_t at, std::size_t n) {
-    Bytes b;
-    for (std::uint64_t i = at; i < at + n && i < old_bytes.size(); ++i) b.push_back(old_bytes[i]);
-    return b;
-  };
-  FoundArchive found = FindArchiveEnd(old_bytes.size(), read);
+  FoundArchive found = FindArchiveEnd(old_bytes.size(), Over(old_bytes));
   ASSERT_TRUE(found.archive);
   std::vector<NewEntry> entries{MakeEntry("FILE_ID.DIZ", ToBytes("killed run's text"), DosStamp{})};
   ArchiveTail tail = BuildTail(*found.archive, found.append_at, entries);
@@ -450,12 +425,7 @@ TEST_F(ArchiveSafetyTest, ATailIsCutOnlyWhenProvenByteForByteItsLocalHeaderInclu
   auto archive = dir.path() / "TEST.ZIP";
   MakeLayout(archive, kLayouts[0]);
   Bytes old_bytes = ReadBytes(archive);
-  ReadAt read = [&](std::uint64_t at, std::size_t n) {
-    Bytes b;
-    for (std::uint64_t i = at; i < at + n && i < old_bytes.size(); ++i) b.push_back(old_bytes[i]);
-    return b;
-  };
-  FoundArchive found = FindArchiveEnd(old_bytes.size(), read);
+  FoundArchive found = FindArchiveEnd(old_bytes.size(), Over(old_bytes));
   ASSERT_TRUE(found.archive);
   std::vector<NewEntry> entries{MakeEntry("FILE_ID.DIZ", ToBytes("The new description\r\n"), DosStamp{})};
   ArchiveTail tail = BuildTail(*found.archive, found.append_at, entries);

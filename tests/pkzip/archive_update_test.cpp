@@ -300,12 +300,7 @@ TEST_F(ArchiveUpdateTest, AHardLinkedLargeDirectoryIsRefusedAndWhatAnOlderRunLef
   EXPECT_EQ(ReadBytes(dir.path() / "LINK.ZIP"), old_bytes);
 
   // The tail an append of older runs wrote, cut short.
-  ReadAt read = [&](std::uint64_t at, std::size_t n) {
-    Bytes b;
-    for (std::uint64_t i = at; i < at + n && i < old_bytes.size(); ++i) b.push_back(old_bytes[i]);
-    return b;
-  };
-  FoundArchive found = FindArchiveEnd(old_bytes.size(), read);
+  FoundArchive found = FindArchiveEnd(old_bytes.size(), Over(old_bytes));
   ASSERT_TRUE(found.archive);
   std::vector<NewEntry> entries{MakeEntry("FILE_ID.DIZ", ToBytes("new text\r\n"), DosStamp{})};
   ArchiveTail tail = BuildTail(*found.archive, found.append_at, entries);

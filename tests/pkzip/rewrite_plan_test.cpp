@@ -12,14 +12,6 @@ namespace {
 
 using namespace quelt::pkzip::testing;
 
-ReadAt Over(const Bytes& file) {
-  return [&file](std::uint64_t offset, std::size_t n) {
-    if (offset >= file.size()) return Bytes{};
-    auto from = file.begin() + static_cast<std::ptrdiff_t>(offset);
-    return Bytes(from, from + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(n, file.size() - offset)));
-  };
-}
-
 // The new file as the plan makes it from the old one.
 Bytes Apply(const RewritePlan& plan, const Bytes& old) {
   Bytes out(plan.size, 0);

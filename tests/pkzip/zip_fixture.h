@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "pkzip/end_record_finder.h"
 #include "pkzip/zip_format.h"
 #include "support/temp_dir.h"
 
@@ -72,6 +74,34 @@ inline void WriteBytes(const std::filesystem::path& p, const Bytes& b) {
 
 inline std::string ToString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 inline Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Reads bytes held in memory as a file: up to `n` from `offset`, fewer at the end.
+inline ReadAt Over(const Bytes& file) {
+  return [&file](std::uint64_t offset, std::size_t n) {
+    if (offset >= file.size()) return Bytes{};
+    auto from = file.begin() + static_cast<std::ptrdiff_t>(offset);
+    return Bytes(from, from + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(n, file.size() - offset)));
+  };
+}
+
+// Writes with Python's zipfile an archive of `entries` files dir/fileNNNNN.txt
+// with FILE_ID.DIZ ("old description") placed before the `diz_at`-th of them
+// (-1: none), and an archive comment of `comment` bytes. Returns the exit
+// status (0 when made).
+inline int MakeNumberedArchive(const std::filesystem::path& archive, int entries, int diz_at, int comment) {
+  int status = 0;
+  Capture(
+      "python3 -c \"import sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+      "    n, at, c = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])\n"
+      "    for i in range(n + 1):\n"
+      "        if i == at: z.writestr('FILE_ID.DIZ', b'old description')\n"
+      "        if i < n: z.writestr('dir/file%05d.txt' % i, b'x' * (i % 7))\n"
+      "    z.comment = bytes(65 + i % 26 for i in range(c))\" " +
+          Quote(archive.string()) + " " + std::to_string(entries) + " " + std::to_string(diz_at) + " " +
+          std::to_string(comment),
+      &status);
+  return status;
+}
 
 enum class Reader { Unzip, Python, Bsdtar, SevenZip };
 inline constexpr std::array<Reader, 3> kReaders{Reader::Unzip, Reader::Python, Reader::Bsdtar};

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/io/fd_io.h"
+#include "support/file_checks.h"
 #include "support/temp_dir.h"
 
 namespace quelt::io {
@@ -35,19 +36,9 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
-bool HaveAclTools() { return std::system("command -v setfacl >/dev/null && command -v getfacl >/dev/null") == 0; }
-
-std::set<std::string> Names(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
-struct stat Lstat(const fs::path& p) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
-  return st;
-}
+using quelt::testing::HaveAclTools;
+using quelt::testing::Lstat;
+using quelt::testing::Names;
 
 class DurableReplaceTest : public ::testing::Test {
  protected:
