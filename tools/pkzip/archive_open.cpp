@@ -11,6 +11,7 @@
 
 #include "pkzip/older_copies.h"
 #include "platform/io/durable_replace.h"
+#include "platform/io/host_path.h"
 
 namespace quelt::pkzip {
 namespace {
@@ -120,10 +121,9 @@ std::optional<NotOpened> OpenWriter(const std::string& path, HeldArchive& held) 
 // Opens the directory the path names the archive in into `held.directory`,
 // with the archive's name there.
 std::optional<NotOpened> OpenDirectory(const std::string& path, HeldArchive& held) {
-  std::size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  held.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  held.directory.reset(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  io::HostPathParts parts = io::SplitHostPath(path);
+  held.name = std::move(parts.name);
+  held.directory.reset(::open(parts.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!held.directory.valid()) return Refused("is in a directory that cannot be opened: ", errno);
   return std::nullopt;
 }
