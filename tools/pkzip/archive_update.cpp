@@ -78,8 +78,13 @@ std::vector<std::string> Report(const std::vector<NewEntry>& entries, const Arch
   return lines;
 }
 
+// The one failure line: the archive's name, then why.
+UpdateResult Said(const UpdateRequest& r, const std::string& why) {
+  return Fail(UpdateFailure{{"pkzip: " + r.archive_label + " " + why + "."}});
+}
+
 UpdateResult Refused(const UpdateRequest& r, const std::string& why) {
-  return Fail(UpdateFailure{{"pkzip: " + r.archive_label + " " + why + "; it was left unchanged."}});
+  return Said(r, why + "; it was left unchanged");
 }
 
 // Writes the tail after `base`; on a failure cuts the file back to `base`.
@@ -188,10 +193,6 @@ enum class LookAgain {
 
 // The update's result, or why the name is to be looked at again.
 using Attempt = Expected<UpdateResult, LookAgain>;
-
-UpdateResult Said(const UpdateRequest& r, const std::string& why) {
-  return Fail(UpdateFailure{{"pkzip: " + r.archive_label + " " + why + "."}});
-}
 
 // Why an archive with other hard links can't take this update: the layout
 // needs a rewrite, which a rename would split from its other names, and an
