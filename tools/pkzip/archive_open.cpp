@@ -4,20 +4,17 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "pkzip/older_copies.h"
 #include "platform/io/durable_replace.h"
+#include "platform/io/host_path.h"
+#include "platform/io/same_file.h"
 
 namespace quelt::pkzip {
 namespace {
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-std::string Reason(int error) { return std::strerror(error); }
 
 // What a link says, for a message.
 std::string LinkText(const std::string& path) {
@@ -47,7 +44,9 @@ void SweepLeftovers(int dir_fd) {
 constexpr const char* kUnchanged = "; it was left unchanged";
 
 NotOpened Refused(std::string why) { return NotOpened{OpenOutcome::Refused, std::move(why)}; }
-NotOpened Refused(const char* what, int error) { return Refused(std::string(what) + Reason(error) + kUnchanged); }
+NotOpened Refused(const char* what, int error) {
+  return Refused(std::string(what) + std::strerror(error) + kUnchanged);
+}
 
 // What the path names, looked at before it is opened: `link` for the name
 // itself, which may be a symbolic link.
@@ -88,7 +87,7 @@ std::optional<NotOpened> LockNamed(const std::string& path, const std::optional<
   // ...and the path still names it: a run that rewrote the archive while
   // this one waited for the lock renamed a new file in.
   struct stat named {};
-  if (::stat(path.c_str(), &named) != 0 || !SameFile(held.st, named)) {
+  if (::stat(path.c_str(), &named) != 0 || !io::SameFile(held.st, named)) {
     if (!expected) return NotOpened{OpenOutcome::Changed, {}};
     return Refused(std::string("no longer names the archive QUELT chose") + kUnchanged);
   }
@@ -110,7 +109,7 @@ std::optional<NotOpened> OpenWriter(const std::string& path, HeldArchive& held) 
     // No /proc: the path, checked to lead to the same file.
     held.writable.reset(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat w {};
-    if (held.writable.valid() && (::fstat(held.writable.get(), &w) != 0 || !SameFile(w, held.st)))
+    if (held.writable.valid() && (::fstat(held.writable.get(), &w) != 0 || !io::SameFile(w, held.st)))
       return NotOpened{OpenOutcome::Changed, {}};
   }
   if (!held.writable.valid()) return Refused("cannot be opened for writing: ", errno);
@@ -120,10 +119,9 @@ std::optional<NotOpened> OpenWriter(const std::string& path, HeldArchive& held) 
 // Opens the directory the path names the archive in into `held.directory`,
 // with the archive's name there.
 std::optional<NotOpened> OpenDirectory(const std::string& path, HeldArchive& held) {
-  std::size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  held.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  held.directory.reset(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  io::HostPathParts parts = io::SplitHostPath(path);
+  held.name = std::move(parts.name);
+  held.directory.reset(::open(parts.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!held.directory.valid()) return Refused("is in a directory that cannot be opened: ", errno);
   return std::nullopt;
 }
@@ -133,8 +131,7 @@ void SweepBesideTarget(const std::string& path) {
   if (char* real = ::realpath(path.c_str(), nullptr)) {
     std::string target(real);
     std::free(real);
-    io::UniqueFd target_dir(::open(target.substr(0, std::max<std::size_t>(target.rfind('/'), 1)).c_str(),
-                                   O_PATH | O_DIRECTORY | O_CLOEXEC));
+    io::UniqueFd target_dir(::open(io::SplitHostPath(target).directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (target_dir.valid()) SweepLeftovers(target_dir.get());
   }
 }

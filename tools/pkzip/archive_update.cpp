@@ -21,6 +21,7 @@
 #include "pkzip/new_entry.h"
 #include "pkzip/rewrite_plan.h"
 #include "platform/io/durable_replace.h"
+#include "platform/io/host_path.h"
 #include "platform/io/fd_io.h"
 #include "platform/io/unique_fd.h"
 
@@ -77,8 +78,13 @@ std::vector<std::string> Report(const std::vector<NewEntry>& entries, const Arch
   return lines;
 }
 
+// The one failure line: the archive's name, then why.
+UpdateResult Said(const UpdateRequest& r, const std::string& why) {
+  return Fail(UpdateFailure{{"pkzip: " + r.archive_label + " " + why + "."}});
+}
+
 UpdateResult Refused(const UpdateRequest& r, const std::string& why) {
-  return Fail(UpdateFailure{{"pkzip: " + r.archive_label + " " + why + "; it was left unchanged."}});
+  return Said(r, why + "; it was left unchanged");
 }
 
 // Writes the tail after `base`; on a failure cuts the file back to `base`.
@@ -187,10 +193,6 @@ enum class LookAgain {
 
 // The update's result, or why the name is to be looked at again.
 using Attempt = Expected<UpdateResult, LookAgain>;
-
-UpdateResult Said(const UpdateRequest& r, const std::string& why) {
-  return Fail(UpdateFailure{{"pkzip: " + r.archive_label + " " + why + "."}});
-}
 
 // Why an archive with other hard links can't take this update: the layout
 // needs a rewrite, which a rename would split from its other names, and an
@@ -310,9 +312,7 @@ Attempt CreateArchive(const UpdateRequest& r, const std::vector<NewEntry>& new_e
   // QUELT passes the identity of an archive it saw: one that is gone now is
   // not made again.
   if (r.identity) return Said(r, "no longer exists; nothing was made");
-  std::size_t slash = r.archive_path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : r.archive_path.substr(0, slash);
-  std::string name = slash == std::string::npos ? r.archive_path : r.archive_path.substr(slash + 1);
+  auto [dir, name] = io::SplitHostPath(r.archive_path);
   io::UniqueFd dir_fd(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   io::Replacement made;
   int err = dir_fd.valid() ? io::Replacement::Begin(dir_fd.get(), name, io::LinkPolicy::ReplaceLink, made) : errno;

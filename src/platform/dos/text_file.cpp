@@ -14,6 +14,7 @@
 #include "platform/dos/errno_map.h"
 #include "platform/dos/line_reader.h"
 #include "platform/io/fd_io.h"
+#include "platform/io/host_path.h"
 #include "platform/io/unique_fd.h"
 
 namespace quelt::dos {
@@ -21,13 +22,6 @@ namespace quelt::dos {
 namespace {
 
 constexpr std::size_t kWriteBuffer = 4096;
-
-// Splits a host path into its directory and its last name.
-void SplitHostPath(const std::string& host_path, std::string& dir, std::string& name) {
-  std::size_t slash = host_path.find_last_of('/');
-  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host_path.substr(0, slash);
-  name = slash == std::string::npos ? host_path : host_path.substr(slash + 1);
-}
 
 const char* NotAFile(const struct stat& st) { return S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a file"; }
 
@@ -118,8 +112,7 @@ Result<> TextFile::Create(std::string_view dos_name, io::LinkPolicy links) {
   if (dos_name.empty()) return Fail(kFileNotFound);
   auto host = impl_->dos.HostPath(dos_name);
   if (!host) return Fail(kPathNotFound);
-  std::string dir_path, name;
-  SplitHostPath(*host, dir_path, name);
+  auto [dir_path, name] = io::SplitHostPath(*host);
   // The directory is looked up once and held: everything after goes
   // through it, wherever it is moved meanwhile.
   io::UniqueFd dir(::open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));

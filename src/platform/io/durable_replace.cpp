@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/io/file_attributes.h"
+#include "platform/io/same_file.h"
 
 namespace quelt::io {
 namespace {
@@ -41,8 +42,6 @@ int Step(UniqueFd& dir, std::string_view path, std::string& last) {
   last.assign(tail);
   return 0;
 }
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Whether `name` in the directory names the file of `held` itself (a link
 // to it does not).
