@@ -63,8 +63,12 @@ CellLook LookOf(std::uint8_t attr, const TerminalCaps& caps) {
   look.blink = (attr & 0x80) != 0;
   if (caps.colours >= 16) {
     look.pair = PairOf(fg, bg, 16);
+    look.foreground = CursesColour(fg);
+    look.background = CursesColour(bg);
   } else if (caps.colours >= 8) {
     look.pair = PairOf(fg, bg, 8);
+    look.foreground = CursesColour(fg & 7);
+    look.background = CursesColour(bg);
     look.bold = (fg & 8) != 0;
   } else {
     // A monochrome display, as a monochrome adapter shows colour attributes:

@@ -40,8 +40,11 @@ TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_m
 std::string WhyTerminalCannotBeDriven(bool has_cursor_addressing, int columns, int rows, int min_columns, int min_rows);
 
 // How one cell looks on the terminal: curses colour numbers and attributes.
+// On a colour terminal, the pair and the colours it holds.
 struct CellLook {
   short pair = 0;
+  short foreground = 0;
+  short background = 0;
   bool bold = false;
   bool blink = false;
   bool reverse = false;

@@ -60,9 +60,8 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
   auto pen_of = [caps](std::uint8_t attr) {
     const CellLook look = LookOf(attr, caps);
     CellPen pen;
-    const int fg = attr & 15;
-    pen.foreground = CursesColour(caps.colours >= 16 ? fg : fg & 7);
-    pen.background = CursesColour((attr >> 4) & 7);
+    pen.foreground = look.foreground;
+    pen.background = look.background;
     pen.bold = look.bold;
     pen.blink = look.blink;
     return pen;
