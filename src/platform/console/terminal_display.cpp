@@ -236,9 +236,8 @@ void TerminalDisplay::ForgetShown() {
 void TerminalDisplay::ShowTooSmall() {
   werase(stdscr);
   const std::string message[] = {
-      "QUELT needs a terminal of at least " + std::to_string(VideoMemory::kColumns) + " columns by " +
-          std::to_string(video_.rows()) + " rows.",
-      "This one has " + std::to_string(COLS) + " columns by " + std::to_string(LINES) + " rows.",
+      "QUELT needs a terminal of at least " + SizeText(VideoMemory::kColumns, video_.rows()) + ".",
+      "This one has " + SizeText(COLS, LINES) + ".",
       "Please make it larger.",
   };
   // Each sentence broken between words to the width there is; the last
