@@ -18,8 +18,6 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 bool IsUtf8Codeset(std::string_view codeset) {
   const std::string c = Lower(codeset);
   return c == "utf-8" || c == "utf8";
@@ -48,7 +46,7 @@ bool IsPcAnsiTerminal(std::string_view term) {
   for (std::string_view t : kExact)
     if (term == t) return true;
   for (std::string_view p : kPrefixes)
-    if (StartsWith(term, p)) return true;
+    if (term.starts_with(p)) return true;
   return false;
 }
 
@@ -58,7 +56,7 @@ bool IsCp437Terminal(std::string_view term) {
 
 bool IsSingleByteTerminal(std::string_view term) {
   // vt52, vt100, vt220, vt320 and their variants; not "vte", GNOME's UTF-8 terminal.
-  return term.size() > 2 && StartsWith(term, "vt") && std::isdigit(static_cast<unsigned char>(term[2]));
+  return term.size() > 2 && term.starts_with("vt") && std::isdigit(static_cast<unsigned char>(term[2]));
 }
 
 Charset DecideCharset(std::optional<Charset> chosen, std::string_view codeset, std::string_view term) {

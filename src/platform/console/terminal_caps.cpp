@@ -25,15 +25,17 @@ TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_m
   return caps;
 }
 
+std::string SizeText(int columns, int rows) {
+  return std::to_string(columns) + " columns by " + std::to_string(rows) + " rows";
+}
+
 std::string WhyTerminalCannotBeDriven(bool has_cursor_addressing, int columns, int rows, int min_columns,
                                       int min_rows) {
-  const std::string needed =
-      "at least " + std::to_string(min_columns) + " columns by " + std::to_string(min_rows) + " rows";
+  const std::string needed = "at least " + SizeText(min_columns, min_rows);
   if (!has_cursor_addressing) return "it has no cursor addressing, so the screen cannot be drawn";
   if (columns < 1 || rows < 1) return "it does not tell its size, and QUELT needs " + needed;
   if (columns < min_columns || rows < min_rows)
-    return "it has " + std::to_string(columns) + " columns by " + std::to_string(rows) + " rows, and QUELT needs " +
-           needed;
+    return "it has " + SizeText(columns, rows) + ", and QUELT needs " + needed;
   return {};
 }
 
@@ -63,8 +65,12 @@ CellLook LookOf(std::uint8_t attr, const TerminalCaps& caps) {
   look.blink = (attr & 0x80) != 0;
   if (caps.colours >= 16) {
     look.pair = PairOf(fg, bg, 16);
+    look.foreground = CursesColour(fg);
+    look.background = CursesColour(bg);
   } else if (caps.colours >= 8) {
     look.pair = PairOf(fg, bg, 8);
+    look.foreground = CursesColour(fg & 7);
+    look.background = CursesColour(bg);
     look.bold = (fg & 8) != 0;
   } else {
     // A monochrome display, as a monochrome adapter shows colour attributes:

@@ -33,6 +33,9 @@ struct TerminalCaps {
 TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_mouse_key, bool has_cursor_style,
                         bool has_repeat = false);
 
+// A terminal size as the messages name it: "80 columns by 25 rows".
+std::string SizeText(int columns, int rows);
+
 // Why the program cannot be driven on a terminal, as a clause naming what
 // the terminal lacks; empty when it can. Columns or rows below 1 mean the
 // size is unknown. The program needs cursor addressing and at least
@@ -40,8 +43,11 @@ TerminalCaps DecideCaps(std::string_view term, int colors, int pairs, bool has_m
 std::string WhyTerminalCannotBeDriven(bool has_cursor_addressing, int columns, int rows, int min_columns, int min_rows);
 
 // How one cell looks on the terminal: curses colour numbers and attributes.
+// On a colour terminal, the pair and the colours it holds.
 struct CellLook {
   short pair = 0;
+  short foreground = 0;
+  short background = 0;
   bool bold = false;
   bool blink = false;
   bool reverse = false;

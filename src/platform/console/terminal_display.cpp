@@ -60,9 +60,8 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
   auto pen_of = [caps](std::uint8_t attr) {
     const CellLook look = LookOf(attr, caps);
     CellPen pen;
-    const int fg = attr & 15;
-    pen.foreground = CursesColour(caps.colours >= 16 ? fg : fg & 7);
-    pen.background = CursesColour((attr >> 4) & 7);
+    pen.foreground = look.foreground;
+    pen.background = look.background;
     pen.bold = look.bold;
     pen.blink = look.blink;
     return pen;
@@ -237,9 +236,8 @@ void TerminalDisplay::ForgetShown() {
 void TerminalDisplay::ShowTooSmall() {
   werase(stdscr);
   const std::string message[] = {
-      "QUELT needs a terminal of at least " + std::to_string(VideoMemory::kColumns) + " columns by " +
-          std::to_string(video_.rows()) + " rows.",
-      "This one has " + std::to_string(COLS) + " columns by " + std::to_string(LINES) + " rows.",
+      "QUELT needs a terminal of at least " + SizeText(VideoMemory::kColumns, video_.rows()) + ".",
+      "This one has " + SizeText(COLS, LINES) + ".",
       "Please make it larger.",
   };
   // Each sentence broken between words to the width there is; the last

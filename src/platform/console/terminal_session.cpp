@@ -114,7 +114,7 @@ void AddShippedTerminalTypes() {
   if (access(dir.c_str(), R_OK | X_OK) != 0) return;
   const char* now = std::getenv("TERMINFO_DIRS");
   const std::string dirs = now ? now : "";
-  if (dirs == dir || dirs.rfind(dir + ":", 0) == 0) return;
+  if (dirs == dir || dirs.starts_with(dir + ":")) return;
   // An empty entry stands for the system's own place.
   setenv("TERMINFO_DIRS", (dir + ":" + dirs).c_str(), 1);
 }
@@ -267,9 +267,7 @@ void TerminalSession::Select() const { set_term(screen_.get()); }
 
 void TerminalSession::Send(std::string_view bytes) const { io::WriteAll(out_fd(), bytes); }
 
-std::string TerminalSession::CursorAddress(int col, int row) const {
-  return Expanded(tiparm(cursor_address, row - 1, col - 1));
-}
+std::string TerminalSession::CursorAddress(int col, int row) const { return Code("cup", row - 1, col - 1); }
 
 std::string TerminalSession::Code(const char* name, int p1, int p2) const {
   const char* s = tigetstr(name);
