@@ -36,10 +36,7 @@ bool OpenForWritingElsewhere(int read_only_fd) {
 }
 
 // This archiver's own temporary names and the older version's copies.
-void SweepLeftovers(int dir_fd) {
-  io::SweepLeftovers(dir_fd);
-  RemoveOlderRunsCopies(dir_fd);
-}
+void SweepLeftovers(int dir_fd) { RemoveLeftoversAndOlderCopies(dir_fd); }
 
 constexpr const char* kUnchanged = "; it was left unchanged";
 

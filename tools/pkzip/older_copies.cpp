@@ -39,10 +39,14 @@ bool EndsAsAnArchive(int fd, std::uint64_t size) {
 
 }  // namespace
 
-int RemoveOlderRunsCopies(int dir_fd) {
+int RemoveLeftoversAndOlderCopies(int dir_fd) {
+  // One listing for both kinds: in a files area of many thousands of names
+  // the listing is most of what a small update costs.
   return io::RemoveUnlockedFiles(
-      dir_fd, [](std::string_view name) { return IsOlderCopyName(name); },
-      [](int fd, const struct stat& st) { return EndsAsAnArchive(fd, static_cast<std::uint64_t>(st.st_size)); });
+      dir_fd, [](std::string_view name) { return io::IsLeftoverName(name) || IsOlderCopyName(name); },
+      [](std::string_view name, int fd, const struct stat& st) {
+        return !IsOlderCopyName(name) || EndsAsAnArchive(fd, static_cast<std::uint64_t>(st.st_size));
+      });
 }
 
 }  // namespace quelt::pkzip

@@ -77,8 +77,10 @@ bool IsOlderLeftover(std::string_view n) {
 
 }  // namespace
 
+bool IsLeftoverName(std::string_view name) { return name.starts_with(kLeftoverPrefix) || IsOlderLeftover(name); }
+
 int RemoveUnlockedFiles(int dir_fd, const std::function<bool(std::string_view name)>& matches,
-                        const std::function<bool(int fd, const struct stat& st)>& removable) {
+                        const std::function<bool(std::string_view name, int fd, const struct stat& st)>& removable) {
   int listing = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return 0;
   DIR* d = ::fdopendir(listing);
@@ -96,7 +98,7 @@ int RemoveUnlockedFiles(int dir_fd, const std::function<bool(std::string_view na
     struct stat held {};
     if (!f.valid() || ::fstat(f.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
     if (::flock(f.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    if (removable && !removable(f.get(), held)) continue;
+    if (removable && !removable(e->d_name, f.get(), held)) continue;
     if (!NamesFile(dir_fd, e->d_name, held)) continue;
     if (::unlinkat(dir_fd, e->d_name, 0) == 0) ++removed;
   }
@@ -104,10 +106,7 @@ int RemoveUnlockedFiles(int dir_fd, const std::function<bool(std::string_view na
   return removed;
 }
 
-int SweepLeftovers(int dir_fd) {
-  return RemoveUnlockedFiles(dir_fd,
-                             [](std::string_view n) { return n.starts_with(kLeftoverPrefix) || IsOlderLeftover(n); });
-}
+int SweepLeftovers(int dir_fd) { return RemoveUnlockedFiles(dir_fd, IsLeftoverName); }
 
 Replacement::~Replacement() { Forget(); }
 

@@ -97,12 +97,16 @@ class Replacement {
 // Begin calls it; a program that writes in place calls it too. The number
 // of names removed.
 int SweepLeftovers(int dir_fd);
+// Whether NAME is one that SweepLeftovers looks at.
+bool IsLeftoverName(std::string_view name);
 
 // Removes, in the directory held as DIR_FD, each regular file whose name
 // `matches`, that no live writer holds locked (its flock can be taken), that
 // `removable` accepts as open and locked, and that its name still names
-// then. The number of names removed.
-int RemoveUnlockedFiles(int dir_fd, const std::function<bool(std::string_view name)>& matches,
-                        const std::function<bool(int fd, const struct stat& st)>& removable = {});
+// then. One listing of the directory, however many kinds of name `matches`
+// takes in. The number of names removed.
+int RemoveUnlockedFiles(
+    int dir_fd, const std::function<bool(std::string_view name)>& matches,
+    const std::function<bool(std::string_view name, int fd, const struct stat& st)>& removable = {});
 
 }  // namespace quelt::io
