@@ -3,8 +3,12 @@
 // directory beyond readers' 64 KiB of sight; a comment that hides the end
 // record from libarchive), each archive of 1 GiB made by zip, against
 // `cp --reflink=never` of the same archive in the same run. Prints the
-// medians and their ratios. Needs root, mkfs.btrfs and loop devices; says
-// which is missing and does nothing otherwise.
+// medians and their ratios. Beside each, what reading the archive's local
+// headers alone costs on the same fresh clone: a process that reads each
+// header as any check of them must (a hint to the kernel for all of them,
+// then one read each), which bounds how cheap a rewrite that checks every
+// entry can be on this device. Needs root, mkfs.btrfs and loop devices;
+// says which is missing and does nothing otherwise.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "pkzip/zip_format.h"
 #include "support/btrfs_image.h"
 #include "support/timed_spawn.h"
 
@@ -61,7 +66,37 @@ struct Layout {
   fs::path archive;
 };
 std::vector<Layout> layouts;
-std::map<std::string, std::vector<double>> rewrite_seconds, copy_seconds;
+std::map<std::string, std::vector<double>> rewrite_seconds, copy_seconds, header_seconds;
+
+// The peer that reads the local headers of an archive of fewer than 65,535
+// entries and below 4 GiB, as zip makes them here: each header's fixed part
+// and name. 0 when each starts as a local header does.
+int ReadLocalHeaders(const char* path) {
+  using namespace quelt::pkzip;
+  const int fd = ::open(path, O_RDONLY);
+  const off_t size = fd < 0 ? -1 : ::lseek(fd, 0, SEEK_END);
+  if (size < 22) return 1;
+  // The end record: the last whose comment reaches exactly to the end.
+  Bytes tail(static_cast<std::size_t>(std::min<off_t>(size, 65535 + 22))), directory;
+  const off_t tail_at = size - static_cast<off_t>(tail.size());
+  if (::pread(fd, tail.data(), tail.size(), tail_at) != static_cast<ssize_t>(tail.size())) return 1;
+  std::size_t end = tail.size() - 22;
+  while (end > 0 && (Get32(tail, end) != 0x06054b50 || end + 22 + Get16(tail, end + 20) != tail.size())) --end;
+  if (Get32(tail, end) != 0x06054b50) return 1;
+  directory.resize(Get32(tail, end + 12));
+  if (::pread(fd, directory.data(), directory.size(), Get32(tail, end + 16)) != static_cast<ssize_t>(directory.size()))
+    return 1;
+  std::vector<std::pair<off_t, std::size_t>> headers;
+  for (std::size_t at = 0; at + 46 <= directory.size();
+       at += 46 + Get16(directory, at + 28) + Get16(directory, at + 30) + Get16(directory, at + 32))
+    headers.emplace_back(Get32(directory, at + 42), 30 + Get16(directory, at + 28));
+  for (auto [offset, length] : headers) ::posix_fadvise(fd, offset, static_cast<off_t>(length), POSIX_FADV_WILLNEED);
+  Bytes header(64 * 1024);
+  for (auto [offset, length] : headers)
+    if (::pread(fd, header.data(), length, offset) != static_cast<ssize_t>(length) || Get32(header, 0) != 0x04034b50)
+      return 1;
+  return ::close(fd);
+}
 
 void MakeArchives() {
   const fs::path src = Mount() / "src";
@@ -87,6 +122,7 @@ void MakeArchives() {
 
 void BM_Rewrite(benchmark::State& state, const Layout& l) {
   const std::string pkzip = (BinDir() / "pkzip").string();
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
   const fs::path pristine = l.archive.string() + ".pristine";
   fs::copy_file(l.archive, pristine);
   for (auto _ : state) {
@@ -97,6 +133,10 @@ void BM_Rewrite(benchmark::State& state, const Layout& l) {
     double s = Spawn(Mount(), {pkzip, "-a", l.archive.string(), "FILE_ID.DIZ"});
     state.SetIterationTime(s);
     rewrite_seconds[l.name].push_back(s);
+    // The headers alone, on a clone as fresh as the one just rewritten.
+    Spawn(Mount(), {"cp", "--reflink=always", pristine.string(), l.archive.string()});
+    ::sync();
+    header_seconds[l.name].push_back(Spawn(Mount(), {self, "--read-local-headers", l.archive.string()}));
   }
   fs::remove(pristine);
 }
@@ -120,6 +160,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--read-local-headers") return ReadLocalHeaders(argv[2]);
   benchmark::Initialize(&argc, argv);
   fs::create_directories(WorkDir());
   int rc = 0;
@@ -143,8 +184,11 @@ int main(int argc, char** argv) {
       std::printf("\n");
       for (const Layout& l : layouts) {
         double r = Median(rewrite_seconds[l.name]), c = Median(copy_seconds[l.name]);
-        std::printf("btrfs, %-24s rewrite %7.1f ms, cp --reflink=never %7.1f ms: %.3fx (goal: 0.05x)\n", l.name.c_str(),
-                    r * 1e3, c * 1e3, c > 0 ? r / c : 0);
+        const double h = Median(header_seconds[l.name]);
+        std::printf(
+            "btrfs, %-24s rewrite %7.1f ms, cp --reflink=never %7.1f ms: %.3fx (goal: 0.05x); "
+            "its local headers alone %6.1f ms: %.3fx\n",
+            l.name.c_str(), r * 1e3, c * 1e3, c > 0 ? r / c : 0, h * 1e3, c > 0 ? h / c : 0);
       }
     }
   }
