@@ -166,11 +166,13 @@ UpdateResult RewriteArchive(const UpdateRequest& r, const HeldArchive& held, con
   int err = CopyRanges(fd, temp.fd(), plan.kept, w);
   for (const RewritePlan::Piece& piece : plan.written)
     if (err == 0) err = w.Write(temp.fd(), piece.at, piece.bytes);
-  if (err == 0) err = w.Flush(temp.fd());
   // The access time stays; the modification time is the update's, as on
   // the append path.
   struct timespec times[2] = {st.st_atim, {0, UTIME_OMIT}};
   if (err == 0 && ::futimens(temp.fd(), times) != 0) err = errno;
+  // The commit flushes the new file, its data and its times in one flush,
+  // before the rename: a flush of the data alone first would make it two,
+  // each a journal commit.
   if (err == 0) {
     DeferredSignals between_states;
     err = w.Commit(temp);
