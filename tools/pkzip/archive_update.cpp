@@ -18,6 +18,7 @@
 #include "pkzip/end_record_finder.h"
 #include "pkzip/entry_checks.h"
 #include "pkzip/layout_choice.h"
+#include "pkzip/local_headers.h"
 #include "pkzip/new_entry.h"
 #include "pkzip/rewrite_plan.h"
 #include "platform/io/durable_replace.h"
@@ -274,8 +275,8 @@ Attempt UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_
   std::vector<std::string> new_names;
   new_names.reserve(new_entries.size());
   for (const NewEntry& e : new_entries) new_names.push_back(e.fields.name);
-  PrefetchLocalHeaders(held.locked.get(), archive);
-  if (auto damage = CheckEntries(archive, new_names, read)) return Refused(r, *damage);
+  const LocalHeaders headers = ReadLocalHeaders(held.locked.get(), archive);
+  if (auto damage = CheckEntries(archive, new_names, headers, read)) return Refused(r, *damage);
   std::vector<NewEntry> entries = new_entries;
   // Everything is built before the first byte of the file changes.
   std::vector<NewEntry> reported = entries;
