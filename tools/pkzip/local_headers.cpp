@@ -52,80 +52,66 @@ bool ReadCached(int fd, std::uint64_t at, std::uint8_t* into, std::size_t n, std
   return true;
 }
 
-}  // namespace
+constexpr std::size_t kNoPiece = std::numeric_limits<std::size_t>::max();
 
-LocalHeaderSpan LocalHeaderSpanOf(const ArchiveLayout& a, const DirectoryRecord& r) {
-  return {r.local_header_offset + a.frame_shift, kLocalHeaderSize + r.name.size()};
+// The records' indexes in the order of their headers in the file, which a
+// directory usually has already.
+std::vector<std::size_t> FileOrder(const ArchiveLayout& a) {
+  std::vector<std::size_t> order(a.records.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  auto earlier = [&](std::size_t x, std::size_t y) {
+    return a.records[x].local_header_offset < a.records[y].local_header_offset;
+  };
+  if (!std::is_sorted(order.begin(), order.end(), earlier)) std::stable_sort(order.begin(), order.end(), earlier);
+  return order;
 }
 
-LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& a) {
-  const std::size_t n = a.records.size();
-  LocalHeaders h;
-  h.starts_.assign(n, 0);
-  h.lengths_.assign(n, 0);
-  // In file order, which a directory usually has already.
-  std::vector<std::size_t> order;
-  const bool in_file_order = std::is_sorted(a.records.begin(), a.records.end(), [](const auto& x, const auto& y) {
-    return x.local_header_offset < y.local_header_offset;
-  });
-  if (!in_file_order) {
-    order.resize(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      return a.records[x].local_header_offset < a.records[y].local_header_offset;
-    });
-  }
-  auto nth = [&](std::size_t k) { return in_file_order ? k : order[k]; };
-
-  // The pieces; each record's piece goes in its length's place meanwhile.
-  constexpr std::size_t kNoPiece = std::numeric_limits<std::size_t>::max();
+// The read calls that take every record's span, and record i's call as
+// `piece_of[i]` (kNoPiece for a span beyond any file's end), each laid out
+// in a pool of `pool` bytes.
+std::vector<Piece> PiecesOf(const ArchiveLayout& a, std::vector<std::size_t>& piece_of, std::size_t& pool) {
   std::vector<Piece> pieces;
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t i = nth(k);
+  piece_of.assign(a.records.size(), kNoPiece);
+  for (std::size_t i : FileOrder(a)) {
     const LocalHeaderSpan s = LocalHeaderSpanOf(a, a.records[i]);
-    h.lengths_[i] = kNoPiece;
-    if (s.at > kLastOffset - s.length) continue;  // beyond any file's end: nothing to read
+    if (s.at > kLastOffset - s.length) continue;
     const std::uint64_t end = s.at + s.length;
-    if (!pieces.empty()) {
-      Piece& p = pieces.back();
-      const std::uint64_t p_end = p.at + p.length;
-      if (s.at >= p.at && s.at <= p_end + kLargestGap && end - p.at <= kLargestRead) {
-        p.length = static_cast<std::size_t>(std::max(end, p_end) - p.at);
-        h.lengths_[i] = pieces.size() - 1;
-        continue;
-      }
+    Piece* last = pieces.empty() ? nullptr : &pieces.back();
+    if (last != nullptr && s.at >= last->at && s.at <= last->at + last->length + kLargestGap &&
+        end - last->at <= kLargestRead) {
+      last->length = static_cast<std::size_t>(std::max<std::uint64_t>(end, last->at + last->length) - last->at);
+    } else {
+      pieces.push_back(Piece{s.at, s.length, 0, 0});
     }
-    pieces.push_back(Piece{s.at, s.length, 0, 0});
-    h.lengths_[i] = pieces.size() - 1;
+    piece_of[i] = pieces.size() - 1;
   }
-  std::size_t pool = 0;
+  pool = 0;
   for (Piece& p : pieces) {
     p.in_pool = pool;
     pool += p.length;
   }
-  h.bytes_.resize(pool);
-  h.reads_ = pieces.size();
+  return pieces;
+}
 
-  // What is cached is read at once; the rest is asked for all together, so
-  // the disk fetches it side by side, and then read.
+// Reads every piece into `pool`: what is cached at once, and the rest asked
+// for all together, so the disk fetches it side by side, and then read. How
+// many pieces were not (all) cached.
+std::size_t ReadPieces(int fd, std::vector<Piece>& pieces, std::uint8_t* pool) {
   std::vector<Piece*> missed;
   bool cached_reads = true;
   int misses_in_a_row = 0;
   for (Piece& p : pieces) {
-    if (cached_reads) {
-      int error = 0;
-      if (ReadCached(fd, p.at, h.bytes_.data() + p.in_pool, p.length, p.got, error)) {
-        misses_in_a_row = 0;
-        continue;
-      }
-      if (p.got > 0)
-        misses_in_a_row = 0;  // partly cached
-      else if (error != EAGAIN || ++misses_in_a_row >= kMissesBeforeCold)
-        cached_reads = false;  // not offered here (EOPNOTSUPP), or a cold file
+    int error = 0;
+    if (cached_reads && ReadCached(fd, p.at, pool + p.in_pool, p.length, p.got, error)) {
+      misses_in_a_row = 0;
+      continue;
     }
+    if (p.got > 0)
+      misses_in_a_row = 0;  // partly cached
+    else if (cached_reads && (error != EAGAIN || ++misses_in_a_row >= kMissesBeforeCold))
+      cached_reads = false;  // not offered here (EOPNOTSUPP), or a cold file
     missed.push_back(&p);
   }
-  h.misses_ = missed.size();
   if (missed.size() > 1)
     for (const Piece* p : missed)
       ::posix_fadvise(fd, static_cast<off_t>(p->at + p->got), static_cast<off_t>(p->length - p->got),
@@ -133,15 +119,31 @@ LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& a) {
   for (Piece* p : missed) {
     // A read error reads as the file's end: what was read is all there is.
     std::size_t more = 0;
-    io::ReadAllAt(fd, p->at + p->got, h.bytes_.data() + p->in_pool + p->got, p->length - p->got, more);
+    io::ReadAllAt(fd, p->at + p->got, pool + p->in_pool + p->got, p->length - p->got, more);
     p->got += more;
   }
+  return missed.size();
+}
 
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t piece = h.lengths_[i];
-    h.lengths_[i] = 0;
-    if (piece == kNoPiece) continue;
-    const Piece& p = pieces[piece];
+}  // namespace
+
+LocalHeaderSpan LocalHeaderSpanOf(const ArchiveLayout& a, const DirectoryRecord& r) {
+  return {r.local_header_offset + a.frame_shift, kLocalHeaderSize + r.name.size()};
+}
+
+LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& a) {
+  LocalHeaders h;
+  std::vector<std::size_t> piece_of;
+  std::size_t pool = 0;
+  std::vector<Piece> pieces = PiecesOf(a, piece_of, pool);
+  h.bytes_.resize(pool);
+  h.reads_ = pieces.size();
+  h.misses_ = ReadPieces(fd, pieces, h.bytes_.data());
+  h.starts_.assign(a.records.size(), 0);
+  h.lengths_.assign(a.records.size(), 0);
+  for (std::size_t i = 0; i < a.records.size(); ++i) {
+    if (piece_of[i] == kNoPiece) continue;
+    const Piece& p = pieces[piece_of[i]];
     const LocalHeaderSpan s = LocalHeaderSpanOf(a, a.records[i]);
     const std::size_t into = static_cast<std::size_t>(s.at - p.at);
     h.starts_[i] = p.in_pool + into;
