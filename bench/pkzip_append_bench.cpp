@@ -11,11 +11,10 @@
 // flushes it once), started as this program and as a lean program without
 // the C++ runtime to load (pkzip_minimum_append), and a durable
 // copy-and-rename of each rewritten archive (copy_file_range into a new
-// file, flush, rename, flush of the directory), and the same copy renamed
-// over the first copy, which the rename frees as a rewrite frees the
-// archive it replaces. Each rewrite alternates with its copies,
-// run for run, so that all meet the same state of the disk and its cache. Prints the medians and their ratios, the
-// bytes each appending run wrote and the peak memory of both, then deletes the archives.
+// file, flush, rename, flush of the directory). Each rewrite alternates with
+// its copy, run for run, so that both meet the same state of the disk and
+// its cache. Prints the medians and their ratios, the bytes each appending
+// run wrote and the peak memory of both, then deletes the archives.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -125,7 +124,7 @@ struct Results {
   long peak_kib = 0;
   std::uint64_t bytes_written = 0;
 } stand_in, zip, first_rewrite, many_rewrite, infozip_rewrite, minimum, lean_minimum, first_copy, many_copy,
-    infozip_copy, first_replace, many_replace, infozip_replace;
+    infozip_copy;
 
 fs::path Archive() { return WorkDir() / "BIG.ZIP"; }
 fs::path ZipCopy() { return WorkDir() / "COPY.ZIP"; }
@@ -236,15 +235,11 @@ void BM_InfoZipCopies(benchmark::State& state) {
 }
 
 // One rewrite by the stand-in, then one durable copy-and-rename of the same
-// archive as it was before it (`pristine`), beside it, then the same again
-// renamed over that copy, cached and on the disk, as the rewrite renames
-// over the archive: that rename lets the kernel free the first copy, its
-// blocks and its cached pages, as the rewrite's last close frees the old
-// archive. The time of the rewrite is the iteration's; each
-// goes to its results. `fresh` gives the stand-in its archive again before
-// each rewrite, untimed.
+// archive as it was before it (`pristine`), beside it, and so on: the time
+// of the rewrite is the iteration's, both go to their results. `fresh`
+// gives the stand-in its archive again before each rewrite, untimed.
 void RewriteAgainstCopy(benchmark::State& state, const fs::path& archive, const fs::path& pristine, bool fresh,
-                        Results& rewrite, Results& copy, Results& replace) {
+                        Results& rewrite, Results& copy) {
   const std::string pkzip = (BinDir() / "pkzip").string();
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string copied = (WorkDir() / "DURABLE.COPY").string();
@@ -258,8 +253,6 @@ void RewriteAgainstCopy(benchmark::State& state, const fs::path& archive, const 
     rewrite.seconds.push_back(r.seconds);
     Run c = Spawn(WorkDir(), {self, "--durable-copy", pristine.string(), copied});
     copy.seconds.push_back(c.seconds);
-    Run o = Spawn(WorkDir(), {self, "--durable-copy", pristine.string(), copied});
-    replace.seconds.push_back(o.seconds);
     fs::remove(copied);
   }
 }
@@ -267,15 +260,15 @@ void RewriteAgainstCopy(benchmark::State& state, const fs::path& archive, const 
 // Each rewrite gets the archive with FILE_ID.DIZ first again (after one it
 // is last).
 void BM_RewriteDescriptionFirst(benchmark::State& state) {
-  RewriteAgainstCopy(state, First(), FirstPristine(), true, first_rewrite, first_copy, first_replace);
+  RewriteAgainstCopy(state, First(), FirstPristine(), true, first_rewrite, first_copy);
 }
 // These stay in their layout after a rewrite: each is rewritten again, and
 // copied as it is.
 void BM_RewriteManyEntries(benchmark::State& state) {
-  RewriteAgainstCopy(state, Many(), Many(), false, many_rewrite, many_copy, many_replace);
+  RewriteAgainstCopy(state, Many(), Many(), false, many_rewrite, many_copy);
 }
 void BM_RewriteInfoZip(benchmark::State& state) {
-  RewriteAgainstCopy(state, InfoZip(), InfoZip(), false, infozip_rewrite, infozip_copy, infozip_replace);
+  RewriteAgainstCopy(state, InfoZip(), InfoZip(), false, infozip_rewrite, infozip_copy);
 }
 
 BENCHMARK(BM_StandInAppends)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(51);
@@ -333,16 +326,13 @@ int main(int argc, char** argv) {
     const char* what;
     const Results& rewrite;
     const Results& copy;
-    const Results& replace;
-  } rewrites[] = {{"FILE_ID.DIZ first, 1 GiB", first_rewrite, first_copy, first_replace},
-                  {"4,096 entries, 1 GiB", many_rewrite, many_copy, many_replace},
-                  {"Info-ZIP, 2,000 entries, 128 MiB", infozip_rewrite, infozip_copy, infozip_replace}};
+  } rewrites[] = {{"FILE_ID.DIZ first, 1 GiB", first_rewrite, first_copy},
+                  {"4,096 entries, 1 GiB", many_rewrite, many_copy},
+                  {"Info-ZIP, 2,000 entries, 128 MiB", infozip_rewrite, infozip_copy}};
   for (const auto& r : rewrites) {
-    double a = Median(r.rewrite.seconds), b = Median(r.copy.seconds), c = Median(r.replace.seconds);
+    double a = Median(r.rewrite.seconds), b = Median(r.copy.seconds);
     std::printf("median rewrite, %s: %.0f ms against a durable copy %.0f ms: %.2fx (goal: 1.1x)\n", r.what, a * 1e3,
                 b * 1e3, b > 0 ? a / b : 0);
-    std::printf("  and against the same copy renamed over the first, which it frees, %.0f ms: %.2fx\n", c * 1e3,
-                c > 0 ? a / c : 0);
   }
   Written w = LastTail();
   std::printf(
