@@ -237,20 +237,25 @@ void BM_InfoZipCopies(benchmark::State& state) {
 // One rewrite by the stand-in, then one durable copy-and-rename of the same
 // archive as it was before it (`pristine`), beside it, and so on: the time
 // of the rewrite is the iteration's, both go to their results. `fresh`
-// gives the stand-in its archive again before each rewrite, untimed.
+// gives the stand-in its archive again before each rewrite, untimed, and
+// does the same before each copy, so that the copy too starts right after
+// 1 GiB was copied and synced: the disk is slow for a while after that.
 void RewriteAgainstCopy(benchmark::State& state, const fs::path& archive, const fs::path& pristine, bool fresh,
                         Results& rewrite, Results& copy) {
   const std::string pkzip = (BinDir() / "pkzip").string();
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string copied = (WorkDir() / "DURABLE.COPY").string();
+  auto refresh = [&] {
+    if (!fresh) return;
+    fs::copy_file(pristine, archive, fs::copy_options::overwrite_existing);
+    ::sync();
+  };
   for (auto _ : state) {
-    if (fresh) {
-      fs::copy_file(pristine, archive, fs::copy_options::overwrite_existing);
-      ::sync();
-    }
+    refresh();
     Run r = Spawn(WorkDir(), {pkzip, "-a", archive.string(), "FILE_ID.DIZ"});
     state.SetIterationTime(r.seconds);
     rewrite.seconds.push_back(r.seconds);
+    refresh();
     Run c = Spawn(WorkDir(), {self, "--durable-copy", pristine.string(), copied});
     copy.seconds.push_back(c.seconds);
     fs::remove(copied);
