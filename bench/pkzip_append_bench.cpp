@@ -1,16 +1,19 @@
 // Adding FILE_ID.DIZ to a 1 GiB archive of 1,024 entries: the stand-in
 // archiver, which appends the entry and a new central directory and flushes
 // them, against Info-ZIP's zip, which copies the whole archive. Both run as
-// processes on the same archive in the same run. Then the two layouts the
+// processes on the same archive in the same run. Then the three layouts the
 // stand-in rewrites beside the archive and renames over it: FILE_ID.DIZ as
-// the first entry (7-Zip would read the old archive after an append), and
+// the first entry (7-Zip would read the old archive after an append),
 // 4,096 entries of 256 KiB (a directory beyond readers' 64 KiB of sight),
 // and an Info-ZIP archive of 2,000 entries of 64 KiB made by zip (its
 // directory too lies beyond readers' sight). The peers in the same run: the
-// least an append can cost (a process that writes 1 KiB at a file's end
-// and flushes it once), and a durable copy-and-rename of each rewritten
-// archive (copy_file_range into a new file, flush, rename, flush of the
-// directory). Prints the medians and their ratios, the bytes each appending
+// least an append can cost (a process that writes 1 KiB at a file's end and
+// flushes it once), started as this program and as a lean program without
+// the C++ runtime to load (pkzip_minimum_append), and a durable
+// copy-and-rename of each rewritten archive (copy_file_range into a new
+// file, flush, rename, flush of the directory). Each rewrite alternates with
+// its copy, run for run, so that both meet the same state of the disk and
+// its cache. Prints the medians and their ratios, the bytes each appending
 // run wrote and the peak memory of both, then deletes the archives.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -120,7 +123,8 @@ struct Results {
   std::vector<double> seconds;
   long peak_kib = 0;
   std::uint64_t bytes_written = 0;
-} stand_in, zip, first_rewrite, many_rewrite, infozip_rewrite, minimum, first_copy, many_copy, infozip_copy;
+} stand_in, zip, first_rewrite, many_rewrite, infozip_rewrite, minimum, lean_minimum, first_copy, many_copy,
+    infozip_copy;
 
 fs::path Archive() { return WorkDir() / "BIG.ZIP"; }
 fs::path ZipCopy() { return WorkDir() / "COPY.ZIP"; }
@@ -194,18 +198,30 @@ void Prepare() {
   ::sync();
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Each append alternates with its two peers, run for run.
 void BM_StandInAppends(benchmark::State& state) {
   const std::string pkzip = (BinDir() / "pkzip").string();
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string lean = (BinDir() / "pkzip_minimum_append").string();
   for (auto _ : state) {
     std::uint64_t before = fs::file_size(Archive());
     Run r = Spawn(WorkDir(), {pkzip, "-a", Archive().string(), "FILE_ID.DIZ"});
     state.SetIterationTime(r.seconds);
     stand_in.seconds.push_back(r.seconds);
     stand_in.bytes_written = fs::file_size(Archive()) - before;
+    minimum.seconds.push_back(Spawn(WorkDir(), {self, "--minimum-append", Scratch().string()}).seconds);
+    lean_minimum.seconds.push_back(Spawn(WorkDir(), {lean, Scratch().string()}).seconds);
   }
   stand_in.peak_kib = PeakKiB(WorkDir(), {pkzip, "-a", Archive().string(), "FILE_ID.DIZ"});
   state.counters["bytes_written"] = static_cast<double>(stand_in.bytes_written);
   state.counters["peak_KiB"] = static_cast<double>(stand_in.peak_kib);
+  state.counters["minimum_ms"] = Median(minimum.seconds) * 1e3;
+  state.counters["lean_minimum_ms"] = Median(lean_minimum.seconds) * 1e3;
 }
 
 void BM_InfoZipCopies(benchmark::State& state) {
@@ -218,75 +234,53 @@ void BM_InfoZipCopies(benchmark::State& state) {
   state.counters["peak_KiB"] = static_cast<double>(zip.peak_kib);
 }
 
-// Each run gets the archive with FILE_ID.DIZ first again (after one run it
-// is last); the copy is not timed.
-void BM_StandInRewritesDescriptionFirst(benchmark::State& state) {
+// One rewrite by the stand-in, then one durable copy-and-rename of the same
+// archive as it was before it (`pristine`), beside it, and so on: the time
+// of the rewrite is the iteration's, both go to their results. `fresh`
+// gives the stand-in its archive again before each rewrite, untimed, and
+// does the same before each copy, so that the copy too starts right after
+// 1 GiB was copied and synced: the disk is slow for a while after that.
+void RewriteAgainstCopy(benchmark::State& state, const fs::path& archive, const fs::path& pristine, bool fresh,
+                        Results& rewrite, Results& copy) {
   const std::string pkzip = (BinDir() / "pkzip").string();
-  for (auto _ : state) {
-    fs::copy_file(FirstPristine(), First(), fs::copy_options::overwrite_existing);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string copied = (WorkDir() / "DURABLE.COPY").string();
+  auto refresh = [&] {
+    if (!fresh) return;
+    fs::copy_file(pristine, archive, fs::copy_options::overwrite_existing);
     ::sync();
-    Run r = Spawn(WorkDir(), {pkzip, "-a", First().string(), "FILE_ID.DIZ"});
-    state.SetIterationTime(r.seconds);
-    first_rewrite.seconds.push_back(r.seconds);
-  }
-}
-
-void BM_StandInRewritesManyEntries(benchmark::State& state) {
-  const std::string pkzip = (BinDir() / "pkzip").string();
+  };
   for (auto _ : state) {
-    Run r = Spawn(WorkDir(), {pkzip, "-a", Many().string(), "FILE_ID.DIZ"});
+    refresh();
+    Run r = Spawn(WorkDir(), {pkzip, "-a", archive.string(), "FILE_ID.DIZ"});
     state.SetIterationTime(r.seconds);
-    many_rewrite.seconds.push_back(r.seconds);
+    rewrite.seconds.push_back(r.seconds);
+    refresh();
+    Run c = Spawn(WorkDir(), {self, "--durable-copy", pristine.string(), copied});
+    copy.seconds.push_back(c.seconds);
+    fs::remove(copied);
   }
 }
 
-void BM_MinimumAppend(benchmark::State& state) {
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  for (auto _ : state) {
-    Run r = Spawn(WorkDir(), {self, "--minimum-append", Scratch().string()});
-    state.SetIterationTime(r.seconds);
-    minimum.seconds.push_back(r.seconds);
-  }
+// Each rewrite gets the archive with FILE_ID.DIZ first again (after one it
+// is last).
+void BM_RewriteDescriptionFirst(benchmark::State& state) {
+  RewriteAgainstCopy(state, First(), FirstPristine(), true, first_rewrite, first_copy);
+}
+// These stay in their layout after a rewrite: each is rewritten again, and
+// copied as it is.
+void BM_RewriteManyEntries(benchmark::State& state) {
+  RewriteAgainstCopy(state, Many(), Many(), false, many_rewrite, many_copy);
+}
+void BM_RewriteInfoZip(benchmark::State& state) {
+  RewriteAgainstCopy(state, InfoZip(), InfoZip(), false, infozip_rewrite, infozip_copy);
 }
 
-void BM_StandInRewritesInfoZip(benchmark::State& state) {
-  const std::string pkzip = (BinDir() / "pkzip").string();
-  for (auto _ : state) {
-    Run r = Spawn(WorkDir(), {pkzip, "-a", InfoZip().string(), "FILE_ID.DIZ"});
-    state.SetIterationTime(r.seconds);
-    infozip_rewrite.seconds.push_back(r.seconds);
-  }
-}
-
-// A durable copy-and-rename of `archive`, beside it.
-void DurableCopyOf(benchmark::State& state, const fs::path& archive, Results& into) {
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string copy = (WorkDir() / "DURABLE.COPY").string();
-  for (auto _ : state) {
-    Run r = Spawn(WorkDir(), {self, "--durable-copy", archive.string(), copy});
-    state.SetIterationTime(r.seconds);
-    into.seconds.push_back(r.seconds);
-    fs::remove(copy);
-  }
-}
-void BM_DurableCopyDescriptionFirst(benchmark::State& state) { DurableCopyOf(state, FirstPristine(), first_copy); }
-void BM_DurableCopyManyEntries(benchmark::State& state) { DurableCopyOf(state, Many(), many_copy); }
-void BM_DurableCopyInfoZip(benchmark::State& state) { DurableCopyOf(state, InfoZip(), infozip_copy); }
-
-BENCHMARK(BM_MinimumAppend)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_StandInAppends)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StandInAppends)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(51);
 BENCHMARK(BM_InfoZipCopies)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StandInRewritesDescriptionFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StandInRewritesManyEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StandInRewritesInfoZip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DurableCopyDescriptionFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DurableCopyManyEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DurableCopyInfoZip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+BENCHMARK(BM_RewriteDescriptionFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_RewriteManyEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_RewriteInfoZip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // How the last run's bytes divide: the marker that opens an appended tail,
 // the entry (its local header, name and data, sizes read from its directory
@@ -330,6 +324,9 @@ int main(int argc, char** argv) {
   double least = Median(minimum.seconds);
   std::printf("median append %.2f ms against its minimum (1 KiB written, one flush) %.2f ms: %.2fx (goal: 1.5x)\n",
               ours * 1e3, least * 1e3, least > 0 ? ours / least : 0);
+  double lean = Median(lean_minimum.seconds);
+  std::printf("median append %.2f ms against a lean minimum (the same, without the C++ runtime) %.2f ms: %.2fx\n",
+              ours * 1e3, lean * 1e3, lean > 0 ? ours / lean : 0);
   struct {
     const char* what;
     const Results& rewrite;

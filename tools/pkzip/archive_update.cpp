@@ -18,6 +18,7 @@
 #include "pkzip/end_record_finder.h"
 #include "pkzip/entry_checks.h"
 #include "pkzip/layout_choice.h"
+#include "pkzip/local_headers.h"
 #include "pkzip/new_entry.h"
 #include "pkzip/rewrite_plan.h"
 #include "platform/io/durable_replace.h"
@@ -135,6 +136,18 @@ bool ReplacesFirstEntry(const ArchiveLayout& a, const std::vector<NewEntry>& ent
                      [&](const NewEntry& e) { return SameEntryName(e.fields.name, first->name); });
 }
 
+// Starts the disk writing the new archive open as `new_fd` and, while it
+// works, lets the kernel drop the cached pages of the old one open as
+// `old_fd`, which it would otherwise drop at the last close, after the
+// flush: about 7 ms of CPU for every 128 MiB, spent during the flush's wait
+// instead of after it. Neither changes a byte of either file (only clean
+// pages are dropped; the old archive reads the same, from the disk), and the
+// commit's flush after it is still what puts the new archive on the disk.
+void ReleaseOldWhileTheNewIsWritten(int old_fd, int new_fd) {
+  ::sync_file_range(new_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::posix_fadvise(old_fd, 0, 0, POSIX_FADV_DONTNEED);
+}
+
 // Why a rewrite could not be made; the archive is as it was.
 std::string RewriteRefusal(int err, const io::Replacement& temp) {
   if (temp.attributes_failed())
@@ -166,6 +179,7 @@ UpdateResult RewriteArchive(const UpdateRequest& r, const HeldArchive& held, con
   int err = CopyRanges(fd, temp.fd(), plan.kept, w);
   for (const RewritePlan::Piece& piece : plan.written)
     if (err == 0) err = w.Write(temp.fd(), piece.at, piece.bytes);
+  if (err == 0) ReleaseOldWhileTheNewIsWritten(fd, temp.fd());
   // The access time stays; the modification time is the update's, as on
   // the append path.
   struct timespec times[2] = {st.st_atim, {0, UTIME_OMIT}};
@@ -276,8 +290,8 @@ Attempt UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_
   std::vector<std::string> new_names;
   new_names.reserve(new_entries.size());
   for (const NewEntry& e : new_entries) new_names.push_back(e.fields.name);
-  PrefetchLocalHeaders(held.locked.get(), archive);
-  if (auto damage = CheckEntries(archive, new_names, read)) return Refused(r, *damage);
+  const LocalHeaders headers = ReadLocalHeaders(held.locked.get(), archive);
+  if (auto damage = CheckEntries(archive, new_names, headers, read)) return Refused(r, *damage);
   std::vector<NewEntry> entries = new_entries;
   // Everything is built before the first byte of the file changes.
   std::vector<NewEntry> reported = entries;

@@ -8,19 +8,15 @@
 #include <vector>
 
 #include "pkzip/end_record_finder.h"
+#include "pkzip/local_headers.h"
 
 namespace quelt::pkzip {
 
 // Why the archive can't take files of these names, as the rest of a
 // sentence that begins with the archive's name; nothing when it can.
+// `headers` holds each record's local header as ReadLocalHeaders read it;
+// `read` is asked only for the name a damaged header holds, to say it.
 std::optional<std::string> CheckEntries(const ArchiveLayout& archive, const std::vector<std::string>& new_names,
-                                        const ReadAt& read);
-
-// Asks the kernel for every local header of the archive open as `fd` at
-// once, before CheckEntries reads them one by one: a cold cache then
-// fetches them side by side rather than one after another. (A read that
-// only takes cached pages, RWF_NOWAIT, would spare the cached case these
-// calls, but btrfs blocks on it.)
-void PrefetchLocalHeaders(int fd, const ArchiveLayout& archive);
+                                        const LocalHeaders& headers, const ReadAt& read);
 
 }  // namespace quelt::pkzip

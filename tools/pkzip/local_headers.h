@@ -1,0 +1,45 @@
+#pragma once
+// The local header of every entry of an archive, read from the open file as
+// cheaply as the page cache allows: headers already cached are read at once,
+// one read call each (or one for several that lie close together), and only
+// the rest are asked for all together and then read, so a cold file fetches
+// them side by side rather than one after another.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pkzip/end_record_finder.h"
+
+namespace quelt::pkzip {
+
+// Where an entry's local header lies in the file, and how much of it the
+// check reads: the fixed part and as many bytes as its directory record's
+// name has.
+struct LocalHeaderSpan {
+  std::uint64_t at = 0;
+  std::size_t length = 0;
+};
+LocalHeaderSpan LocalHeaderSpanOf(const ArchiveLayout& archive, const DirectoryRecord& record);
+
+class LocalHeaders {
+ public:
+  // The bytes at record `i`'s span: fewer only where the file ends (or a
+  // read fails) before the span does.
+  ByteView Of(std::size_t i) const { return ByteView(bytes_).subspan(starts_[i], lengths_[i]); }
+  std::size_t size() const { return starts_.size(); }
+  // How many read calls took them (several headers close together take one),
+  // and how many of those calls found their bytes not cached.
+  std::size_t reads() const { return reads_; }
+  std::size_t misses() const { return misses_; }
+
+ private:
+  friend LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& archive);
+  Bytes bytes_;
+  std::vector<std::size_t> starts_, lengths_;
+  std::size_t reads_ = 0, misses_ = 0;
+};
+
+// Every record's local header span, in the order of archive.records.
+LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& archive);
+
+}  // namespace quelt::pkzip
