@@ -10,8 +10,9 @@
 // least an append can cost (a process that writes 1 KiB at a file's end and
 // flushes it once), started as this program and as a lean program without
 // the C++ runtime to load (pkzip_minimum_append), and a durable
-// copy-and-rename of each rewritten archive (copy_file_range into a new
-// file, flush, rename, flush of the directory). Each rewrite alternates with
+// copy-and-rename of each rewritten archive over itself (copy_file_range
+// into a new file, flush, rename over the archive, flush of the directory,
+// close of the replaced archive). Each rewrite alternates with
 // its copy, run for run, so that both meet the same state of the disk and
 // its cache. Prints the medians and their ratios, the bytes each appending
 // run wrote and the peak memory of both, then deletes the archives.
@@ -235,16 +236,18 @@ void BM_InfoZipCopies(benchmark::State& state) {
 }
 
 // One rewrite by the stand-in, then one durable copy-and-rename of the same
-// archive as it was before it (`pristine`), beside it, and so on: the time
-// of the rewrite is the iteration's, both go to their results. `fresh`
-// gives the stand-in its archive again before each rewrite, untimed, and
-// does the same before each copy, so that the copy too starts right after
-// 1 GiB was copied and synced: the disk is slow for a while after that.
+// archive over itself, and so on: the time of the rewrite is the
+// iteration's, both go to their results. The copy replaces the archive as
+// the rewrite does, so both pay for the file system letting the replaced
+// 1 GiB go (its blocks and its cached pages), which a copy to a fresh name
+// would not. `fresh` gives the stand-in its archive again (from `pristine`)
+// before each rewrite, untimed, and does the same before each copy, so that
+// the copy too starts right after 1 GiB was copied and synced: the disk is
+// slow for a while after that.
 void RewriteAgainstCopy(benchmark::State& state, const fs::path& archive, const fs::path& pristine, bool fresh,
                         Results& rewrite, Results& copy) {
   const std::string pkzip = (BinDir() / "pkzip").string();
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string copied = (WorkDir() / "DURABLE.COPY").string();
   auto refresh = [&] {
     if (!fresh) return;
     fs::copy_file(pristine, archive, fs::copy_options::overwrite_existing);
@@ -256,9 +259,8 @@ void RewriteAgainstCopy(benchmark::State& state, const fs::path& archive, const 
     state.SetIterationTime(r.seconds);
     rewrite.seconds.push_back(r.seconds);
     refresh();
-    Run c = Spawn(WorkDir(), {self, "--durable-copy", pristine.string(), copied});
+    Run c = Spawn(WorkDir(), {self, "--durable-copy", archive.string(), archive.string()});
     copy.seconds.push_back(c.seconds);
-    fs::remove(copied);
   }
 }
 
