@@ -1,7 +1,5 @@
 #include "pkzip/end_record_finder.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <array>
 #include <map>
@@ -9,6 +7,7 @@
 
 #include "pkzip/archive_tail.h"
 #include "pkzip/file_window.h"
+#include "pkzip/signature_scan.h"
 
 namespace quelt::pkzip {
 namespace {
@@ -60,6 +59,33 @@ class Search {
   // at its end: records follow each other, so runs that meet go on as one,
   // and a walk that meets a run walked before stops within 32 records.
   RunEnd RecordsFrom(std::uint64_t at) {
+    // End records in a row often name one directory start.
+    if (last_run_ && last_run_->first == at) return last_run_->second;
+    const RunEnd run = WalkRecordsFrom(at);
+    last_run_ = std::make_pair(at, run);
+    return run;
+  }
+
+  // How many bytes from `from` on are one padding byte repeated (0x1A or
+  // NUL), up to the longest padding a transfer leaves (one more means
+  // longer) and the file's end.
+  std::uint64_t PaddingAt(std::uint64_t from) {
+    // Most runs are short: seen whole in a few bytes, they need no lookup.
+    std::array<std::uint8_t, 64> near{};
+    const std::size_t n = window.Copy(from, near.size(), near.data());
+    if (n == 0 || (near[0] != 0x1A && near[0] != 0x00)) return 0;
+    std::size_t same = 1;
+    while (same < n && near[same] == near[0]) ++same;
+    if (same < n || n < near.size()) return same;
+    return LongPaddingAt(from);
+  }
+
+  // Everything the archive of a candidate holds, read only for the one the
+  // search settles on (or whose tail it must prove).
+  std::optional<ArchiveLayout> Layout(const Candidate& c);
+
+ private:
+  RunEnd WalkRecordsFrom(std::uint64_t at) {
     std::vector<std::uint64_t> path;
     RunEnd base{at, 0};
     for (std::uint64_t x = at;;) {
@@ -87,10 +113,9 @@ class Search {
     return RunEnd{base.at, base.records + path.size()};
   }
 
-  // How many bytes from `from` on are one padding byte repeated (0x1A or
-  // NUL), up to the longest padding a transfer leaves (one more means
-  // longer) and the file's end.
-  std::uint64_t PaddingAt(std::uint64_t from) {
+  // PaddingAt for a run longer than a look ahead sees: each long run is
+  // walked once and remembered.
+  std::uint64_t LongPaddingAt(std::uint64_t from) {
     ByteView first = window.From(from);
     if (first.empty() || (first[0] != 0x1A && first[0] != 0x00)) return 0;
     const std::uint8_t pad = first[0];
@@ -134,44 +159,42 @@ class Search {
     return std::min(pos, cap) - from;
   }
 
-  // Everything the archive of a candidate holds, read only for the one the
-  // search settles on (or whose tail it must prove).
-  std::optional<ArchiveLayout> Layout(const Candidate& c) {
-    ArchiveLayout a;
-    a.end = c.end;
-    a.end_record_at = c.at;
-    a.directory_start = c.directory_start;
-    a.frame_shift = c.frame_shift;
-    a.zip64 = c.zip64;
-    a.comment = read(c.at + kEndRecordSize, c.comment_length);
-    a.end_records = read(c.directory_end, static_cast<std::size_t>(c.end - c.directory_end));
-    const std::uint64_t size = c.directory_end - c.directory_start;
-    for (std::uint64_t got = 0; got < size;) {
-      Bytes more =
-          read(c.directory_start + got, static_cast<std::size_t>(std::min<std::uint64_t>(size - got, kScanChunk)));
-      if (more.empty()) return std::nullopt;
-      a.directory.insert(a.directory.end(), more.begin(), more.end());
-      got += more.size();
-    }
-    for (std::size_t pos = 0; pos < a.directory.size();) {
-      auto r = ParseCentralRecord(ByteView(a.directory).subspan(pos));
-      if (!r) return std::nullopt;  // the file changed under the search
-      a.records.push_back(DirectoryRecord{pos, r->length, r->name, r->local_header_offset, r->compressed_size, r->flags,
-                                          r->zip64_sizes});
-      pos += r->length;
-    }
-    if (a.comment.size() != c.comment_length) return std::nullopt;
-    return a;
-  }
-
- private:
   struct Padding {
     std::uint64_t end = 0;
     bool open = false;  // left at the cap: the run may go on
   };
   std::unordered_map<std::uint64_t, RunEnd> runs_;
+  std::optional<std::pair<std::uint64_t, RunEnd>> last_run_;
   std::map<std::uint64_t, Padding> padding_;
 };
+
+std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
+  ArchiveLayout a;
+  a.end = c.end;
+  a.end_record_at = c.at;
+  a.directory_start = c.directory_start;
+  a.frame_shift = c.frame_shift;
+  a.zip64 = c.zip64;
+  a.comment = read(c.at + kEndRecordSize, c.comment_length);
+  a.end_records = read(c.directory_end, static_cast<std::size_t>(c.end - c.directory_end));
+  const std::uint64_t size = c.directory_end - c.directory_start;
+  for (std::uint64_t got = 0; got < size;) {
+    Bytes more =
+        read(c.directory_start + got, static_cast<std::size_t>(std::min<std::uint64_t>(size - got, kScanChunk)));
+    if (more.empty()) return std::nullopt;
+    a.directory.insert(a.directory.end(), more.begin(), more.end());
+    got += more.size();
+  }
+  for (std::size_t pos = 0; pos < a.directory.size();) {
+    auto r = ParseCentralRecord(ByteView(a.directory).subspan(pos));
+    if (!r) return std::nullopt;  // the file changed under the search
+    a.records.push_back(
+        DirectoryRecord{pos, r->length, r->name, r->local_header_offset, r->compressed_size, r->flags, r->zip64_sizes});
+    pos += r->length;
+  }
+  if (a.comment.size() != c.comment_length) return std::nullopt;
+  return a;
+}
 
 template <std::size_t N>
 bool ReadFixed(Search& s, std::uint64_t at, std::array<std::uint8_t, N>& out) {
@@ -323,22 +346,14 @@ bool IsSignatureBeingWritten(ByteView b, std::uint32_t signature) {
   return i == n;
 }
 
-// The name that opens every marker.
-const Bytes& MarkerName() {
-  static const Bytes name = [] {
-    Bytes m = TailMarker(ArchiveLayout{}, 0);
-    m.resize(8);
-    return m;
-  }();
-  return name;
-}
-
 // Whether the marker's name and position, its first 16 bytes, are at `at`
 // (as far as the file goes): checked before the marker's checksums, which
 // need the whole directory.
 bool MarkerNamesPosition(std::uint64_t at, Search& s) {
+  std::uint8_t first = 0;
+  if (s.window.Copy(at, 1, &first) == 0 || first != kTailMarkerName[0]) return false;
   std::array<std::uint8_t, 16> expected{};
-  std::copy_n(MarkerName().begin(), 8, expected.begin());
+  std::copy_n(kTailMarkerName, 8, expected.begin());
   for (int i = 0; i < 8; ++i) expected[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(at >> (8 * i));
   std::array<std::uint8_t, 16> head{};
   const std::size_t n = s.window.Copy(at, head.size(), head.data());
@@ -398,7 +413,7 @@ bool CouldEndTheFile(std::uint64_t at, ByteView chunk, std::uint64_t chunk_at, S
     next = chunk[static_cast<std::size_t>(end - chunk_at)];
   else if (s.window.Copy(end, 1, &next) != 1)
     return false;
-  if (next != 0x00 && next != 0x1A) return MarkerNamesPosition(end, s);
+  if (next != 0x00 && next != 0x1A) return next == kTailMarkerName[0] && MarkerNamesPosition(end, s);
   const std::uint64_t pad = s.PaddingAt(end);
   if (pad > kLongestPadding) return false;
   return end + pad == s.window.size() || MarkerNamesPosition(end + pad, s);
@@ -463,14 +478,13 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
   // last block, and the search reads no more than it looks at.
   for (std::uint64_t scan_end = file_size; scan_end > 0;) {
     const std::uint64_t start = (scan_end - 1) / kBlock * kBlock;
-    // Three bytes more, so a signature that starts near the block's end is seen whole.
-    const Bytes chunk =
-        s.read(start, static_cast<std::size_t>(std::min<std::uint64_t>(scan_end - start + 3, file_size - start)));
-    for (std::size_t i = std::min(static_cast<std::size_t>(scan_end - start), chunk.size()); i > 0;) {
-      const void* p = ::memrchr(chunk.data(), 'P', i);
-      if (p == nullptr) break;
-      i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - chunk.data());
-      if (!HasSignature(chunk, i, kEndRecordSignature)) continue;
+    // Three bytes more, so a signature that starts near the block's end is
+    // seen whole. A block at a time: the reads stay small enough that their
+    // buffers are used again, still in the cache, rather than mapped afresh.
+    const ByteView chunk = s.window.Span(
+        start, static_cast<std::size_t>(std::min<std::uint64_t>(scan_end - start + 3, file_size - start)));
+    SignatureScanBack places(chunk, static_cast<std::size_t>(scan_end - start), kEndRecordSignature);
+    for (std::size_t i = places.Next(); i != kNoSignature; i = places.Next()) {
       if (followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
       Evaluation e = Evaluate(start + i, s);
       switch (e.verdict) {

@@ -1,10 +1,12 @@
 #pragma once
-// The file as the end-record search sees it: small reads served from a few
-// blocks kept in memory, so the many short reads at candidate records and
-// along directory records cost no system call and no allocation each, and
-// every byte near the search's position is fetched once.
+// The file as the end-record search sees it: a few pieces of it kept in
+// memory, so the many short reads at candidate records and along directory
+// records cost no system call and no allocation each, and every byte near
+// the search's position is fetched once. The piece the search walks through
+// is read in one go (Span); other reads fetch the aligned block around them.
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "pkzip/end_record_finder.h"
 
@@ -21,12 +23,21 @@ class FileWindow {
   std::uint64_t size() const { return size_; }
   // Up to `n` bytes at `offset` into `out`: how many, fewer only at the
   // file's end (or where the file turned out shorter than its size).
-  std::size_t Copy(std::uint64_t offset, std::size_t n, std::uint8_t* out);
+  std::size_t Copy(std::uint64_t offset, std::size_t n, std::uint8_t* out) {
+    if (const std::uint8_t* p = Held(offset, n)) {
+      std::memcpy(out, p, n);
+      return n;
+    }
+    return CopyPieces(offset, n, out);
+  }
   // The same as bytes; a large read goes to the file directly.
   Bytes Read(std::uint64_t offset, std::size_t n);
-  // The bytes of the block that holds `offset`, from `offset` on; empty
-  // beyond the file's end.
+  // The bytes held in memory from `offset` on, at least one; empty beyond
+  // the file's end.
   ByteView From(std::uint64_t offset);
+  // Up to `n` bytes at `offset` as one piece, fewer only at the file's end;
+  // valid until the next call of Span, which is kept in memory until then.
+  ByteView Span(std::uint64_t offset, std::size_t n);
   // The read function over this window.
   ReadAt Reader() {
     return [this](std::uint64_t offset, std::size_t n) { return Read(offset, n); };
@@ -34,17 +45,37 @@ class FileWindow {
 
  private:
   struct Slot {
-    std::uint64_t index = 0;
+    std::uint64_t at = 0;    // file position of data[0]
     std::uint64_t used = 0;  // 0: empty
     Bytes data;
   };
-  const Bytes& Block(std::uint64_t index);
+  static bool Holds(const Slot* s, std::uint64_t offset, std::size_t n) {
+    // As differences: `offset` before the slot wraps round to a large number.
+    return s != nullptr && offset - s->at <= s->data.size() && n <= s->data.size() - (offset - s->at);
+  }
+  // Where the `n` bytes at `offset` lie in memory, if one of the pieces used
+  // last holds them all: the common case, looked at without a call.
+  const Slot* Holder(std::uint64_t offset, std::size_t n) const {
+    for (const Slot* s : recent_)
+      if (Holds(s, offset, n)) return s;
+    return nullptr;
+  }
+  const std::uint8_t* Held(std::uint64_t offset, std::size_t n) const {
+    const Slot* s = Holder(offset, n);
+    return s == nullptr ? nullptr : s->data.data() + (offset - s->at);
+  }
+  std::size_t CopyPieces(std::uint64_t offset, std::size_t n, std::uint8_t* out);
+  // A slot holding the byte at `offset`, read as its aligned block if none does.
+  Slot& SlotFor(std::uint64_t offset);
+  Slot& Victim();
+  void Used(Slot& s);
 
   std::uint64_t size_;
   const ReadAt& read_;
   std::array<Slot, 8> slots_{};
   std::uint64_t clock_ = 0;
-  Slot* last_ = nullptr;  // the block read last, looked at first
+  std::array<Slot*, 3> recent_{};  // the slots used last, the latest first
+  Slot* span_ = nullptr;           // what Span returned last, never a victim
 };
 
 }  // namespace quelt::pkzip

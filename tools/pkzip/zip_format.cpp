@@ -5,13 +5,6 @@
 
 namespace quelt::pkzip {
 
-std::uint16_t Get16(ByteView b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
-std::uint32_t Get32(ByteView b, std::size_t at) {
-  return static_cast<std::uint32_t>(Get16(b, at)) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
-}
-std::uint64_t Get64(ByteView b, std::size_t at) {
-  return static_cast<std::uint64_t>(Get32(b, at)) | (static_cast<std::uint64_t>(Get32(b, at + 4)) << 32);
-}
 void Put16(Bytes& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -24,10 +17,6 @@ void Put64(Bytes& out, std::uint64_t v) {
   Put32(out, static_cast<std::uint32_t>(v));
   Put32(out, static_cast<std::uint32_t>(v >> 32));
 }
-bool HasSignature(ByteView b, std::size_t at, std::uint32_t signature) {
-  return at + 4 <= b.size() && Get32(b, at) == signature;
-}
-
 std::optional<EndRecord> ParseEndRecord(ByteView b) {
   if (b.size() < kEndRecordSize || !HasSignature(b, 0, kEndRecordSignature)) return std::nullopt;
   EndRecord r;

@@ -33,13 +33,20 @@ inline constexpr std::uint16_t kMax16 = 0xFFFF;
 inline constexpr std::uint32_t kMax32 = 0xFFFFFFFF;
 inline constexpr std::uint16_t kZip64ExtraTag = 0x0001;
 
-std::uint16_t Get16(ByteView b, std::size_t at);
-std::uint32_t Get32(ByteView b, std::size_t at);
-std::uint64_t Get64(ByteView b, std::size_t at);
+// Inline: the end-record search reads fields of every candidate record.
+inline std::uint16_t Get16(ByteView b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+inline std::uint32_t Get32(ByteView b, std::size_t at) {
+  return static_cast<std::uint32_t>(Get16(b, at)) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
+}
+inline std::uint64_t Get64(ByteView b, std::size_t at) {
+  return static_cast<std::uint64_t>(Get32(b, at)) | (static_cast<std::uint64_t>(Get32(b, at + 4)) << 32);
+}
 void Put16(Bytes& out, std::uint16_t v);
 void Put32(Bytes& out, std::uint32_t v);
 void Put64(Bytes& out, std::uint64_t v);
-bool HasSignature(ByteView b, std::size_t at, std::uint32_t signature);
+inline bool HasSignature(ByteView b, std::size_t at, std::uint32_t signature) {
+  return at + 4 <= b.size() && Get32(b, at) == signature;
+}
 
 struct EndRecord {
   std::uint16_t disk = 0;
