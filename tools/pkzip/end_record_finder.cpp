@@ -70,13 +70,14 @@ class Search {
   // NUL), up to the longest padding a transfer leaves (one more means
   // longer) and the file's end.
   std::uint64_t PaddingAt(std::uint64_t from) {
-    // Most runs are short: seen whole in a few bytes, they need no lookup.
-    std::array<std::uint8_t, 64> near{};
-    const std::size_t n = window.Copy(from, near.size(), near.data());
-    if (n == 0 || (near[0] != 0x1A && near[0] != 0x00)) return 0;
+    // Most runs are short: seen to their end in the bytes held in memory,
+    // they need no lookup.
+    const ByteView near = window.From(from);
+    if (near.empty() || (near[0] != 0x1A && near[0] != 0x00)) return 0;
+    const std::size_t n = std::min<std::size_t>(near.size(), 64);
     std::size_t same = 1;
     while (same < n && near[same] == near[0]) ++same;
-    if (same < n || n < near.size()) return same;
+    if (same < n) return same;
     return LongPaddingAt(from);
   }
 
@@ -346,18 +347,23 @@ bool IsSignatureBeingWritten(ByteView b, std::uint32_t signature) {
   return i == n;
 }
 
-// Whether the marker's name and position, its first 16 bytes, are at `at`
-// (as far as the file goes): checked before the marker's checksums, which
-// need the whole directory.
-bool MarkerNamesPosition(std::uint64_t at, Search& s) {
-  std::uint8_t first = 0;
-  if (s.window.Copy(at, 1, &first) == 0 || first != kTailMarkerName[0]) return false;
+// The 16 bytes at `at` against a marker's first 16 for that position.
+[[gnu::noinline]] bool MarkerHeadAt(std::uint64_t at, Search& s) {
   std::array<std::uint8_t, 16> expected{};
   std::copy_n(kTailMarkerName, 8, expected.begin());
   for (int i = 0; i < 8; ++i) expected[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(at >> (8 * i));
   std::array<std::uint8_t, 16> head{};
   const std::size_t n = s.window.Copy(at, head.size(), head.data());
   return n > 0 && std::equal(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(n), expected.begin());
+}
+// Whether the marker's name and position, its first 16 bytes, are at `at`
+// (as far as the file goes): checked before the marker's checksums, which
+// need the whole directory.
+inline bool MarkerNamesPosition(std::uint64_t at, Search& s) {
+  // Ruled out by its first byte, as nearly every place is.
+  std::uint8_t first = 0;
+  if (s.window.Copy(at, 1, &first) == 0 || first != kTailMarkerName[0]) return false;
+  return MarkerHeadAt(at, s);
 }
 
 enum class After { Nothing, Padding, UnfinishedTail, Foreign };
@@ -474,6 +480,7 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
   // first entry of another: that one was cut off.
   const bool starts_with_entry = HasSignature(s.read(0, 4), 0, kLocalHeaderSignature);
   std::optional<Candidate> followed_by_other_data;  // the last end record, when somebody's data follows it
+  std::vector<std::uint32_t> places;                // of end records' signatures in a block
   // Block by block from the end: an archive's end record is found in its
   // last block, and the search reads no more than it looks at.
   for (std::uint64_t scan_end = file_size; scan_end > 0;) {
@@ -483,8 +490,8 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
     // buffers are used again, still in the cache, rather than mapped afresh.
     const ByteView chunk = s.window.Span(
         start, static_cast<std::size_t>(std::min<std::uint64_t>(scan_end - start + 3, file_size - start)));
-    SignatureScanBack places(chunk, static_cast<std::size_t>(scan_end - start), kEndRecordSignature);
-    for (std::size_t i = places.Next(); i != kNoSignature; i = places.Next()) {
+    SignaturesBack(chunk, static_cast<std::size_t>(scan_end - start), kEndRecordSignature, places);
+    for (const std::size_t i : places) {
       if (followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
       Evaluation e = Evaluate(start + i, s);
       switch (e.verdict) {

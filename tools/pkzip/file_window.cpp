@@ -6,25 +6,25 @@ namespace quelt::pkzip {
 
 void FileWindow::Used(Slot& s) {
   s.used = ++clock_;
-  if (recent_[0] == &s) return;
   // The slot moves to the front; the others keep their order behind it.
-  auto at = std::find(recent_.begin(), recent_.end(), &s);
+  auto at = std::find_if(recent_.begin(), recent_.end(), [&s](const Piece& h) { return h.slot == &s; });
   if (at == recent_.end()) at = recent_.end() - 1;
   std::move_backward(recent_.begin(), at, at + 1);
-  recent_[0] = &s;
+  recent_[0] = Piece{s.at, s.data.data(), s.data.size(), &s};
 }
 
 FileWindow::Slot& FileWindow::Victim() {
   Slot* victim = nullptr;
   for (Slot& s : slots_)
     if (&s != span_ && (victim == nullptr || s.used < victim->used)) victim = &s;
-  std::replace(recent_.begin(), recent_.end(), victim, static_cast<Slot*>(nullptr));
+  for (Piece& h : recent_)
+    if (h.slot == victim) h = Piece{};
   return *victim;
 }
 
 FileWindow::Slot& FileWindow::SlotFor(std::uint64_t offset) {
   for (Slot& s : slots_)
-    if (s.used != 0 && Holds(&s, offset, 1)) {
+    if (s.used != 0 && Holds(s.at, s.data.size(), offset, 1)) {
       Used(s);
       return s;
     }
@@ -35,11 +35,10 @@ FileWindow::Slot& FileWindow::SlotFor(std::uint64_t offset) {
   return s;
 }
 
-ByteView FileWindow::From(std::uint64_t offset) {
+ByteView FileWindow::FromSlot(std::uint64_t offset) {
   if (offset >= size_) return {};
-  const Slot* held = Holder(offset, 1);
-  const Slot& s = held != nullptr ? *held : SlotFor(offset);
-  if (!Holds(&s, offset, 1)) return {};  // the file is shorter than its size
+  const Slot& s = SlotFor(offset);
+  if (!Holds(s.at, s.data.size(), offset, 1)) return {};  // the file is shorter than its size
   return ByteView(s.data).subspan(static_cast<std::size_t>(offset - s.at));
 }
 

@@ -34,7 +34,10 @@ class FileWindow {
   Bytes Read(std::uint64_t offset, std::size_t n);
   // The bytes held in memory from `offset` on, at least one; empty beyond
   // the file's end.
-  ByteView From(std::uint64_t offset);
+  ByteView From(std::uint64_t offset) {
+    if (const Piece* h = Holder(offset, 1)) return {h->data + (offset - h->at), h->size - (offset - h->at)};
+    return FromSlot(offset);
+  }
   // Up to `n` bytes at `offset` as one piece, fewer only at the file's end;
   // valid until the next call of Span, which is kept in memory until then.
   ByteView Span(std::uint64_t offset, std::size_t n);
@@ -49,21 +52,29 @@ class FileWindow {
     std::uint64_t used = 0;  // 0: empty
     Bytes data;
   };
-  static bool Holds(const Slot* s, std::uint64_t offset, std::size_t n) {
-    // As differences: `offset` before the slot wraps round to a large number.
-    return s != nullptr && offset - s->at <= s->data.size() && n <= s->data.size() - (offset - s->at);
+  // Where a slot's bytes lie, kept beside it for the lookup without a call.
+  struct Piece {
+    std::uint64_t at = 0;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;  // 0: none
+    Slot* slot = nullptr;
+  };
+  static bool Holds(std::uint64_t at, std::size_t size, std::uint64_t offset, std::size_t n) {
+    // As differences: `offset` before the piece wraps round to a large number.
+    return offset - at <= size && n <= size - (offset - at);
   }
-  // Where the `n` bytes at `offset` lie in memory, if one of the pieces used
-  // last holds them all: the common case, looked at without a call.
-  const Slot* Holder(std::uint64_t offset, std::size_t n) const {
-    for (const Slot* s : recent_)
-      if (Holds(s, offset, n)) return s;
+  // The piece of the slots used last that holds the `n` bytes at `offset`,
+  // if one does: the common case.
+  const Piece* Holder(std::uint64_t offset, std::size_t n) const {
+    for (const Piece& h : recent_)
+      if (h.size != 0 && Holds(h.at, h.size, offset, n)) return &h;
     return nullptr;
   }
   const std::uint8_t* Held(std::uint64_t offset, std::size_t n) const {
-    const Slot* s = Holder(offset, n);
-    return s == nullptr ? nullptr : s->data.data() + (offset - s->at);
+    const Piece* h = Holder(offset, n);
+    return h == nullptr ? nullptr : h->data + (offset - h->at);
   }
+  ByteView FromSlot(std::uint64_t offset);
   std::size_t CopyPieces(std::uint64_t offset, std::size_t n, std::uint8_t* out);
   // A slot holding the byte at `offset`, read as its aligned block if none does.
   Slot& SlotFor(std::uint64_t offset);
@@ -74,7 +85,7 @@ class FileWindow {
   const ReadAt& read_;
   std::array<Slot, 8> slots_{};
   std::uint64_t clock_ = 0;
-  std::array<Slot*, 3> recent_{};  // the slots used last, the latest first
+  std::array<Piece, 3> recent_{};  // the slots used last, the latest first
   Slot* span_ = nullptr;           // what Span returned last, never a victim
 };
 
