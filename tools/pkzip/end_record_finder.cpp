@@ -69,10 +69,12 @@ class Search {
   // How many bytes from `from` on are one padding byte repeated (0x1A or
   // NUL), up to the longest padding a transfer leaves (one more means
   // longer) and the file's end.
-  std::uint64_t PaddingAt(std::uint64_t from) {
+  std::uint64_t PaddingAt(std::uint64_t from) { return PaddingAt(from, window.From(from)); }
+  // The same, given `near`: the bytes from `from` on, as far as they are
+  // held in memory (at least one, or none beyond the file's end).
+  std::uint64_t PaddingAt(std::uint64_t from, ByteView near) {
     // Most runs are short: seen to their end in the bytes held in memory,
     // they need no lookup.
-    const ByteView near = window.From(from);
     if (near.empty() || (near[0] != 0x1A && near[0] != 0x00)) return 0;
     const std::size_t n = std::min<std::size_t>(near.size(), 64);
     std::size_t same = 1;
@@ -414,15 +416,17 @@ bool CouldEndTheFile(std::uint64_t at, ByteView chunk, std::uint64_t chunk_at, S
     return false;
   const std::uint64_t end = at + kEndRecordSize + Get16(length, 0);
   if (end >= s.window.size()) return end == s.window.size();
-  std::uint8_t next = 0;
-  if (end - chunk_at < chunk.size())
-    next = chunk[static_cast<std::size_t>(end - chunk_at)];
-  else if (s.window.Copy(end, 1, &next) != 1)
-    return false;
-  if (next != 0x00 && next != 0x1A) return next == kTailMarkerName[0] && MarkerNamesPosition(end, s);
-  const std::uint64_t pad = s.PaddingAt(end);
+  // What follows the comment, as far as memory holds it: looked at once for
+  // its first byte, the padding and the first byte after the padding.
+  const ByteView after =
+      end - chunk_at < chunk.size() ? chunk.subspan(static_cast<std::size_t>(end - chunk_at)) : s.window.From(end);
+  if (after.empty()) return false;
+  if (after[0] != 0x00 && after[0] != 0x1A) return after[0] == kTailMarkerName[0] && MarkerNamesPosition(end, s);
+  const std::uint64_t pad = s.PaddingAt(end, after);
   if (pad > kLongestPadding) return false;
-  return end + pad == s.window.size() || MarkerNamesPosition(end + pad, s);
+  if (end + pad == s.window.size()) return true;
+  if (pad < after.size() && after[static_cast<std::size_t>(pad)] != kTailMarkerName[0]) return false;
+  return MarkerNamesPosition(end + pad, s);
 }
 
 // The archive the search settles on at an end record whose directory is
@@ -485,11 +489,9 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
   // last block, and the search reads no more than it looks at.
   for (std::uint64_t scan_end = file_size; scan_end > 0;) {
     const std::uint64_t start = (scan_end - 1) / kBlock * kBlock;
-    // Three bytes more, so a signature that starts near the block's end is
-    // seen whole. A block at a time: the reads stay small enough that their
-    // buffers are used again, still in the cache, rather than mapped afresh.
-    const ByteView chunk = s.window.Span(
-        start, static_cast<std::size_t>(std::min<std::uint64_t>(scan_end - start + 3, file_size - start)));
+    // With the overlap, so a signature that starts near the block's end is
+    // seen whole.
+    const ByteView chunk = s.window.Scanned(start / kBlock);
     SignaturesBack(chunk, static_cast<std::size_t>(scan_end - start), kEndRecordSignature, places);
     for (const std::size_t i : places) {
       if (followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;

@@ -16,7 +16,7 @@ void FileWindow::Used(Slot& s) {
 FileWindow::Slot& FileWindow::Victim() {
   Slot* victim = nullptr;
   for (Slot& s : slots_)
-    if (&s != span_ && (victim == nullptr || s.used < victim->used)) victim = &s;
+    if (&s != scanned_ && (victim == nullptr || s.used < victim->used)) victim = &s;
   for (Piece& h : recent_)
     if (h.slot == victim) h = Piece{};
   return *victim;
@@ -28,9 +28,13 @@ FileWindow::Slot& FileWindow::SlotFor(std::uint64_t offset) {
       Used(s);
       return s;
     }
+  return Load(offset / kBlock);
+}
+
+FileWindow::Slot& FileWindow::Load(std::uint64_t index) {
   Slot& s = Victim();
-  s.at = offset / kBlock * kBlock;
-  s.data = read_(s.at, static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size_ - s.at)));
+  s.at = index * kBlock;
+  s.data = read_(s.at, static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + kOverlap, size_ - s.at)));
   Used(s);
   return s;
 }
@@ -54,23 +58,21 @@ std::size_t FileWindow::CopyPieces(std::uint64_t offset, std::size_t n, std::uin
   return done;
 }
 
-ByteView FileWindow::Span(std::uint64_t offset, std::size_t n) {
-  if (offset >= size_) return {};
-  n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset));
+ByteView FileWindow::Scanned(std::uint64_t index) {
+  const std::uint64_t at = index * kBlock;
+  if (at >= size_) return {};
   Slot* held = nullptr;
   for (Slot& s : slots_)
-    if (s.used != 0 && s.at == offset && s.data.size() >= n) held = &s;
+    if (s.used != 0 && s.at == at) held = &s;
   if (held == nullptr) {
-    // The span let go of stays as the newest of the others: the search
+    // The block let go of stays as the newest of the others: the search
     // still looks a little way past its end.
-    if (span_ != nullptr) span_->used = ++clock_;
-    held = &Victim();
-    held->at = offset;
-    held->data = read_(offset, n);
+    if (scanned_ != nullptr) scanned_->used = ++clock_;
+    held = &Load(index);
   }
-  span_ = held;
+  scanned_ = held;
   Used(*held);
-  return ByteView(held->data).first(std::min(n, held->data.size()));
+  return held->data;
 }
 
 Bytes FileWindow::Read(std::uint64_t offset, std::size_t n) {

@@ -2,8 +2,9 @@
 // The file as the end-record search sees it: a few pieces of it kept in
 // memory, so the many short reads at candidate records and along directory
 // records cost no system call and no allocation each, and every byte near
-// the search's position is fetched once. The piece the search walks through
-// is read in one go (Span); other reads fetch the aligned block around them.
+// the search's position is fetched once. The file is read in aligned
+// blocks, each with the first bytes of the next, so that a record read at a
+// block's end is still found in one piece.
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,10 @@ namespace quelt::pkzip {
 class FileWindow {
  public:
   static constexpr std::size_t kBlock = 64 * 1024;
+  // Bytes of the next block read with each: more than any fixed-size read
+  // of the search (a record's fixed fields, a marker's head, a look ahead
+  // at padding).
+  static constexpr std::size_t kOverlap = 64;
 
   FileWindow(std::uint64_t size, const ReadAt& read) : size_(size), read_(read) {}
   FileWindow(const FileWindow&) = delete;
@@ -38,9 +43,10 @@ class FileWindow {
     if (const Piece* h = Holder(offset, 1)) return {h->data + (offset - h->at), h->size - (offset - h->at)};
     return FromSlot(offset);
   }
-  // Up to `n` bytes at `offset` as one piece, fewer only at the file's end;
-  // valid until the next call of Span, which is kept in memory until then.
-  ByteView Span(std::uint64_t offset, std::size_t n);
+  // Block `index` and the overlap after it (less at the file's end), as the
+  // search walks through it: kept in memory, and the view valid, until the
+  // next call.
+  ByteView Scanned(std::uint64_t index);
   // The read function over this window.
   ReadAt Reader() {
     return [this](std::uint64_t offset, std::size_t n) { return Read(offset, n); };
@@ -78,6 +84,7 @@ class FileWindow {
   std::size_t CopyPieces(std::uint64_t offset, std::size_t n, std::uint8_t* out);
   // A slot holding the byte at `offset`, read as its aligned block if none does.
   Slot& SlotFor(std::uint64_t offset);
+  Slot& Load(std::uint64_t index);
   Slot& Victim();
   void Used(Slot& s);
 
@@ -86,7 +93,7 @@ class FileWindow {
   std::array<Slot, 8> slots_{};
   std::uint64_t clock_ = 0;
   std::array<Piece, 3> recent_{};  // the slots used last, the latest first
-  Slot* span_ = nullptr;           // what Span returned last, never a victim
+  Slot* scanned_ = nullptr;        // what Scanned returned last, never a victim
 };
 
 }  // namespace quelt::pkzip
