@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <map>
 #include <unordered_map>
 
@@ -89,15 +90,19 @@ class Search {
 
  private:
   RunEnd WalkRecordsFrom(std::uint64_t at) {
-    std::vector<std::uint64_t> path;
+    // Every 32nd record of the walk, and how many records came before it.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> marks;
+    std::uint64_t walked = 0;
     RunEnd base{at, 0};
     for (std::uint64_t x = at;;) {
-      if (auto m = runs_.find(x); m != runs_.end()) {
+      if (auto m = Remembered(x); m != runs_.end()) {
         base = m->second;
         break;
       }
-      std::array<std::uint8_t, kCentralRecordSize> h{};
-      if (window.Copy(x, h.size(), h.data()) < h.size() || !HasSignature(h, 0, kCentralRecordSignature)) {
+      std::array<std::uint8_t, kCentralRecordSize> copy{};
+      ByteView h = window.From(x);
+      if (h.size() < copy.size()) h = ByteView(copy.data(), window.Copy(x, copy.size(), copy.data()));
+      if (h.size() < copy.size() || !HasSignature(h, 0, kCentralRecordSignature)) {
         base = {x, 0};
         break;
       }
@@ -106,14 +111,23 @@ class Search {
         base = {x, 0};
         break;
       }
-      path.push_back(x);
+      if (walked % 32 == 0) marks.emplace_back(x, walked);
+      ++walked;
       x += length;
     }
-    for (std::size_t i = path.size(); i-- > 0;) {
-      const std::uint64_t k = path.size() - i;
-      if (i == 0 || k % 32 == 0) runs_[path[i]] = RunEnd{base.at, base.records + k};
-    }
-    return RunEnd{base.at, base.records + path.size()};
+    for (const auto& [x, before] : marks) Remember(x, RunEnd{base.at, base.records + walked - before});
+    return RunEnd{base.at, base.records + walked};
+  }
+
+  // The run remembered at `x`, looked up in the map only when a bit for
+  // `x`'s low bits says one may be there: a walk asks at every record.
+  std::unordered_map<std::uint64_t, RunEnd>::const_iterator Remembered(std::uint64_t x) const {
+    if (!maybe_run_[x % maybe_run_.size()]) return runs_.end();
+    return runs_.find(x);
+  }
+  void Remember(std::uint64_t x, RunEnd run) {
+    maybe_run_[x % maybe_run_.size()] = true;
+    runs_[x] = run;
   }
 
   // PaddingAt for a run longer than a look ahead sees: each long run is
@@ -167,6 +181,7 @@ class Search {
     bool open = false;  // left at the cap: the run may go on
   };
   std::unordered_map<std::uint64_t, RunEnd> runs_;
+  std::bitset<1 << 16> maybe_run_;
   std::optional<std::pair<std::uint64_t, RunEnd>> last_run_;
   std::map<std::uint64_t, Padding> padding_;
 };

@@ -17,21 +17,6 @@ void Put64(Bytes& out, std::uint64_t v) {
   Put32(out, static_cast<std::uint32_t>(v));
   Put32(out, static_cast<std::uint32_t>(v >> 32));
 }
-std::optional<EndRecord> ParseEndRecord(ByteView b) {
-  if (b.size() < kEndRecordSize || !HasSignature(b, 0, kEndRecordSignature)) return std::nullopt;
-  EndRecord r;
-  r.disk = Get16(b, 4);
-  r.directory_disk = Get16(b, 6);
-  r.entries_on_disk = Get16(b, 8);
-  r.entries = Get16(b, 10);
-  r.directory_size = Get32(b, 12);
-  r.directory_offset = Get32(b, 16);
-  r.comment_length = Get16(b, 20);
-  std::size_t have = std::min<std::size_t>(r.comment_length, b.size() - kEndRecordSize);
-  r.comment.assign(b.begin() + kEndRecordSize, b.begin() + static_cast<std::ptrdiff_t>(kEndRecordSize + have));
-  return r;
-}
-
 Bytes EndRecordBytes(const EndRecord& r) {
   Bytes out;
   Put32(out, kEndRecordSignature);

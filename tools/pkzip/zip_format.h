@@ -2,6 +2,7 @@
 // The ZIP records the stand-in archiver reads and writes: end record, Zip64
 // end record and locator, central-directory record and local header. Pure:
 // bytes in, values out, and values in, bytes out (little-endian throughout).
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -59,8 +60,22 @@ struct EndRecord {
   Bytes comment;  // as much of it as `ParseEndRecord` was given
 };
 // `b` starts at the signature. Nothing when it is not there or the 22 fixed
-// bytes are not all given.
-std::optional<EndRecord> ParseEndRecord(ByteView b);
+// bytes are not all given. Inline: the end-record search parses every
+// candidate.
+inline std::optional<EndRecord> ParseEndRecord(ByteView b) {
+  if (b.size() < kEndRecordSize || !HasSignature(b, 0, kEndRecordSignature)) return std::nullopt;
+  EndRecord r;
+  r.disk = Get16(b, 4);
+  r.directory_disk = Get16(b, 6);
+  r.entries_on_disk = Get16(b, 8);
+  r.entries = Get16(b, 10);
+  r.directory_size = Get32(b, 12);
+  r.directory_offset = Get32(b, 16);
+  r.comment_length = Get16(b, 20);
+  std::size_t have = std::min<std::size_t>(r.comment_length, b.size() - kEndRecordSize);
+  r.comment.assign(b.begin() + kEndRecordSize, b.begin() + static_cast<std::ptrdiff_t>(kEndRecordSize + have));
+  return r;
+}
 Bytes EndRecordBytes(const EndRecord& r);
 
 struct Zip64EndRecord {
