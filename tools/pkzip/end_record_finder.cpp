@@ -33,11 +33,11 @@ struct Candidate {
 struct Evaluation {
   Verdict verdict = Verdict::NotAnEnd;
   Candidate candidate;
-  std::string problem;
+  const char* problem = "";  // a constant: built for every candidate, so no string
 };
 
-Evaluation Refuse(std::string why) { return Evaluation{Verdict::Refused, {}, std::move(why)}; }
-Evaluation Damaged() { return Evaluation{Verdict::DamagedEnd, {}, {}}; }
+Evaluation Refuse(const char* why) { return Evaluation{Verdict::Refused, {}, why}; }
+Evaluation Damaged() { return Evaluation{Verdict::DamagedEnd, {}, ""}; }
 
 // Where a run of central-directory records that starts at a position ends:
 // the first position after it that holds no whole record, and how many
@@ -268,8 +268,8 @@ bool AsksForZip64(const EndRecord& end) {
 
 // An end record that closes the file is the archive's, so what it says is
 // believed and the file refused; one inside other data is no end at all.
-Evaluation RefuseIfItClosesTheFile(bool closes_file, std::string why) {
-  if (closes_file) return Refuse(std::move(why));
+Evaluation RefuseIfItClosesTheFile(bool closes_file, const char* why) {
+  if (closes_file) return Refuse(why);
   return {};
 }
 
