@@ -19,8 +19,8 @@ std::vector<std::uint32_t> Naive(const Bytes& b, std::size_t before, std::uint32
 
 std::vector<std::uint32_t> Scanned(const Bytes& b, std::size_t before, std::uint32_t signature,
                                    std::vector<std::uint32_t>& reused) {
-  const std::size_t n = SignaturesBack(b, before, signature, reused);
-  return std::vector<std::uint32_t>(reused.begin(), reused.begin() + static_cast<std::ptrdiff_t>(n));
+  SignaturesBack(b, before, signature, reused);
+  return reused;
 }
 
 TEST(SignatureScan, FindsWhatAByteByByteSearchFinds) {

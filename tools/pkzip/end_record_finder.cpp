@@ -507,10 +507,8 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
     // With the overlap, so a signature that starts near the block's end is
     // seen whole.
     const ByteView chunk = s.window.Scanned(start / kBlock);
-    const std::size_t found =
-        SignaturesBack(chunk, static_cast<std::size_t>(scan_end - start), kEndRecordSignature, places);
-    for (std::size_t k = 0; k < found; ++k) {
-      const std::size_t i = places[k];
+    SignaturesBack(chunk, static_cast<std::size_t>(scan_end - start), kEndRecordSignature, places);
+    for (const std::size_t i : places) {
       if (followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
       Evaluation e = Evaluate(start + i, s);
       switch (e.verdict) {

@@ -10,10 +10,9 @@
 namespace quelt::pkzip {
 
 // Every place before `before` where `signature` (little-endian) starts and
-// lies whole inside `b`, the last first, into the first elements of
-// `places`: how many. `places` only grows, so that a search reusing it for
-// every block of a file does not clear it each time. A block of a file has
-// fewer places than 2^32.
-std::size_t SignaturesBack(ByteView b, std::size_t before, std::uint32_t signature, std::vector<std::uint32_t>& places);
+// lies whole inside `b`, the last first, into `places` (what it held is
+// replaced; a search keeps one list for all its blocks). A block of a file
+// has fewer places than 2^32.
+void SignaturesBack(ByteView b, std::size_t before, std::uint32_t signature, std::vector<std::uint32_t>& places);
 
 }  // namespace quelt::pkzip
