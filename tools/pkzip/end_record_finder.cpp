@@ -348,7 +348,7 @@ Evaluation Evaluate(std::uint64_t at, Search& s) {
   const bool closes_file = end_of_record == file_size;
 
   DirectoryClaim claim = ClaimOf(*end, at);
-  if (auto settled = TakeZip64Records(at, *end, closes_file, s, claim)) return std::move(*settled);
+  if (auto settled = TakeZip64Records(at, *end, closes_file, s, claim)) return *settled;
   if (claim.multi_disk) return RefuseIfItClosesTheFile(closes_file, "spans several disks");
   return CheckDirectory(at, end_of_record, end->comment_length, closes_file, claim, s);
 }
