@@ -72,5 +72,15 @@ TEST(FileWindow, AFileShorterThanItsSizeReadsAsEndingWhereItEnds) {
   EXPECT_EQ(w.Read(file.size() - 10, 100), Truth(file, file.size() - 10, 100));
 }
 
+TEST(FileWindow, ReadsNothingWhereNothingIsAskedFor) {
+  const Bytes file = Pattern(100);
+  const ReadAt read = Over(file);
+  FileWindow w(file.size(), read);
+  for (std::uint64_t offset : {0, 50, 99, 100}) {
+    EXPECT_TRUE(w.Read(offset, 0).empty()) << offset;
+    EXPECT_EQ(w.Copy(offset, 0, nullptr), 0u) << offset;
+  }
+}
+
 }  // namespace
 }  // namespace quelt::pkzip

@@ -29,6 +29,7 @@ class FileWindow {
   // Up to `n` bytes at `offset` into `out`: how many, fewer only at the
   // file's end (or where the file turned out shorter than its size).
   std::size_t Copy(std::uint64_t offset, std::size_t n, std::uint8_t* out) {
+    if (n == 0) return 0;  // `out` may be null then
     if (const std::uint8_t* p = Held(offset, n)) {
       std::memcpy(out, p, n);
       return n;
