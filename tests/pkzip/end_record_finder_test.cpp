@@ -272,6 +272,45 @@ TEST_F(EndRecordFinderTest, FindsAnArchiveWhoseRecordsLieAcrossABlocksEdge) {
   }
 }
 
+// Once an archive followed by somebody's data is found, the search passes
+// over blocks whose end records lie too far from the file's end and from
+// any byte that could open a marker. An interrupted update far from the
+// file's end is still found: here its entry, stored and cut off, holds an
+// empty archive's end record, a block and more from the archive's, and
+// 80,000 bytes after it, so the search meets that record first and
+// somebody's data after it. With the marker's
+// first byte changed, the archive's end record could not end the file, and
+// its block is passed over.
+TEST_F(EndRecordFinderTest, FindsAnInterruptedUpdateFarBeforeTheFilesEnd) {
+  auto found = Find(zip);
+  ASSERT_TRUE(found.archive);
+  Bytes contents(70000, 'x');
+  Put32(contents, kEndRecordSignature);
+  contents.resize(contents.size() + kEndRecordSize - 4, 0);
+  contents.resize(contents.size() + 80000, 'x');
+  NewEntry stored;
+  stored.fields.name = "DATA.BIN";
+  stored.fields.size = stored.fields.compressed_size = contents.size();
+  stored.fields.crc = static_cast<std::uint32_t>(crc32(0, contents.data(), static_cast<uInt>(contents.size())));
+  stored.data = contents;
+  ArchiveTail t = BuildTail(*found.archive, zip.size(), {stored});
+  Bytes file = zip;
+  file.insert(file.end(), t.body.begin(), t.body.begin() + static_cast<std::ptrdiff_t>(kTailMarkerSize + 140000));
+  ASSERT_TRUE(IsUnfinishedTail(*found.archive, zip.size(), file.size(), Over(file)));
+  auto f = Find(file);
+  ASSERT_TRUE(f.archive) << f.problem;
+  EXPECT_EQ(f.archive->end_record_at, found.archive->end_record_at);
+  EXPECT_EQ(f.append_at, zip.size());
+  EXPECT_EQ(f.unfinished_tail, file.size() - zip.size());
+
+  // The record in the entry is then the last one, after the outer
+  // archive's first local header.
+  file[zip.size()] = 'q';
+  const std::size_t inner = zip.size() + kTailMarkerSize + kLocalHeaderSize + stored.fields.name.size() + 70000;
+  EXPECT_EQ(Find(file).problem, "is truncated or damaged: its own end record is missing (the last one in it, at byte " +
+                                    std::to_string(inner) + ", belongs to an archive stored inside it)");
+}
+
 // End records whose directories start at different records of one run:
 // the walk for each meets the runs walked before, and must count the
 // records the same as a walk of its own. 300 records, then an end record

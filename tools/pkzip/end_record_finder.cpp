@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -468,6 +469,41 @@ std::optional<FoundArchive> SettleOn(const Candidate& c, bool starts_with_entry,
   return f;
 }
 
+// The furthest past an end record's position that CouldEndTheFile looks
+// for the file's end or a marker: the end of the longest comment, the
+// longest padding after it, and the byte after that.
+constexpr std::uint64_t kReach = kEndRecordSize + kMax16 + kLongestPadding;
+
+// Where a marker could start, as far as the search has walked back: the
+// lowest place at or after `from` that holds a marker's first byte. With
+// it a block whose end records all lie too far from the file's end and
+// from any such byte is passed over once an archive followed by somebody's
+// data is found: none of them could end the file.
+class MarkerStarts {
+ public:
+  explicit MarkerStarts(std::uint64_t file_size) : from_(file_size), lowest_(file_size) {}
+  // Takes in the bytes from `lo` on, of which `chunk` holds those from
+  // `chunk_at` on (those not yet taken in lie in it, but for a file that
+  // turned out shorter than its size).
+  void TakeFrom(std::uint64_t lo, ByteView chunk, std::uint64_t chunk_at) {
+    if (lo >= from_) return;
+    if (lo < chunk_at || from_ - chunk_at > chunk.size()) {
+      unknown_ = true;
+    } else if (const void* q = std::memchr(chunk.data() + (lo - chunk_at), kTailMarkerName[0],
+                                           static_cast<std::size_t>(from_ - lo))) {
+      lowest_ = chunk_at + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(q) - chunk.data());
+    }
+    from_ = lo;
+  }
+  // Whether no marker can start from where the bytes were taken in up to `hi`.
+  bool NoneUpTo(std::uint64_t hi) const { return !unknown_ && lowest_ > hi; }
+
+ private:
+  std::uint64_t from_;
+  std::uint64_t lowest_;  // the file's size: none
+  bool unknown_ = false;
+};
+
 FoundArchive NoArchive(std::string problem) { return {std::nullopt, 0, 0, 0, std::move(problem)}; }
 
 // Why a file whose every end record was looked at holds no archive.
@@ -500,6 +536,7 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
   const bool starts_with_entry = HasSignature(s.read(0, 4), 0, kLocalHeaderSignature);
   std::optional<Candidate> followed_by_other_data;  // the last end record, when somebody's data follows it
   std::vector<std::uint32_t> places;                // of end records' signatures in a block
+  MarkerStarts markers(file_size);
   // Block by block from the end: an archive's end record is found in its
   // last block, and the search reads no more than it looks at.
   for (std::uint64_t scan_end = file_size; scan_end > 0;) {
@@ -507,6 +544,13 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
     // With the overlap, so a signature that starts near the block's end is
     // seen whole.
     const ByteView chunk = s.window.Scanned(start / kBlock);
+    // An end record looks for a marker from after itself on.
+    markers.TakeFrom(start + kEndRecordSize, chunk, start);
+    const std::uint64_t furthest = scan_end - 1 + kReach;  // that this block's end records look at
+    if (followed_by_other_data && file_size > furthest && markers.NoneUpTo(furthest)) {
+      scan_end = start;
+      continue;
+    }
     SignaturesBack(chunk, static_cast<std::size_t>(scan_end - start), kEndRecordSignature, places);
     for (const std::size_t i : places) {
       if (followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
