@@ -16,7 +16,7 @@ namespace quelt::pkzip {
 class FileWindow {
  public:
   static constexpr std::size_t kBlock = 64 * 1024;
-  // Bytes of the next block read with each: more than any fixed-size read
+  // Bytes of the next block read with each: as many as any fixed-size read
   // of the search (a record's fixed fields, a marker's head, a look ahead
   // at padding).
   static constexpr std::size_t kOverlap = 64;
