@@ -231,6 +231,124 @@ TEST_F(EndRecordFinderTest, ATailIsNotCutWhereTheCutWouldLeaveTheCommentsEndReco
   }
 }
 
+// The search reads the file in 64 KiB blocks from its end: an archive whose
+// end record, its signature, the padding after it or its directory lies
+// across a block's edge is found as anywhere else.
+TEST_F(EndRecordFinderTest, FindsAnArchiveWhoseRecordsLieAcrossABlocksEdge) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  struct Case {
+    std::size_t edge;       // a block's edge
+    std::ptrdiff_t end_at;  // where the end record starts, from the edge
+    std::size_t padding;    // NUL bytes after it
+  };
+  std::vector<Case> cases;
+  for (std::size_t edge : {kBlock, 3 * kBlock})
+    for (std::ptrdiff_t d = -30; d <= 4; ++d) cases.push_back({edge, d, 0});
+  for (std::ptrdiff_t d : {-200, -30, -22, -10}) {
+    cases.push_back({kBlock, d, 100});   // padding across the edge: kept, appended after
+    cases.push_back({kBlock, d, 2049});  // longer than a transfer pads: somebody's data
+  }
+  cases.push_back({kBlock, -100 - static_cast<std::ptrdiff_t>(zip.size()) + 22 + 60, 0});  // the directory across it
+  for (const Case& c : cases) {
+    const std::size_t end_at = zip.size() - kEndRecordSize;
+    const std::size_t stub = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.edge) + c.end_at) - end_at;
+    Bytes file(stub, 'M');
+    file.insert(file.end(), zip.begin(), zip.end());
+    file.insert(file.end(), c.padding, 0);
+    const std::string where =
+        std::to_string(c.edge) + std::to_string(c.end_at) + " padding " + std::to_string(c.padding);
+    auto f = Find(file);
+    if (c.padding > kLongestPadding) {
+      EXPECT_FALSE(f.archive) << where;
+      EXPECT_NE(f.problem.find("of other data after its end record"), std::string::npos) << where << f.problem;
+      continue;
+    }
+    ASSERT_TRUE(f.archive) << where << ": " << f.problem;
+    EXPECT_EQ(f.archive->end_record_at, stub + end_at) << where;
+    EXPECT_EQ(f.archive->frame_shift, stub) << where;
+    EXPECT_EQ(f.archive->records.size(), 2u) << where;
+    EXPECT_EQ(f.padding, c.padding) << where;
+    EXPECT_EQ(f.append_at, file.size()) << where;
+  }
+}
+
+// Once an archive followed by somebody's data is found, the search passes
+// over blocks whose end records lie too far from the file's end and from
+// any byte that could open a marker. An interrupted update far from the
+// file's end is still found: here its entry, stored and cut off, holds an
+// empty archive's end record, a block and more from the archive's, and
+// 80,000 bytes after it, so the search meets that record first and
+// somebody's data after it. With the marker's
+// first byte changed, the archive's end record could not end the file, and
+// its block is passed over.
+TEST_F(EndRecordFinderTest, FindsAnInterruptedUpdateFarBeforeTheFilesEnd) {
+  auto found = Find(zip);
+  ASSERT_TRUE(found.archive);
+  Bytes contents(70000, 'x');
+  Put32(contents, kEndRecordSignature);
+  contents.resize(contents.size() + kEndRecordSize - 4, 0);
+  contents.resize(contents.size() + 80000, 'x');
+  NewEntry stored;
+  stored.fields.name = "DATA.BIN";
+  stored.fields.size = stored.fields.compressed_size = contents.size();
+  stored.fields.crc = static_cast<std::uint32_t>(crc32(0, contents.data(), static_cast<uInt>(contents.size())));
+  stored.data = contents;
+  ArchiveTail t = BuildTail(*found.archive, zip.size(), {stored});
+  Bytes file = zip;
+  file.insert(file.end(), t.body.begin(), t.body.begin() + static_cast<std::ptrdiff_t>(kTailMarkerSize + 140000));
+  ASSERT_TRUE(IsUnfinishedTail(*found.archive, zip.size(), file.size(), Over(file)));
+  auto f = Find(file);
+  ASSERT_TRUE(f.archive) << f.problem;
+  EXPECT_EQ(f.archive->end_record_at, found.archive->end_record_at);
+  EXPECT_EQ(f.append_at, zip.size());
+  EXPECT_EQ(f.unfinished_tail, file.size() - zip.size());
+
+  // The record in the entry is then the last one, after the outer
+  // archive's first local header.
+  file[zip.size()] = 'q';
+  const std::size_t inner = zip.size() + kTailMarkerSize + kLocalHeaderSize + stored.fields.name.size() + 70000;
+  EXPECT_EQ(Find(file).problem, "is truncated or damaged: its own end record is missing (the last one in it, at byte " +
+                                    std::to_string(inner) + ", belongs to an archive stored inside it)");
+}
+
+// End records whose directories start at different records of one run:
+// the walk for each meets the runs walked before, and must count the
+// records the same as a walk of its own. 300 records, then an end record
+// claiming the last 260 (whole, but followed by another end record) and,
+// last, one claiming the last 100 of them: its walk stops at the first end
+// record, so its directory is not whole.
+TEST(EndRecordSearch, CountsADirectoryThatStartsInsideARunWalkedBefore) {
+  EntryFields fields;
+  const Bytes record = CentralRecordBytes(fields);
+  Bytes file;
+  for (int i = 0; i < 300; ++i) file.insert(file.end(), record.begin(), record.end());
+  auto end_record = [&](std::size_t entries, std::size_t first) {
+    EndRecord e;
+    e.entries = e.entries_on_disk = static_cast<std::uint16_t>(entries);
+    e.directory_offset = static_cast<std::uint32_t>(first * record.size());
+    e.directory_size = static_cast<std::uint32_t>(file.size() - first * record.size());
+    return EndRecordBytes(e);
+  };
+  struct Case {
+    std::size_t entries;  // the first end record's count
+    const char* problem;
+  };
+  for (const Case& c : {Case{260, "has 22 bytes of other data after its end record (at byte 13800)"},
+                        Case{259, "is truncated or damaged: its central directory is incomplete"},
+                        Case{261, "is truncated or damaged: its central directory is incomplete"}}) {
+    Bytes f = file;
+    const Bytes first = end_record(c.entries, 40);
+    f.insert(f.end(), first.begin(), first.end());
+    EndRecord last;
+    last.entries = last.entries_on_disk = 100;
+    last.directory_offset = 200 * static_cast<std::uint32_t>(record.size());
+    last.directory_size = static_cast<std::uint32_t>(f.size() - 200 * record.size());
+    const Bytes l = EndRecordBytes(last);
+    f.insert(f.end(), l.begin(), l.end());
+    EXPECT_EQ(Find(f).problem, c.problem) << c.entries;
+  }
+}
+
 TEST_F(EndRecordFinderTest, NamesWhyBytesAreNoArchive) {
   EXPECT_EQ(Find({}).problem, "is empty, not a ZIP archive");
   EXPECT_EQ(Find(ToBytes("just text")).problem, "is not a ZIP archive");

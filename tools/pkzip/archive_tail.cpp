@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace quelt::pkzip {
 namespace {
@@ -17,7 +18,7 @@ std::uint32_t Crc(const Bytes& b) {
 
 Bytes TailMarker(const ArchiveLayout& archive, std::uint64_t base) {
   Bytes m;
-  for (char c : std::string("QLTAIL01")) m.push_back(static_cast<std::uint8_t>(c));
+  for (char c : std::string_view(kTailMarkerName)) m.push_back(static_cast<std::uint8_t>(c));
   Put64(m, base);
   Put32(m, Crc(archive.directory));
   Put32(m, Crc(archive.end_records));

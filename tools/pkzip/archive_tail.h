@@ -36,5 +36,7 @@ ArchiveTail BuildTail(const ArchiveLayout& archive, std::uint64_t base, std::vec
 // archive's end for an interrupted run of its own.
 Bytes TailMarker(const ArchiveLayout& archive, std::uint64_t base);
 inline constexpr std::size_t kTailMarkerSize = 24;
+// The name that opens every marker.
+inline constexpr char kTailMarkerName[9] = "QLTAIL01";
 
 }  // namespace quelt::pkzip

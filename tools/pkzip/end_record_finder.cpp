@@ -1,14 +1,15 @@
 #include "pkzip/end_record_finder.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <array>
+#include <bitset>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
 #include "pkzip/archive_tail.h"
 #include "pkzip/file_window.h"
+#include "pkzip/signature_scan.h"
 
 namespace quelt::pkzip {
 namespace {
@@ -33,11 +34,11 @@ struct Candidate {
 struct Evaluation {
   Verdict verdict = Verdict::NotAnEnd;
   Candidate candidate;
-  std::string problem;
+  const char* problem = "";  // a constant: built for every candidate, so no string
 };
 
-Evaluation Refuse(std::string why) { return Evaluation{Verdict::Refused, {}, std::move(why)}; }
-Evaluation Damaged() { return Evaluation{Verdict::DamagedEnd, {}, {}}; }
+Evaluation Refuse(const char* why) { return Evaluation{Verdict::Refused, {}, why}; }
+Evaluation Damaged() { return Evaluation{Verdict::DamagedEnd, {}, ""}; }
 
 // Where a run of central-directory records that starts at a position ends:
 // the first position after it that holds no whole record, and how many
@@ -60,15 +61,49 @@ class Search {
   // at its end: records follow each other, so runs that meet go on as one,
   // and a walk that meets a run walked before stops within 32 records.
   RunEnd RecordsFrom(std::uint64_t at) {
-    std::vector<std::uint64_t> path;
+    // End records in a row often name one directory start.
+    if (last_run_ && last_run_->first == at) return last_run_->second;
+    const RunEnd run = WalkRecordsFrom(at);
+    last_run_ = std::make_pair(at, run);
+    return run;
+  }
+
+  // How many bytes from `from` on are one padding byte repeated (0x1A or
+  // NUL), up to the longest padding a transfer leaves (one more means
+  // longer) and the file's end.
+  std::uint64_t PaddingAt(std::uint64_t from) { return PaddingAt(from, window.From(from)); }
+  // The same, given `near`: the bytes from `from` on, as far as they are
+  // held in memory (at least one, or none beyond the file's end).
+  std::uint64_t PaddingAt(std::uint64_t from, ByteView near) {
+    // Most runs are short: seen to their end in the bytes held in memory,
+    // they need no lookup.
+    if (near.empty() || (near[0] != 0x1A && near[0] != 0x00)) return 0;
+    const std::size_t n = std::min<std::size_t>(near.size(), 64);
+    std::size_t same = 1;
+    while (same < n && near[same] == near[0]) ++same;
+    if (same < n) return same;
+    return LongPaddingAt(from);
+  }
+
+  // Everything the archive of a candidate holds, read only for the one the
+  // search settles on (or whose tail it must prove).
+  std::optional<ArchiveLayout> Layout(const Candidate& c);
+
+ private:
+  RunEnd WalkRecordsFrom(std::uint64_t at) {
+    // Every 32nd record of the walk, and how many records came before it.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> marks;
+    std::uint64_t walked = 0;
     RunEnd base{at, 0};
     for (std::uint64_t x = at;;) {
-      if (auto m = runs_.find(x); m != runs_.end()) {
+      if (auto m = Remembered(x); m != runs_.end()) {
         base = m->second;
         break;
       }
-      std::array<std::uint8_t, kCentralRecordSize> h{};
-      if (window.Copy(x, h.size(), h.data()) < h.size() || !HasSignature(h, 0, kCentralRecordSignature)) {
+      std::array<std::uint8_t, kCentralRecordSize> copy{};
+      ByteView h = window.From(x);
+      if (h.size() < copy.size()) h = ByteView(copy.data(), window.Copy(x, copy.size(), copy.data()));
+      if (h.size() < copy.size() || !HasSignature(h, 0, kCentralRecordSignature)) {
         base = {x, 0};
         break;
       }
@@ -77,20 +112,28 @@ class Search {
         base = {x, 0};
         break;
       }
-      path.push_back(x);
+      if (walked % 32 == 0) marks.emplace_back(x, walked);
+      ++walked;
       x += length;
     }
-    for (std::size_t i = path.size(); i-- > 0;) {
-      const std::uint64_t k = path.size() - i;
-      if (i == 0 || k % 32 == 0) runs_[path[i]] = RunEnd{base.at, base.records + k};
-    }
-    return RunEnd{base.at, base.records + path.size()};
+    for (const auto& [x, before] : marks) Remember(x, RunEnd{base.at, base.records + walked - before});
+    return RunEnd{base.at, base.records + walked};
   }
 
-  // How many bytes from `from` on are one padding byte repeated (0x1A or
-  // NUL), up to the longest padding a transfer leaves (one more means
-  // longer) and the file's end.
-  std::uint64_t PaddingAt(std::uint64_t from) {
+  // The run remembered at `x`, looked up in the map only when a bit for
+  // `x`'s low bits says one may be there: a walk asks at every record.
+  std::unordered_map<std::uint64_t, RunEnd>::const_iterator Remembered(std::uint64_t x) const {
+    if (!maybe_run_[x % maybe_run_.size()]) return runs_.end();
+    return runs_.find(x);
+  }
+  void Remember(std::uint64_t x, RunEnd run) {
+    maybe_run_[x % maybe_run_.size()] = true;
+    runs_[x] = run;
+  }
+
+  // PaddingAt for a run longer than a look ahead sees: each long run is
+  // walked once and remembered.
+  std::uint64_t LongPaddingAt(std::uint64_t from) {
     ByteView first = window.From(from);
     if (first.empty() || (first[0] != 0x1A && first[0] != 0x00)) return 0;
     const std::uint8_t pad = first[0];
@@ -134,44 +177,43 @@ class Search {
     return std::min(pos, cap) - from;
   }
 
-  // Everything the archive of a candidate holds, read only for the one the
-  // search settles on (or whose tail it must prove).
-  std::optional<ArchiveLayout> Layout(const Candidate& c) {
-    ArchiveLayout a;
-    a.end = c.end;
-    a.end_record_at = c.at;
-    a.directory_start = c.directory_start;
-    a.frame_shift = c.frame_shift;
-    a.zip64 = c.zip64;
-    a.comment = read(c.at + kEndRecordSize, c.comment_length);
-    a.end_records = read(c.directory_end, static_cast<std::size_t>(c.end - c.directory_end));
-    const std::uint64_t size = c.directory_end - c.directory_start;
-    for (std::uint64_t got = 0; got < size;) {
-      Bytes more =
-          read(c.directory_start + got, static_cast<std::size_t>(std::min<std::uint64_t>(size - got, kScanChunk)));
-      if (more.empty()) return std::nullopt;
-      a.directory.insert(a.directory.end(), more.begin(), more.end());
-      got += more.size();
-    }
-    for (std::size_t pos = 0; pos < a.directory.size();) {
-      auto r = ParseCentralRecord(ByteView(a.directory).subspan(pos));
-      if (!r) return std::nullopt;  // the file changed under the search
-      a.records.push_back(DirectoryRecord{pos, r->length, r->name, r->local_header_offset, r->compressed_size, r->flags,
-                                          r->zip64_sizes});
-      pos += r->length;
-    }
-    if (a.comment.size() != c.comment_length) return std::nullopt;
-    return a;
-  }
-
- private:
   struct Padding {
     std::uint64_t end = 0;
     bool open = false;  // left at the cap: the run may go on
   };
   std::unordered_map<std::uint64_t, RunEnd> runs_;
+  std::bitset<1 << 16> maybe_run_;
+  std::optional<std::pair<std::uint64_t, RunEnd>> last_run_;
   std::map<std::uint64_t, Padding> padding_;
 };
+
+std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
+  ArchiveLayout a;
+  a.end = c.end;
+  a.end_record_at = c.at;
+  a.directory_start = c.directory_start;
+  a.frame_shift = c.frame_shift;
+  a.zip64 = c.zip64;
+  a.comment = read(c.at + kEndRecordSize, c.comment_length);
+  a.end_records = read(c.directory_end, static_cast<std::size_t>(c.end - c.directory_end));
+  const std::uint64_t size = c.directory_end - c.directory_start;
+  for (std::uint64_t got = 0; got < size;) {
+    Bytes more =
+        read(c.directory_start + got, static_cast<std::size_t>(std::min<std::uint64_t>(size - got, kScanChunk)));
+    if (more.empty()) return std::nullopt;
+    a.directory.insert(a.directory.end(), more.begin(), more.end());
+    got += more.size();
+  }
+  for (std::size_t pos = 0; pos < a.directory.size();) {
+    auto r = ParseCentralRecord(ByteView(a.directory).subspan(pos));
+    if (!r) return std::nullopt;  // the file changed under the search
+    a.records.push_back(
+        DirectoryRecord{pos, r->length, r->name, r->local_header_offset, r->compressed_size, r->flags, r->zip64_sizes});
+    pos += r->length;
+  }
+  if (a.comment.size() != c.comment_length) return std::nullopt;
+  return a;
+}
 
 template <std::size_t N>
 bool ReadFixed(Search& s, std::uint64_t at, std::array<std::uint8_t, N>& out) {
@@ -227,8 +269,8 @@ bool AsksForZip64(const EndRecord& end) {
 
 // An end record that closes the file is the archive's, so what it says is
 // believed and the file refused; one inside other data is no end at all.
-Evaluation RefuseIfItClosesTheFile(bool closes_file, std::string why) {
-  if (closes_file) return Refuse(std::move(why));
+Evaluation RefuseIfItClosesTheFile(bool closes_file, const char* why) {
+  if (closes_file) return Refuse(why);
   return {};
 }
 
@@ -307,7 +349,7 @@ Evaluation Evaluate(std::uint64_t at, Search& s) {
   const bool closes_file = end_of_record == file_size;
 
   DirectoryClaim claim = ClaimOf(*end, at);
-  if (auto settled = TakeZip64Records(at, *end, closes_file, s, claim)) return std::move(*settled);
+  if (auto settled = TakeZip64Records(at, *end, closes_file, s, claim)) return *settled;
   if (claim.multi_disk) return RefuseIfItClosesTheFile(closes_file, "spans several disks");
   return CheckDirectory(at, end_of_record, end->comment_length, closes_file, claim, s);
 }
@@ -323,26 +365,23 @@ bool IsSignatureBeingWritten(ByteView b, std::uint32_t signature) {
   return i == n;
 }
 
-// The name that opens every marker.
-const Bytes& MarkerName() {
-  static const Bytes name = [] {
-    Bytes m = TailMarker(ArchiveLayout{}, 0);
-    m.resize(8);
-    return m;
-  }();
-  return name;
-}
-
-// Whether the marker's name and position, its first 16 bytes, are at `at`
-// (as far as the file goes): checked before the marker's checksums, which
-// need the whole directory.
-bool MarkerNamesPosition(std::uint64_t at, Search& s) {
+// The 16 bytes at `at` against a marker's first 16 for that position.
+[[gnu::noinline]] bool MarkerHeadAt(std::uint64_t at, Search& s) {
   std::array<std::uint8_t, 16> expected{};
-  std::copy_n(MarkerName().begin(), 8, expected.begin());
+  std::copy_n(kTailMarkerName, 8, expected.begin());
   for (int i = 0; i < 8; ++i) expected[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(at >> (8 * i));
   std::array<std::uint8_t, 16> head{};
   const std::size_t n = s.window.Copy(at, head.size(), head.data());
   return n > 0 && std::equal(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(n), expected.begin());
+}
+// Whether the marker's name and position, its first 16 bytes, are at `at`
+// (as far as the file goes): checked before the marker's checksums, which
+// need the whole directory.
+inline bool MarkerNamesPosition(std::uint64_t at, Search& s) {
+  // Ruled out by its first byte, as nearly every place is.
+  std::uint8_t first = 0;
+  if (s.window.Copy(at, 1, &first) == 0 || first != kTailMarkerName[0]) return false;
+  return MarkerHeadAt(at, s);
 }
 
 enum class After { Nothing, Padding, UnfinishedTail, Foreign };
@@ -393,15 +432,17 @@ bool CouldEndTheFile(std::uint64_t at, ByteView chunk, std::uint64_t chunk_at, S
     return false;
   const std::uint64_t end = at + kEndRecordSize + Get16(length, 0);
   if (end >= s.window.size()) return end == s.window.size();
-  std::uint8_t next = 0;
-  if (end - chunk_at < chunk.size())
-    next = chunk[static_cast<std::size_t>(end - chunk_at)];
-  else if (s.window.Copy(end, 1, &next) != 1)
-    return false;
-  if (next != 0x00 && next != 0x1A) return MarkerNamesPosition(end, s);
-  const std::uint64_t pad = s.PaddingAt(end);
+  // What follows the comment, as far as memory holds it: looked at once for
+  // its first byte, the padding and the first byte after the padding.
+  const ByteView after =
+      end - chunk_at < chunk.size() ? chunk.subspan(static_cast<std::size_t>(end - chunk_at)) : s.window.From(end);
+  if (after.empty()) return false;
+  if (after[0] != 0x00 && after[0] != 0x1A) return after[0] == kTailMarkerName[0] && MarkerNamesPosition(end, s);
+  const std::uint64_t pad = s.PaddingAt(end, after);
   if (pad > kLongestPadding) return false;
-  return end + pad == s.window.size() || MarkerNamesPosition(end + pad, s);
+  if (end + pad == s.window.size()) return true;
+  if (pad < after.size() && after[static_cast<std::size_t>(pad)] != kTailMarkerName[0]) return false;
+  return MarkerNamesPosition(end + pad, s);
 }
 
 // The archive the search settles on at an end record whose directory is
@@ -427,6 +468,41 @@ std::optional<FoundArchive> SettleOn(const Candidate& c, bool starts_with_entry,
   f.archive = std::move(layout);
   return f;
 }
+
+// The furthest past an end record's position that CouldEndTheFile looks
+// for the file's end or a marker: the end of the longest comment, the
+// longest padding after it, and the byte after that.
+constexpr std::uint64_t kReach = kEndRecordSize + kMax16 + kLongestPadding;
+
+// Where a marker could start, as far as the search has walked back: the
+// lowest place at or after `from` that holds a marker's first byte. With
+// it a block whose end records all lie too far from the file's end and
+// from any such byte is passed over once an archive followed by somebody's
+// data is found: none of them could end the file.
+class MarkerStarts {
+ public:
+  explicit MarkerStarts(std::uint64_t file_size) : from_(file_size), lowest_(file_size) {}
+  // Takes in the bytes from `lo` on, of which `chunk` holds those from
+  // `chunk_at` on (those not yet taken in lie in it, but for a file that
+  // turned out shorter than its size).
+  void TakeFrom(std::uint64_t lo, ByteView chunk, std::uint64_t chunk_at) {
+    if (lo >= from_) return;
+    if (lo < chunk_at || from_ - chunk_at > chunk.size()) {
+      unknown_ = true;
+    } else if (const void* q = std::memchr(chunk.data() + (lo - chunk_at), kTailMarkerName[0],
+                                           static_cast<std::size_t>(from_ - lo))) {
+      lowest_ = chunk_at + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(q) - chunk.data());
+    }
+    from_ = lo;
+  }
+  // Whether no marker can start from where the bytes were taken in up to `hi`.
+  bool NoneUpTo(std::uint64_t hi) const { return !unknown_ && lowest_ > hi; }
+
+ private:
+  std::uint64_t from_;
+  std::uint64_t lowest_;  // the file's size: none
+  bool unknown_ = false;
+};
 
 FoundArchive NoArchive(std::string problem) { return {std::nullopt, 0, 0, 0, std::move(problem)}; }
 
@@ -459,18 +535,24 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
   // first entry of another: that one was cut off.
   const bool starts_with_entry = HasSignature(s.read(0, 4), 0, kLocalHeaderSignature);
   std::optional<Candidate> followed_by_other_data;  // the last end record, when somebody's data follows it
+  std::vector<std::uint32_t> places;                // of end records' signatures in a block
+  MarkerStarts markers(file_size);
   // Block by block from the end: an archive's end record is found in its
   // last block, and the search reads no more than it looks at.
   for (std::uint64_t scan_end = file_size; scan_end > 0;) {
     const std::uint64_t start = (scan_end - 1) / kBlock * kBlock;
-    // Three bytes more, so a signature that starts near the block's end is seen whole.
-    const Bytes chunk =
-        s.read(start, static_cast<std::size_t>(std::min<std::uint64_t>(scan_end - start + 3, file_size - start)));
-    for (std::size_t i = std::min(static_cast<std::size_t>(scan_end - start), chunk.size()); i > 0;) {
-      const void* p = ::memrchr(chunk.data(), 'P', i);
-      if (p == nullptr) break;
-      i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - chunk.data());
-      if (!HasSignature(chunk, i, kEndRecordSignature)) continue;
+    // With the overlap, so a signature that starts near the block's end is
+    // seen whole.
+    const ByteView chunk = s.window.Scanned(start / kBlock);
+    // An end record looks for a marker from after itself on.
+    markers.TakeFrom(start + kEndRecordSize, chunk, start);
+    const std::uint64_t furthest = scan_end - 1 + kReach;  // that this block's end records look at
+    if (followed_by_other_data && file_size > furthest && markers.NoneUpTo(furthest)) {
+      scan_end = start;
+      continue;
+    }
+    SignaturesBack(chunk, static_cast<std::size_t>(scan_end - start), kEndRecordSignature, places);
+    for (const std::size_t i : places) {
       if (followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
       Evaluation e = Evaluate(start + i, s);
       switch (e.verdict) {

@@ -1,37 +1,52 @@
 #include "pkzip/file_window.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace quelt::pkzip {
 
-const Bytes& FileWindow::Block(std::uint64_t index) {
-  if (last_ != nullptr && last_->index == index) return last_->data;
+void FileWindow::Used(Slot& s) {
+  s.used = ++clock_;
+  // The slot moves to the front; the others keep their order behind it.
+  auto at = std::find_if(recent_.begin(), recent_.end(), [&s](const Piece& h) { return h.slot == &s; });
+  if (at == recent_.end()) at = recent_.end() - 1;
+  std::move_backward(recent_.begin(), at, at + 1);
+  recent_[0] = Piece{s.at, s.data.data(), s.data.size(), &s};
+}
+
+FileWindow::Slot& FileWindow::Victim() {
+  Slot* victim = nullptr;
   for (Slot& s : slots_)
-    if (s.used != 0 && s.index == index) {
-      s.used = ++clock_;
-      last_ = &s;
-      return s.data;
+    if (&s != scanned_ && (victim == nullptr || s.used < victim->used)) victim = &s;
+  for (Piece& h : recent_)
+    if (h.slot == victim) h = Piece{};
+  return *victim;
+}
+
+FileWindow::Slot& FileWindow::SlotFor(std::uint64_t offset) {
+  for (Slot& s : slots_)
+    if (s.used != 0 && Holds(s.at, s.data.size(), offset, 1)) {
+      Used(s);
+      return s;
     }
-  Slot& victim =
-      *std::min_element(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.used < b.used; });
-  const std::uint64_t at = index * kBlock;
-  victim.data = read_(at, static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size_ - at)));
-  victim.index = index;
-  victim.used = ++clock_;
-  last_ = &victim;
-  return victim.data;
+  return Load(offset / kBlock);
 }
 
-ByteView FileWindow::From(std::uint64_t offset) {
+FileWindow::Slot& FileWindow::Load(std::uint64_t index) {
+  Slot& s = Victim();
+  s.at = index * kBlock;
+  s.data = read_(s.at, static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + kOverlap, size_ - s.at)));
+  Used(s);
+  return s;
+}
+
+ByteView FileWindow::FromSlot(std::uint64_t offset) {
   if (offset >= size_) return {};
-  const Bytes& b = Block(offset / kBlock);
-  const std::size_t in = static_cast<std::size_t>(offset % kBlock);
-  if (in >= b.size()) return {};
-  return ByteView(b).subspan(in);
+  const Slot& s = SlotFor(offset);
+  if (!Holds(s.at, s.data.size(), offset, 1)) return {};  // the file is shorter than its size
+  return ByteView(s.data).subspan(static_cast<std::size_t>(offset - s.at));
 }
 
-std::size_t FileWindow::Copy(std::uint64_t offset, std::size_t n, std::uint8_t* out) {
+std::size_t FileWindow::CopyPieces(std::uint64_t offset, std::size_t n, std::uint8_t* out) {
   std::size_t done = 0;
   while (done < n) {
     ByteView b = From(offset + done);
@@ -41,6 +56,23 @@ std::size_t FileWindow::Copy(std::uint64_t offset, std::size_t n, std::uint8_t* 
     done += take;
   }
   return done;
+}
+
+ByteView FileWindow::Scanned(std::uint64_t index) {
+  const std::uint64_t at = index * kBlock;
+  if (at >= size_) return {};
+  Slot* held = nullptr;
+  for (Slot& s : slots_)
+    if (s.used != 0 && s.at == at) held = &s;
+  if (held == nullptr) {
+    // The block let go of stays as the newest of the others: the search
+    // still looks a little way past its end.
+    if (scanned_ != nullptr) scanned_->used = ++clock_;
+    held = &Load(index);
+  }
+  scanned_ = held;
+  Used(*held);
+  return held->data;
 }
 
 Bytes FileWindow::Read(std::uint64_t offset, std::size_t n) {

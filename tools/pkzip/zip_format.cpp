@@ -5,13 +5,6 @@
 
 namespace quelt::pkzip {
 
-std::uint16_t Get16(ByteView b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
-std::uint32_t Get32(ByteView b, std::size_t at) {
-  return static_cast<std::uint32_t>(Get16(b, at)) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
-}
-std::uint64_t Get64(ByteView b, std::size_t at) {
-  return static_cast<std::uint64_t>(Get32(b, at)) | (static_cast<std::uint64_t>(Get32(b, at + 4)) << 32);
-}
 void Put16(Bytes& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -24,25 +17,6 @@ void Put64(Bytes& out, std::uint64_t v) {
   Put32(out, static_cast<std::uint32_t>(v));
   Put32(out, static_cast<std::uint32_t>(v >> 32));
 }
-bool HasSignature(ByteView b, std::size_t at, std::uint32_t signature) {
-  return at + 4 <= b.size() && Get32(b, at) == signature;
-}
-
-std::optional<EndRecord> ParseEndRecord(ByteView b) {
-  if (b.size() < kEndRecordSize || !HasSignature(b, 0, kEndRecordSignature)) return std::nullopt;
-  EndRecord r;
-  r.disk = Get16(b, 4);
-  r.directory_disk = Get16(b, 6);
-  r.entries_on_disk = Get16(b, 8);
-  r.entries = Get16(b, 10);
-  r.directory_size = Get32(b, 12);
-  r.directory_offset = Get32(b, 16);
-  r.comment_length = Get16(b, 20);
-  std::size_t have = std::min<std::size_t>(r.comment_length, b.size() - kEndRecordSize);
-  r.comment.assign(b.begin() + kEndRecordSize, b.begin() + static_cast<std::ptrdiff_t>(kEndRecordSize + have));
-  return r;
-}
-
 Bytes EndRecordBytes(const EndRecord& r) {
   Bytes out;
   Put32(out, kEndRecordSignature);

@@ -2,6 +2,7 @@
 // The ZIP records the stand-in archiver reads and writes: end record, Zip64
 // end record and locator, central-directory record and local header. Pure:
 // bytes in, values out, and values in, bytes out (little-endian throughout).
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -33,13 +34,20 @@ inline constexpr std::uint16_t kMax16 = 0xFFFF;
 inline constexpr std::uint32_t kMax32 = 0xFFFFFFFF;
 inline constexpr std::uint16_t kZip64ExtraTag = 0x0001;
 
-std::uint16_t Get16(ByteView b, std::size_t at);
-std::uint32_t Get32(ByteView b, std::size_t at);
-std::uint64_t Get64(ByteView b, std::size_t at);
+// Inline: the end-record search reads fields of every candidate record.
+inline std::uint16_t Get16(ByteView b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+inline std::uint32_t Get32(ByteView b, std::size_t at) {
+  return static_cast<std::uint32_t>(Get16(b, at)) | (static_cast<std::uint32_t>(Get16(b, at + 2)) << 16);
+}
+inline std::uint64_t Get64(ByteView b, std::size_t at) {
+  return static_cast<std::uint64_t>(Get32(b, at)) | (static_cast<std::uint64_t>(Get32(b, at + 4)) << 32);
+}
 void Put16(Bytes& out, std::uint16_t v);
 void Put32(Bytes& out, std::uint32_t v);
 void Put64(Bytes& out, std::uint64_t v);
-bool HasSignature(ByteView b, std::size_t at, std::uint32_t signature);
+inline bool HasSignature(ByteView b, std::size_t at, std::uint32_t signature) {
+  return at + 4 <= b.size() && Get32(b, at) == signature;
+}
 
 struct EndRecord {
   std::uint16_t disk = 0;
@@ -52,8 +60,22 @@ struct EndRecord {
   Bytes comment;  // as much of it as `ParseEndRecord` was given
 };
 // `b` starts at the signature. Nothing when it is not there or the 22 fixed
-// bytes are not all given.
-std::optional<EndRecord> ParseEndRecord(ByteView b);
+// bytes are not all given. Inline: the end-record search parses every
+// candidate.
+inline std::optional<EndRecord> ParseEndRecord(ByteView b) {
+  if (b.size() < kEndRecordSize || !HasSignature(b, 0, kEndRecordSignature)) return std::nullopt;
+  EndRecord r;
+  r.disk = Get16(b, 4);
+  r.directory_disk = Get16(b, 6);
+  r.entries_on_disk = Get16(b, 8);
+  r.entries = Get16(b, 10);
+  r.directory_size = Get32(b, 12);
+  r.directory_offset = Get32(b, 16);
+  r.comment_length = Get16(b, 20);
+  std::size_t have = std::min<std::size_t>(r.comment_length, b.size() - kEndRecordSize);
+  r.comment.assign(b.begin() + kEndRecordSize, b.begin() + static_cast<std::ptrdiff_t>(kEndRecordSize + have));
+  return r;
+}
 Bytes EndRecordBytes(const EndRecord& r);
 
 struct Zip64EndRecord {
