@@ -57,6 +57,19 @@ __attribute__((target("avx2"))) void Scan32(const std::uint8_t* p, std::size_t i
   const __m256i v0 = _mm256_set1_epi8(static_cast<char>(s.s0)), v1 = _mm256_set1_epi8(static_cast<char>(s.s1)),
                 v2 = _mm256_set1_epi8(static_cast<char>(s.s2)), v3 = _mm256_set1_epi8(static_cast<char>(s.s3));
   for (; i >= 32; i -= 32) {
+    // Most stretches hold no signature's first byte at all (zeros, names):
+    // 128 places are ruled out by that byte alone, with one load each 32.
+    while (i >= 128) {
+      const std::uint8_t* q = p + i - 128;
+      const __m256i any = _mm256_or_si256(
+          _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), v0),
+                          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32)), v0)),
+          _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64)), v0),
+                          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 96)), v0)));
+      if (!_mm256_testz_si256(any, any)) break;
+      i -= 128;
+    }
+    if (i < 32) break;
     const std::size_t from = i - 32;
     // The loads written out: a lambda would not be compiled for AVX2.
     const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from)),
