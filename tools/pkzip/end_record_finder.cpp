@@ -250,7 +250,7 @@ struct DirectoryClaim {
   bool multi_disk = false;
 };
 
-DirectoryClaim ClaimOf(const EndRecord& end, std::uint64_t at) {
+DirectoryClaim ClaimOf(const EndRecordFields& end, std::uint64_t at) {
   DirectoryClaim c;
   c.entries = end.entries;
   c.directory_size = end.directory_size;
@@ -262,7 +262,7 @@ DirectoryClaim ClaimOf(const EndRecord& end, std::uint64_t at) {
 
 // Whether a field of the end record holds the value that sends readers to
 // the Zip64 end record.
-bool AsksForZip64(const EndRecord& end) {
+bool AsksForZip64(const EndRecordFields& end) {
   return end.entries == kMax16 || end.entries_on_disk == kMax16 || end.directory_size == kMax32 ||
          end.directory_offset == kMax32 || end.disk == kMax16 || end.directory_disk == kMax16;
 }
@@ -277,7 +277,7 @@ Evaluation RefuseIfItClosesTheFile(bool closes_file, const char* why) {
 // Takes the Zip64 end record the locator before the end record at `at`
 // leads to into `claim`. A verdict when the records settle one: a second
 // disk, an encrypted directory, or a Zip64 record asked for and missing.
-std::optional<Evaluation> TakeZip64Records(std::uint64_t at, const EndRecord& end, bool closes_file, Search& s,
+std::optional<Evaluation> TakeZip64Records(std::uint64_t at, const EndRecordFields& end, bool closes_file, Search& s,
                                            DirectoryClaim& claim) {
   std::array<std::uint8_t, kZip64LocatorSize> locator{};
   if (at < kZip64LocatorSize || !ReadFixed(s, at - kZip64LocatorSize, locator)) return std::nullopt;
@@ -340,7 +340,7 @@ Evaluation Evaluate(std::uint64_t at, Search& s) {
   const std::uint64_t file_size = s.window.size();
   std::array<std::uint8_t, kEndRecordSize> head{};
   if (!ReadFixed(s, at, head)) return {};
-  auto end = ParseEndRecord(head);
+  auto end = ParseEndRecordFields(head);
   if (!end) return {};
   const std::uint64_t end_of_record = at + kEndRecordSize + end->comment_length;
   if (end_of_record > file_size) return {};
