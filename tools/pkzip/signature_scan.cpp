@@ -57,15 +57,17 @@ __attribute__((target("avx2"))) void Scan32(const std::uint8_t* p, std::size_t i
   const __m256i v0 = _mm256_set1_epi8(static_cast<char>(s.s0)), v1 = _mm256_set1_epi8(static_cast<char>(s.s1)),
                 v2 = _mm256_set1_epi8(static_cast<char>(s.s2)), v3 = _mm256_set1_epi8(static_cast<char>(s.s3));
   for (; i >= 32; i -= 32) {
-    // Most stretches hold no signature's first byte at all (zeros, names):
-    // 128 places are ruled out by that byte alone, with one load each 32.
+    // Most stretches hold no place whose first and third bytes are the
+    // signature's (zeros, names, other records' signatures): 128 places are
+    // ruled out by those two alone, with two loads each 32.
     while (i >= 128) {
       const std::uint8_t* q = p + i - 128;
-      const __m256i any = _mm256_or_si256(
-          _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), v0),
-                          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32)), v0)),
-          _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64)), v0),
-                          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 96)), v0)));
+      __m256i any = _mm256_setzero_si256();
+      for (std::size_t k = 0; k < 128; k += 32)
+        any = _mm256_or_si256(
+            any,
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + k)), v0),
+                             _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + k + 2)), v2)));
       if (!_mm256_testz_si256(any, any)) break;
       i -= 128;
     }
