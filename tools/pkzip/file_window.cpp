@@ -36,6 +36,7 @@ FileWindow::Slot& FileWindow::Load(std::uint64_t index) {
   s.at = index * kBlock;
   s.data = read_(s.at, static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + kOverlap, size_ - s.at)));
   Used(s);
+  if (seen_) seen_(index, s.data);
   return s;
 }
 
