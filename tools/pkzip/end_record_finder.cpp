@@ -53,7 +53,8 @@ struct RunEnd {
 // record run and each run of padding bytes is walked once and remembered.
 class Search {
  public:
-  Search(std::uint64_t size, const ReadAt& read) : window(size, read), read(window.Reader()) {
+  Search(std::uint64_t size, const ReadAt& read, const ReadInto* read_into)
+      : window(size, read, read_into), read(window.Reader()) {
     window.OnBlockRead([this](std::uint64_t index, ByteView block) { NoteQuietBlock(index, block); });
   }
   FileWindow window;
@@ -570,11 +571,9 @@ FoundArchive WhyNoArchive(std::uint64_t file_size, bool starts_with_entry, bool 
   return NoArchive("is not a ZIP archive");
 }
 
-}  // namespace
-
-FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
+FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, const ReadInto* read_into) {
   if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
-  Search s(file_size, read);
+  Search s(file_size, read, read_into);
   bool damaged_end_seen = false;
   // A file that starts with a local header which its directory can't list,
   // since its offsets count from further on, is an archive stored in the
@@ -620,6 +619,16 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
     scan_end = start;
   }
   return WhyNoArchive(file_size, starts_with_entry, damaged_end_seen, followed_by_other_data);
+}
+
+}  // namespace
+
+FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
+  return FindArchiveEndWith(file_size, read, nullptr);
+}
+
+FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
+  return FindArchiveEndWith(file_size, read, &read_into);
 }
 
 namespace {

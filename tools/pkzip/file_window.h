@@ -23,7 +23,9 @@ class FileWindow {
   // at padding).
   static constexpr std::size_t kOverlap = 64;
 
-  FileWindow(std::uint64_t size, const ReadAt& read) : size_(size), read_(read) {}
+  // With `read_into`, blocks are read into the buffers the window keeps.
+  FileWindow(std::uint64_t size, const ReadAt& read, const ReadInto* read_into = nullptr)
+      : size_(size), read_(read), read_into_(read_into) {}
   FileWindow(const FileWindow&) = delete;
   FileWindow& operator=(const FileWindow&) = delete;
 
@@ -98,6 +100,7 @@ class FileWindow {
 
   std::uint64_t size_;
   const ReadAt& read_;
+  const ReadInto* read_into_;
   std::array<Slot, 8> slots_{};
   std::uint64_t clock_ = 0;
   std::array<Piece, 3> recent_{};  // the slots used last, the latest first
