@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "pkzip/zip_fixture.h"
@@ -25,51 +26,72 @@ Bytes Truth(const Bytes& file, std::uint64_t offset, std::size_t n) {
                file.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(offset + n, file.size())));
 }
 
+// The file read into the window's own buffers, as the archiver reads it.
+ReadInto IntoOver(const Bytes& file) {
+  return [&file](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+    const Bytes b = Truth(file, offset, n);
+    std::copy(b.begin(), b.end(), out);
+    return b.size();
+  };
+}
+
+// Each case with blocks read as new bytes, and read into kept buffers.
+constexpr std::array<bool, 2> kReadInto{false, true};
+
 TEST(FileWindow, ReadsJumpingAboutAFileOfManyBlocksAnswerWhatItHolds) {
-  constexpr std::size_t kBlock = FileWindow::kBlock;
-  // More blocks than the window keeps, and a last block cut short.
-  const Bytes file = Pattern(20 * kBlock + 777);
-  const ReadAt read = Over(file);
-  FileWindow w(file.size(), read);
-  std::mt19937_64 rng(3);
-  // The search walks back block by block; between its steps the reads land
-  // near the block being scanned, near a block's edge (inside the overlap
-  // and across it), or anywhere.
-  for (std::uint64_t index = (file.size() - 1) / kBlock + 1; index-- > 0;) {
-    const ByteView scanned = w.Scanned(index);
-    for (int i = 0; i < 1000; ++i) {
-      const std::uint64_t edge = (rng() % 21) * kBlock;
-      std::uint64_t offset = 0;
-      switch (rng() % 3) {
-        case 0: offset = index * kBlock + rng() % (2 * kBlock); break;
-        case 1: offset = edge - std::min<std::uint64_t>(edge, rng() % 100); break;
-        default: offset = rng() % (file.size() + 100); break;
+  for (const bool into : kReadInto) {
+    SCOPED_TRACE(into ? "read into" : "read");
+    constexpr std::size_t kBlock = FileWindow::kBlock;
+    // More blocks than the window keeps, and a last block cut short.
+    const Bytes file = Pattern(20 * kBlock + 777);
+    const ReadAt read = Over(file);
+    const ReadInto read_into = IntoOver(file);
+    FileWindow w(file.size(), read, into ? &read_into : nullptr);
+    std::mt19937_64 rng(3);
+    // The search walks back block by block; between its steps the reads land
+    // near the block being scanned, near a block's edge (inside the overlap
+    // and across it), or anywhere.
+    for (std::uint64_t index = (file.size() - 1) / kBlock + 1; index-- > 0;) {
+      const ByteView scanned = w.Scanned(index);
+      for (int i = 0; i < 1000; ++i) {
+        const std::uint64_t edge = (rng() % 21) * kBlock;
+        std::uint64_t offset = 0;
+        switch (rng() % 3) {
+          case 0: offset = index * kBlock + rng() % (2 * kBlock); break;
+          case 1: offset = edge - std::min<std::uint64_t>(edge, rng() % 100); break;
+          default: offset = rng() % (file.size() + 100); break;
+        }
+        const std::size_t n = rng() % 4 == 0 ? static_cast<std::size_t>(rng() % (3 * kBlock)) : rng() % 70;
+        Bytes out(n);
+        out.resize(w.Copy(offset, n, out.data()));
+        ASSERT_EQ(out, Truth(file, offset, n)) << offset << " " << n;
+        ASSERT_EQ(w.Read(offset, n), Truth(file, offset, n)) << offset << " " << n;
+        const ByteView from = w.From(offset);
+        ASSERT_EQ(from.empty(), offset >= file.size()) << offset;
+        ASSERT_EQ(Bytes(from.begin(), from.end()), Truth(file, offset, from.size())) << offset;
       }
-      const std::size_t n = rng() % 4 == 0 ? static_cast<std::size_t>(rng() % (3 * kBlock)) : rng() % 70;
-      Bytes out(n);
-      out.resize(w.Copy(offset, n, out.data()));
-      ASSERT_EQ(out, Truth(file, offset, n)) << offset << " " << n;
-      ASSERT_EQ(w.Read(offset, n), Truth(file, offset, n)) << offset << " " << n;
-      const ByteView from = w.From(offset);
-      ASSERT_EQ(from.empty(), offset >= file.size()) << offset;
-      ASSERT_EQ(Bytes(from.begin(), from.end()), Truth(file, offset, from.size())) << offset;
+      // The scanned block stayed in memory as it was read, whatever the reads
+      // evicted: asked for again, it is the same bytes in the same place.
+      ASSERT_EQ(Bytes(scanned.begin(), scanned.end()), Truth(file, index * kBlock, kBlock + FileWindow::kOverlap));
+      ASSERT_EQ(w.Scanned(index).data(), scanned.data());
     }
-    // The scanned block stayed in memory as it was read, whatever the reads
-    // evicted: asked for again, it is the same bytes in the same place.
-    ASSERT_EQ(Bytes(scanned.begin(), scanned.end()), Truth(file, index * kBlock, kBlock + FileWindow::kOverlap));
-    ASSERT_EQ(w.Scanned(index).data(), scanned.data());
   }
 }
 
 TEST(FileWindow, AFileShorterThanItsSizeReadsAsEndingWhereItEnds) {
-  const Bytes file = Pattern(3 * FileWindow::kBlock);
-  const ReadAt read = Over(file);
-  FileWindow w(file.size() + 5000, read);  // the size taken before it shrank
-  std::array<std::uint8_t, 64> out{};
-  EXPECT_EQ(w.Copy(file.size() - 10, out.size(), out.data()), 10u);
-  EXPECT_TRUE(w.From(file.size() + 10).empty());
-  EXPECT_EQ(w.Scanned(3).size(), 0u);
-  EXPECT_EQ(w.Read(file.size() - 10, 100), Truth(file, file.size() - 10, 100));
+  for (const bool into : kReadInto) {
+    SCOPED_TRACE(into ? "read into" : "read");
+    const Bytes file = Pattern(3 * FileWindow::kBlock);
+    const ReadAt read = Over(file);
+    const ReadInto read_into = IntoOver(file);
+    // The size taken before it shrank.
+    FileWindow w(file.size() + 5000, read, into ? &read_into : nullptr);
+    std::array<std::uint8_t, 64> out{};
+    EXPECT_EQ(w.Copy(file.size() - 10, out.size(), out.data()), 10u);
+    EXPECT_TRUE(w.From(file.size() + 10).empty());
+    EXPECT_EQ(w.Scanned(3).size(), 0u);
+    EXPECT_EQ(w.Read(file.size() - 10, 100), Truth(file, file.size() - 10, 100));
+  }
 }
 
 TEST(FileWindow, ReadsNothingWhereNothingIsAskedFor) {

@@ -48,6 +48,32 @@ TEST(SignatureScan, FindsWhatAByteByByteSearchFinds) {
   }
 }
 
+// Long stretches with a few signatures, their first and third bytes alone
+// and other parts of them, so stretches passed over whole and the places at
+// their edges come up.
+TEST(SignatureScan, FindsSparseSignaturesInLongStretches) {
+  Bytes sig;
+  Put32(sig, kEndRecordSignature);
+  std::mt19937 rng(11);
+  std::vector<std::uint32_t> reused;
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t size = rng() % 1200;
+    Bytes b(size, static_cast<std::uint8_t>(round % 3 == 0 ? 0 : rng()));
+    for (int k = static_cast<int>(rng() % 5); k > 0 && size >= 4; --k) {
+      const std::size_t at = rng() % (size - 3);
+      switch (rng() % 4) {
+        case 0: std::copy(sig.begin(), sig.end(), b.begin() + static_cast<std::ptrdiff_t>(at)); break;
+        case 1: b[at] = sig[0], b[at + 2] = sig[2]; break;  // first and third bytes, not the others
+        case 2: std::copy_n(sig.begin(), 3, b.begin() + static_cast<std::ptrdiff_t>(at)); break;
+        default: b[at] = sig[0]; break;
+      }
+    }
+    const std::size_t before = round % 2 == 0 ? size : rng() % (size + 10);
+    ASSERT_EQ(Scanned(b, before, kEndRecordSignature, reused), Naive(b, before, kEndRecordSignature))
+        << "round " << round << " size " << size << " before " << before;
+  }
+}
+
 TEST(SignatureScan, ListsEveryPlaceOfABlockFullOfSignatures) {
   Bytes b;
   while (b.size() < 64 * 1024) Put32(b, kCentralRecordSignature);

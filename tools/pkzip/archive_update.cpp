@@ -36,15 +36,25 @@ std::string Reason(int error) { return std::strerror(error); }
 
 using Fd = io::UniqueFd;
 
+// Up to `n` bytes at `offset` into `out`. A read error reads as the end of
+// the file: what was read is all there is.
+std::size_t ReadAtMost(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+  std::size_t got = 0;
+  io::ReadAllAt(fd, offset, out, n, got);
+  return got;
+}
+
 ReadAt ReaderOf(int fd) {
   return [fd](std::uint64_t offset, std::size_t n) {
-    // A read error reads as the end of the file: what was read is all there is.
     Bytes b(n);
-    std::size_t got = 0;
-    io::ReadAllAt(fd, offset, b.data(), n, got);
-    b.resize(got);
+    b.resize(ReadAtMost(fd, offset, b.data(), n));
     return b;
   };
+}
+
+// The same into a caller's buffer, which is not zeroed first.
+ReadInto ReaderIntoOf(int fd) {
+  return [fd](std::uint64_t offset, std::uint8_t* out, std::size_t n) { return ReadAtMost(fd, offset, out, n); };
 }
 
 // Reads one file to add; an error line when it cannot. The file is opened
@@ -284,7 +294,7 @@ Attempt UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_
   std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   ReadAt read = ReaderOf(held.locked.get());
 
-  FoundArchive found = FindArchiveEnd(size, read);
+  FoundArchive found = FindArchiveEnd(size, read, ReaderIntoOf(held.locked.get()));
   if (!found.archive) return Refused(r, found.problem);
   const ArchiveLayout& archive = *found.archive;
   std::vector<std::string> new_names;

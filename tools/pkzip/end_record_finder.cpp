@@ -53,9 +53,31 @@ struct RunEnd {
 // record run and each run of padding bytes is walked once and remembered.
 class Search {
  public:
-  Search(std::uint64_t size, const ReadAt& read) : window(size, read), read(window.Reader()) {}
+  Search(std::uint64_t size, const ReadAt& read, const ReadInto* read_into)
+      : window(size, read, read_into), read(window.Reader()) {
+    window.OnBlockRead([this](std::uint64_t index, ByteView block) { NoteQuietBlock(index, block); });
+  }
   FileWindow window;
   ReadAt read;
+
+  // A block the backward scan has not reached yet, read for another reason
+  // (a directory walk), that holds no end record's signature: all the scan
+  // wants of it is how many bytes it had and where a marker could start in
+  // it, so it need not be read again.
+  struct QuietBlock {
+    std::size_t size = 0;
+    std::size_t first_marker_byte = 0;  // from kEndRecordSize on; `size` when none
+  };
+  // Blocks from `index` on are the scan's own, or behind it.
+  void ScanReached(std::uint64_t index) { scan_below_ = index; }
+  // What was noted of block `index`, once: nothing when it was not.
+  std::optional<QuietBlock> TakeQuietBlock(std::uint64_t index) {
+    auto q = quiet_.find(index);
+    if (q == quiet_.end()) return std::nullopt;
+    const QuietBlock b = q->second;
+    quiet_.erase(q);
+    return b;
+  }
 
   // A directory is whole exactly when the record run from its start ends
   // at its end: records follow each other, so runs that meet go on as one,
@@ -177,6 +199,18 @@ class Search {
     return std::min(pos, cap) - from;
   }
 
+  void NoteQuietBlock(std::uint64_t index, ByteView block) {
+    if (index >= scan_below_ || quiet_.contains(index)) return;
+    // As the scan would look at it: the places before the next block's.
+    SignaturesBack(block, kBlock, kEndRecordSignature, places_);
+    if (!places_.empty()) return;
+    QuietBlock q{block.size(), block.size()};
+    if (block.size() > kEndRecordSize)
+      if (const void* m = std::memchr(block.data() + kEndRecordSize, kTailMarkerName[0], block.size() - kEndRecordSize))
+        q.first_marker_byte = static_cast<std::size_t>(static_cast<const std::uint8_t*>(m) - block.data());
+    quiet_[index] = q;
+  }
+
   struct Padding {
     std::uint64_t end = 0;
     bool open = false;  // left at the cap: the run may go on
@@ -185,6 +219,9 @@ class Search {
   std::bitset<1 << 16> maybe_run_;
   std::optional<std::pair<std::uint64_t, RunEnd>> last_run_;
   std::map<std::uint64_t, Padding> padding_;
+  std::uint64_t scan_below_ = 0;
+  std::unordered_map<std::uint64_t, QuietBlock> quiet_;
+  std::vector<std::uint32_t> places_;
 };
 
 std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
@@ -250,7 +287,7 @@ struct DirectoryClaim {
   bool multi_disk = false;
 };
 
-DirectoryClaim ClaimOf(const EndRecord& end, std::uint64_t at) {
+DirectoryClaim ClaimOf(const EndRecordFields& end, std::uint64_t at) {
   DirectoryClaim c;
   c.entries = end.entries;
   c.directory_size = end.directory_size;
@@ -262,7 +299,7 @@ DirectoryClaim ClaimOf(const EndRecord& end, std::uint64_t at) {
 
 // Whether a field of the end record holds the value that sends readers to
 // the Zip64 end record.
-bool AsksForZip64(const EndRecord& end) {
+bool AsksForZip64(const EndRecordFields& end) {
   return end.entries == kMax16 || end.entries_on_disk == kMax16 || end.directory_size == kMax32 ||
          end.directory_offset == kMax32 || end.disk == kMax16 || end.directory_disk == kMax16;
 }
@@ -277,7 +314,7 @@ Evaluation RefuseIfItClosesTheFile(bool closes_file, const char* why) {
 // Takes the Zip64 end record the locator before the end record at `at`
 // leads to into `claim`. A verdict when the records settle one: a second
 // disk, an encrypted directory, or a Zip64 record asked for and missing.
-std::optional<Evaluation> TakeZip64Records(std::uint64_t at, const EndRecord& end, bool closes_file, Search& s,
+std::optional<Evaluation> TakeZip64Records(std::uint64_t at, const EndRecordFields& end, bool closes_file, Search& s,
                                            DirectoryClaim& claim) {
   std::array<std::uint8_t, kZip64LocatorSize> locator{};
   if (at < kZip64LocatorSize || !ReadFixed(s, at - kZip64LocatorSize, locator)) return std::nullopt;
@@ -340,7 +377,7 @@ Evaluation Evaluate(std::uint64_t at, Search& s) {
   const std::uint64_t file_size = s.window.size();
   std::array<std::uint8_t, kEndRecordSize> head{};
   if (!ReadFixed(s, at, head)) return {};
-  auto end = ParseEndRecord(head);
+  auto end = ParseEndRecordFields(head);
   if (!end) return {};
   const std::uint64_t end_of_record = at + kEndRecordSize + end->comment_length;
   if (end_of_record > file_size) return {};
@@ -487,12 +524,22 @@ class MarkerStarts {
   // turned out shorter than its size).
   void TakeFrom(std::uint64_t lo, ByteView chunk, std::uint64_t chunk_at) {
     if (lo >= from_) return;
-    if (lo < chunk_at || from_ - chunk_at > chunk.size()) {
+    std::size_t first = chunk.size();
+    if (lo >= chunk_at && from_ - chunk_at <= chunk.size())
+      if (const void* q =
+              std::memchr(chunk.data() + (lo - chunk_at), kTailMarkerName[0], static_cast<std::size_t>(from_ - lo)))
+        first = static_cast<std::size_t>(static_cast<const std::uint8_t*>(q) - chunk.data());
+    TakeFrom(lo, chunk_at, chunk.size(), first);
+  }
+  // The same for bytes no longer held: `size` of them from `chunk_at` on,
+  // the first marker byte from `lo` on at `first` past `chunk_at` (`size`
+  // when none).
+  void TakeFrom(std::uint64_t lo, std::uint64_t chunk_at, std::size_t size, std::size_t first) {
+    if (lo >= from_) return;
+    if (lo < chunk_at || from_ - chunk_at > size)
       unknown_ = true;
-    } else if (const void* q = std::memchr(chunk.data() + (lo - chunk_at), kTailMarkerName[0],
-                                           static_cast<std::size_t>(from_ - lo))) {
-      lowest_ = chunk_at + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(q) - chunk.data());
-    }
+    else if (first < from_ - chunk_at)
+      lowest_ = chunk_at + first;
     from_ = lo;
   }
   // Whether no marker can start from where the bytes were taken in up to `hi`.
@@ -524,11 +571,9 @@ FoundArchive WhyNoArchive(std::uint64_t file_size, bool starts_with_entry, bool 
   return NoArchive("is not a ZIP archive");
 }
 
-}  // namespace
-
-FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
+FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, const ReadInto* read_into) {
   if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
-  Search s(file_size, read);
+  Search s(file_size, read, read_into);
   bool damaged_end_seen = false;
   // A file that starts with a local header which its directory can't list,
   // since its offsets count from further on, is an archive stored in the
@@ -541,6 +586,13 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
   // last block, and the search reads no more than it looks at.
   for (std::uint64_t scan_end = file_size; scan_end > 0;) {
     const std::uint64_t start = (scan_end - 1) / kBlock * kBlock;
+    s.ScanReached(start / kBlock);
+    // A block read before that holds no end record is not read again.
+    if (const auto quiet = s.TakeQuietBlock(start / kBlock)) {
+      markers.TakeFrom(start + kEndRecordSize, start, quiet->size, quiet->first_marker_byte);
+      scan_end = start;
+      continue;
+    }
     // With the overlap, so a signature that starts near the block's end is
     // seen whole.
     const ByteView chunk = s.window.Scanned(start / kBlock);
@@ -567,6 +619,16 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
     scan_end = start;
   }
   return WhyNoArchive(file_size, starts_with_entry, damaged_end_seen, followed_by_other_data);
+}
+
+}  // namespace
+
+FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
+  return FindArchiveEndWith(file_size, read, nullptr);
+}
+
+FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
+  return FindArchiveEndWith(file_size, read, &read_into);
 }
 
 namespace {

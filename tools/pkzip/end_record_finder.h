@@ -14,6 +14,9 @@ namespace quelt::pkzip {
 
 // Up to `n` bytes of the file at `offset`; fewer only at its end.
 using ReadAt = std::function<Bytes(std::uint64_t offset, std::size_t n)>;
+// Up to `n` bytes of the file at `offset` into `out`: how many, fewer only
+// at its end.
+using ReadInto = std::function<std::size_t(std::uint64_t offset, std::uint8_t* out, std::size_t n)>;
 
 struct DirectoryRecord {
   std::size_t at = 0;  // in ArchiveLayout::directory
@@ -58,6 +61,9 @@ struct FoundArchive {
 // interrupted run's tail. Anything else after the last end record is
 // somebody's data: the file is refused.
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read);
+// The same, the search's own blocks read with `read_into` into buffers it
+// keeps from block to block, rather than each into a new one.
+FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into);
 
 // Whether the bytes from `start` to the file's end are what an interrupted
 // update of this archiver left there, proven byte for byte: local entries

@@ -34,8 +34,16 @@ FileWindow::Slot& FileWindow::SlotFor(std::uint64_t offset) {
 FileWindow::Slot& FileWindow::Load(std::uint64_t index) {
   Slot& s = Victim();
   s.at = index * kBlock;
-  s.data = read_(s.at, static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + kOverlap, size_ - s.at)));
+  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + kOverlap, size_ - s.at));
+  if (read_into_ != nullptr) {
+    // The slot's buffer is kept: only bytes it never held are zeroed first.
+    s.data.resize(n);
+    s.data.resize(std::min(n, (*read_into_)(s.at, s.data.data(), n)));
+  } else {
+    s.data = read_(s.at, n);
+  }
   Used(s);
+  if (seen_) seen_(index, s.data);
   return s;
 }
 

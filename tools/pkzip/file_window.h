@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "pkzip/end_record_finder.h"
 
@@ -21,7 +23,9 @@ class FileWindow {
   // at padding).
   static constexpr std::size_t kOverlap = 64;
 
-  FileWindow(std::uint64_t size, const ReadAt& read) : size_(size), read_(read) {}
+  // With `read_into`, blocks are read into the buffers the window keeps.
+  FileWindow(std::uint64_t size, const ReadAt& read, const ReadInto* read_into = nullptr)
+      : size_(size), read_(read), read_into_(read_into) {}
   FileWindow(const FileWindow&) = delete;
   FileWindow& operator=(const FileWindow&) = delete;
 
@@ -48,6 +52,11 @@ class FileWindow {
   // search walks through it: kept in memory, and the view valid, until the
   // next call.
   ByteView Scanned(std::uint64_t index);
+  // Called with each block read as its own (a large read passes by), so
+  // that what the search will want of it later can be noted while it is in
+  // memory.
+  using BlockSeen = std::function<void(std::uint64_t index, ByteView block)>;
+  void OnBlockRead(BlockSeen seen) { seen_ = std::move(seen); }
   // The read function over this window.
   ReadAt Reader() {
     return [this](std::uint64_t offset, std::size_t n) { return Read(offset, n); };
@@ -91,10 +100,12 @@ class FileWindow {
 
   std::uint64_t size_;
   const ReadAt& read_;
+  const ReadInto* read_into_;
   std::array<Slot, 8> slots_{};
   std::uint64_t clock_ = 0;
   std::array<Piece, 3> recent_{};  // the slots used last, the latest first
   Slot* scanned_ = nullptr;        // what Scanned returned last, never a victim
+  BlockSeen seen_;
 };
 
 }  // namespace quelt::pkzip

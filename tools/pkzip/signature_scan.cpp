@@ -51,22 +51,41 @@ void Scan16(const std::uint8_t* p, std::size_t i, Signature s, std::vector<std::
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUELT_SCAN32 1
-// The same, thirty-two places at a time, on processors that have AVX2.
+// The 32 places from `from` on, on processors that have AVX2.
+__attribute__((target("avx2"))) inline void Group32(const std::uint8_t* p, std::size_t from, __m256i v0, __m256i v1,
+                                                    __m256i v2, __m256i v3, std::vector<std::uint32_t>& out) {
+  // The loads written out: a lambda would not be compiled for AVX2.
+  const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from)),
+                b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from + 1)),
+                b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from + 2)),
+                b3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from + 3));
+  const __m256i m = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b0, v0), _mm256_cmpeq_epi8(b1, v1)),
+                                     _mm256_and_si256(_mm256_cmpeq_epi8(b2, v2), _mm256_cmpeq_epi8(b3, v3)));
+  Put(static_cast<unsigned>(_mm256_movemask_epi8(m)), from, out);
+}
+
+// The same as Scan16, thirty-two places at a time, on processors that have
+// AVX2.
 __attribute__((target("avx2"))) void Scan32(const std::uint8_t* p, std::size_t i, Signature s,
                                             std::vector<std::uint32_t>& out) {
   const __m256i v0 = _mm256_set1_epi8(static_cast<char>(s.s0)), v1 = _mm256_set1_epi8(static_cast<char>(s.s1)),
                 v2 = _mm256_set1_epi8(static_cast<char>(s.s2)), v3 = _mm256_set1_epi8(static_cast<char>(s.s3));
-  for (; i >= 32; i -= 32) {
-    const std::size_t from = i - 32;
-    // The loads written out: a lambda would not be compiled for AVX2.
-    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from)),
-                  b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from + 1)),
-                  b2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from + 2)),
-                  b3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from + 3));
-    const __m256i m = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b0, v0), _mm256_cmpeq_epi8(b1, v1)),
-                                       _mm256_and_si256(_mm256_cmpeq_epi8(b2, v2), _mm256_cmpeq_epi8(b3, v3)));
-    Put(static_cast<unsigned>(_mm256_movemask_epi8(m)), from, out);
+  for (; i >= 128; i -= 128) {
+    // Most stretches hold no place whose first and third bytes are the
+    // signature's (zeros, names, other records' signatures): 128 places are
+    // ruled out by those two alone, with two loads each 32.
+    const std::uint8_t* q = p + i - 128;
+    __m256i any = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < 128; k += 32)
+      any = _mm256_or_si256(
+          any,
+          _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + k)), v0),
+                           _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + k + 2)), v2)));
+    if (_mm256_testz_si256(any, any)) continue;
+    // The last group first: places are listed from the last.
+    for (std::size_t k = 4; k-- > 0;) Group32(p, i - 128 + 32 * k, v0, v1, v2, v3, out);
   }
+  for (; i >= 32; i -= 32) Group32(p, i - 32, v0, v1, v2, v3, out);
   ScanBytes(p, i, s, out);
 }
 #endif

@@ -61,11 +61,6 @@ Bytes Zip64EndRecordBytes(const Zip64EndRecord& r) {
   return out;
 }
 
-std::optional<Zip64Locator> ParseZip64Locator(ByteView b) {
-  if (b.size() < kZip64LocatorSize || !HasSignature(b, 0, kZip64LocatorSignature)) return std::nullopt;
-  return Zip64Locator{Get32(b, 4), Get64(b, 8), Get32(b, 16)};
-}
-
 Bytes Zip64LocatorBytes(const Zip64Locator& r) {
   Bytes out;
   Put32(out, kZip64LocatorSignature);

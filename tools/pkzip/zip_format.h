@@ -49,7 +49,8 @@ inline bool HasSignature(ByteView b, std::size_t at, std::uint32_t signature) {
   return at + 4 <= b.size() && Get32(b, at) == signature;
 }
 
-struct EndRecord {
+// An end record's fixed fields.
+struct EndRecordFields {
   std::uint16_t disk = 0;
   std::uint16_t directory_disk = 0;
   std::uint16_t entries_on_disk = 0;
@@ -57,21 +58,23 @@ struct EndRecord {
   std::uint32_t directory_size = 0;
   std::uint32_t directory_offset = 0;
   std::uint16_t comment_length = 0;
+};
+struct EndRecord : EndRecordFields {
   Bytes comment;  // as much of it as `ParseEndRecord` was given
 };
 // `b` starts at the signature. Nothing when it is not there or the 22 fixed
-// bytes are not all given. Inline: the end-record search parses every
-// candidate.
-inline std::optional<EndRecord> ParseEndRecord(ByteView b) {
+// bytes are not all given. Inline and without the comment: the end-record
+// search parses every candidate.
+inline std::optional<EndRecordFields> ParseEndRecordFields(ByteView b) {
   if (b.size() < kEndRecordSize || !HasSignature(b, 0, kEndRecordSignature)) return std::nullopt;
+  return EndRecordFields{Get16(b, 4), Get16(b, 6), Get16(b, 8), Get16(b, 10), Get32(b, 12), Get32(b, 16), Get16(b, 20)};
+}
+// The same with as much of the comment as `b` holds.
+inline std::optional<EndRecord> ParseEndRecord(ByteView b) {
+  auto fields = ParseEndRecordFields(b);
+  if (!fields) return std::nullopt;
   EndRecord r;
-  r.disk = Get16(b, 4);
-  r.directory_disk = Get16(b, 6);
-  r.entries_on_disk = Get16(b, 8);
-  r.entries = Get16(b, 10);
-  r.directory_size = Get32(b, 12);
-  r.directory_offset = Get32(b, 16);
-  r.comment_length = Get16(b, 20);
+  static_cast<EndRecordFields&>(r) = *fields;
   std::size_t have = std::min<std::size_t>(r.comment_length, b.size() - kEndRecordSize);
   r.comment.assign(b.begin() + kEndRecordSize, b.begin() + static_cast<std::ptrdiff_t>(kEndRecordSize + have));
   return r;
@@ -97,7 +100,11 @@ struct Zip64Locator {
   std::uint64_t end_record_offset = 0;
   std::uint32_t disks = 1;
 };
-std::optional<Zip64Locator> ParseZip64Locator(ByteView b);
+// Inline: the end-record search looks for one before every candidate.
+inline std::optional<Zip64Locator> ParseZip64Locator(ByteView b) {
+  if (b.size() < kZip64LocatorSize || !HasSignature(b, 0, kZip64LocatorSignature)) return std::nullopt;
+  return Zip64Locator{Get32(b, 4), Get64(b, 8), Get32(b, 16)};
+}
 Bytes Zip64LocatorBytes(const Zip64Locator& r);
 
 // What the archiver needs of one central-directory record it keeps: its
