@@ -14,7 +14,7 @@ void TakeAreaLock(Program& p, dos::AreaLock& lock) {
   if (lock.TryTake() != dos::AreaLock::Outcome::Busy) return;
   auto& vm = p.console.video();
   const int row = p.console.rows();
-  for (int col = 1; col <= vm.columns(); ++col) vm.at(col, row) = console::Cell{' ', ui::kWhiteOnRed};
+  toolkit::FillRect(vm, toolkit::Rect{1, row, vm.columns(), row}, ' ', ui::kWhiteOnRed);
   toolkit::WriteCentred(vm, row, ui::kWhiteOnRed, kAreaBusyLine);
   p.console.SetCursorShape(console::CursorShape::Hidden);
   while (lock.TryTake() == dos::AreaLock::Outcome::Busy) p.console.Wait(kRetryMs);

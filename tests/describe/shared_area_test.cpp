@@ -18,6 +18,7 @@
 #include "platform/dos/dos.h"
 #include "program/program.h"
 #include "support/temp_dir.h"
+#include "support/test_drive.h"
 
 namespace quelt::describe {
 namespace {
@@ -46,9 +47,10 @@ class OtherSession {
   int fd_;
 };
 
-class SharedAreaTest : public ::testing::Test {
+// The drive C: (testing::TestDrive) puts the current directory back after.
+class SharedAreaTest : public ::testing::Test, protected testing::TestDrive {
  protected:
-  SharedAreaTest() : old_cwd_(fs::current_path()) {
+  SharedAreaTest() {
     drive.Write("util/QUELT.CFG", "C:\\UTIL\r\nC:\\UTIL\r\nN\r\nN\r\n");
     // The archiver records whether the area is free while it runs, and the
     // identity it was given.
@@ -59,13 +61,8 @@ class SharedAreaTest : public ::testing::Test {
     ::chmod(script.c_str(), 0755);
     drive.Write("area/TEST.ZIP", "the chosen archive");
     fs::current_path(drive.path() / "area");
-    dos = std::make_unique<dos::Dos>(drive.path().string());
     dos->environment.SetHostPathVariable((drive.path() / "util").string());
     program = std::make_unique<Program>(console, *dos);
-  }
-  ~SharedAreaTest() override {
-    std::error_code ec;
-    fs::current_path(old_cwd_, ec);
   }
   bool BusyLineShown() const {
     std::string row;
@@ -73,13 +70,8 @@ class SharedAreaTest : public ::testing::Test {
     return row.find(kAreaBusyLine) != std::string::npos && console.video().at(1, 25).attr == 79;
   }
 
-  testing::TempDir drive;
   PausingConsole console;
-  std::unique_ptr<dos::Dos> dos;
   std::unique_ptr<Program> program;
-
- private:
-  fs::path old_cwd_;
 };
 
 TEST_F(SharedAreaTest, TheArchiverRunsWhileTheAreaIsHeldAndIsToldWhichFileWasChecked) {

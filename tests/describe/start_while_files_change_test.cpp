@@ -18,6 +18,7 @@
 #include "platform/console/key_codes.h"
 #include "platform/dos/dos.h"
 #include "support/program_end.h"
+#include "support/test_drive.h"
 #include "support/test_program.h"
 
 namespace quelt::describe {
@@ -50,22 +51,18 @@ class ChangingConsole : public console::HeadlessConsole {
   std::function<void()> change_;
 };
 
-class StartWhileFilesChange : public ::testing::Test {
+// The drive C: (testing::TestDrive) puts the current directory back after.
+class StartWhileFilesChange : public ::testing::Test, protected testing::TestDrive {
  protected:
-  StartWhileFilesChange() : old_cwd_(fs::current_path()) {
+  StartWhileFilesChange() {
     drive.Write("util/QUELT.CFG", "C:\\UTIL\r\nC:\\UTIL\r\nN\r\nN\r\n");
     // A stand-in archiver that only leaves a mark that it ran.
     auto script = drive.Write("util/PKZIP.EXE", "#!/bin/sh\ntouch " + (drive.path() / "RAN").string() + "\n");
     ::chmod(script.c_str(), 0755);
     drive.Write("srv/files/My Files/TEST.ZIP", "the chosen archive");
     fs::current_path(drive.path() / "srv/files/My Files");
-    dos = std::make_unique<dos::Dos>(drive.path().string());
     dos->environment.SetHostPathVariable((drive.path() / "util").string());
     program = std::make_unique<Program>(console, *dos);
-  }
-  ~StartWhileFilesChange() override {
-    std::error_code ec;
-    fs::current_path(old_cwd_, ec);
   }
   fs::path Area(const std::string& rel = "") const { return drive.path() / "srv/files" / rel; }
   // Start: Enter on TEST.ZIP (the first entry), a line typed, F10, then a
@@ -86,13 +83,8 @@ class StartWhileFilesChange : public ::testing::Test {
     return lines;
   }
 
-  testing::TempDir drive;
   ChangingConsole console;
-  std::unique_ptr<dos::Dos> dos;
   std::unique_ptr<Program> program;
-
- private:
-  fs::path old_cwd_;
 };
 
 TEST_F(StartWhileFilesChange, WithNothingChangedTheArchiverRunsInTheStartingDirectory) {

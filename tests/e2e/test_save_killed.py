@@ -9,7 +9,7 @@ import subprocess
 import sys
 import time
 
-from harness import Tmux, lay_out_area, make_tempdir, remove_tree
+from harness import Tmux, file_tree, lay_out_area, make_tempdir, remove_tree
 
 BIN = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
 QUELT = os.path.abspath(os.path.join(BIN, "quelt"))
@@ -56,10 +56,7 @@ def main():
         lay_out_area(work, area, BIN)
         with open(os.path.join(area, "FILE_ID.DIZ"), "wb") as f:
             f.write(OLD)
-        before = {}
-        for name in os.listdir(area):
-            with open(os.path.join(area, name), "rb") as f:
-                before[name] = f.read()
+        before = file_tree(area)
         with Tmux([QUELT], cwd=area) as t:
             pid = quelt_pid(t)
             t.wait_for("Start Program")
@@ -75,10 +72,7 @@ def main():
                 time.sleep(0.01)
             os.kill(pid, signal.SIGKILL)
             assert t.wait_exit() == 128 + signal.SIGKILL
-        after = {}
-        for name in os.listdir(area):
-            with open(os.path.join(area, name), "rb") as f:
-                after[name] = f.read()
+        after = file_tree(area)
         assert sorted(after) == sorted(before), sorted(after)
         for name in before:
             subprocess.run(["cmp", "-", os.path.join(area, name)], input=before[name], check=True)

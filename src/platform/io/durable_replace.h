@@ -86,16 +86,17 @@ class Replacement {
   UniqueFd old_;  // the file replaced (O_PATH), for its attributes
   struct stat old_stat_ {};
   bool has_old_ = false;
-  bool check_identity_ = false;
-  bool attributes_failed_ = false;  // the caller named the file it means to replace
-  bool unnamed_ = false;            // file_ is an O_TMPFILE without a name yet
-  std::string temp_name_;           // its temporary name in dir_, while it has one
+  bool check_identity_ = false;  // the caller named the file it means to replace
+  bool attributes_failed_ = false;
+  bool unnamed_ = false;   // file_ is an O_TMPFILE without a name yet
+  std::string temp_name_;  // its temporary name in dir_, while it has one
 };
 
 // Removes the names a killed writer left in the directory (kLeftoverPrefix,
 // and the older saver's ".quelt-save-XXXXXX") whose lock can be taken.
-// Begin calls it; a program that writes in place calls it too. The number
-// of names removed.
+// Begin calls it. A program that has names of its own to remove as well
+// lists the directory once, through RemoveUnlockedFiles with IsLeftoverName
+// among what it matches. The number of names removed.
 int SweepLeftovers(int dir_fd);
 // Whether NAME is one that SweepLeftovers looks at.
 bool IsLeftoverName(std::string_view name);
