@@ -73,7 +73,7 @@ int ReadLocalHeaders(const char* path) {
        at += 46 + Get16(directory, at + 28) + Get16(directory, at + 30) + Get16(directory, at + 32))
     headers.emplace_back(Get32(directory, at + 42), 30 + Get16(directory, at + 28));
   for (auto [offset, length] : headers) ::posix_fadvise(fd, offset, static_cast<off_t>(length), POSIX_FADV_WILLNEED);
-  Bytes header(64 * 1024);
+  Bytes header(std::size_t{64} * 1024);
   for (auto [offset, length] : headers)
     if (::pread(fd, header.data(), length, offset) != static_cast<ssize_t>(length) || Get32(header, 0) != 0x04034b50)
       return 1;

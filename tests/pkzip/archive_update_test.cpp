@@ -185,6 +185,7 @@ TEST_F(ArchiveUpdateTest, AKillAtAnyByteLeavesTheOldOrTheNewArchiveAndTheNextRun
     int flush;
   };
   std::vector<KillPoint> points;
+  points.reserve(budgets.size() + 2);
   for (std::uint64_t b : budgets) points.push_back({b, 0});
   points.push_back({tail, 1});
   points.push_back({tail, 2});
