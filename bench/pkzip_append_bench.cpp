@@ -25,13 +25,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "pkzip/archive_tail.h"
 #include "pkzip/zip_format.h"
+#include "support/noise_files.h"
 #include "support/timed_spawn.h"
 
 extern char** environ;
@@ -70,10 +70,7 @@ void MakeArchive(const fs::path& path, int entries = kEntries, std::size_t entry
     offset += header.size() + diz.size();
   }
   for (int i = 0; i < entries; ++i) {
-    for (std::size_t j = 0; j + 8 <= data.size(); j += 8) {
-      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-      std::memcpy(&data[j], &x, 8);
-    }
+    quelt::bench::FillNoise(data.data(), data.size(), x);
     EntryFields e;
     char name[32];
     std::snprintf(name, sizeof name, "DATA/FILE%04d.BIN", i);
@@ -138,20 +135,7 @@ fs::path Scratch() { return WorkDir() / "SCRATCH.BIN"; }
 // 2,000 files of 64 KiB of noise, stored by zip.
 void MakeInfoZipArchive() {
   fs::path src = WorkDir() / "infozip";
-  fs::create_directories(src);
-  std::uint64_t x = 2463534242ull;
-  std::vector<char> data(64 << 10);
-  for (int i = 0; i < 2000; ++i) {
-    for (std::size_t j = 0; j + 8 <= data.size(); j += 8) {
-      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-      std::memcpy(&data[j], &x, 8);
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "FILE%04d.BIN", i);
-    std::FILE* f = std::fopen((src / name).c_str(), "wb");
-    std::fwrite(data.data(), 1, data.size(), f);
-    std::fclose(f);
-  }
+  quelt::bench::WriteNoiseFiles(src, 2000, 64 << 10, 2463534242ull);
   Spawn(src, {"zip", "-q", "-0", "-r", InfoZip().string(), "."});
   fs::remove_all(src);
 }

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,6 +23,7 @@
 
 #include "pkzip/zip_format.h"
 #include "support/btrfs_image.h"
+#include "support/noise_files.h"
 #include "support/timed_spawn.h"
 
 extern char** environ;
@@ -41,24 +41,6 @@ fs::path Mount() { return WorkDir() / "mnt"; }
 
 double Spawn(const fs::path& cwd, std::vector<std::string> args) {
   return quelt::bench::TimedSpawn(cwd, std::move(args));
-}
-
-// `count` files of `size` bytes of noise in `dir`, named FILE0000.BIN on.
-void MakeFiles(const fs::path& dir, int count, std::size_t size) {
-  fs::create_directories(dir);
-  std::vector<char> data(size);
-  std::uint64_t x = 88172645463325252ull + static_cast<std::uint64_t>(count);
-  for (int i = 0; i < count; ++i) {
-    for (std::size_t j = 0; j + 8 <= data.size(); j += 8) {
-      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-      std::memcpy(&data[j], &x, 8);
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "FILE%04d.BIN", i);
-    std::FILE* f = std::fopen((dir / name).c_str(), "wb");
-    std::fwrite(data.data(), 1, data.size(), f);
-    std::fclose(f);
-  }
 }
 
 struct Layout {
@@ -91,7 +73,7 @@ int ReadLocalHeaders(const char* path) {
        at += 46 + Get16(directory, at + 28) + Get16(directory, at + 30) + Get16(directory, at + 32))
     headers.emplace_back(Get32(directory, at + 42), 30 + Get16(directory, at + 28));
   for (auto [offset, length] : headers) ::posix_fadvise(fd, offset, static_cast<off_t>(length), POSIX_FADV_WILLNEED);
-  Bytes header(64 * 1024);
+  Bytes header(std::size_t{64} * 1024);
   for (auto [offset, length] : headers)
     if (::pread(fd, header.data(), length, offset) != static_cast<ssize_t>(length) || Get32(header, 0) != 0x04034b50)
       return 1;
@@ -105,8 +87,8 @@ void MakeArchives() {
   std::fclose(d);
   fs::create_directories(src);
   fs::copy_file(Mount() / "FILE_ID.DIZ", src / "FILE_ID.DIZ");
-  MakeFiles(src / "big", 64, 16 << 20);
-  MakeFiles(src / "many", 4096, 256 << 10);
+  quelt::bench::WriteNoiseFiles(src / "big", 64, 16 << 20, 88172645463325252ull + 64);
+  quelt::bench::WriteNoiseFiles(src / "many", 4096, 256 << 10, 88172645463325252ull + 4096);
   const std::string first = (Mount() / "FIRST.ZIP").string(), many = (Mount() / "MANY.ZIP").string(),
                     comment = (Mount() / "COMMENT.ZIP").string();
   Spawn(src, {"zip", "-q", "-0", "-X", first, "FILE_ID.DIZ"});

@@ -218,12 +218,10 @@ TEST_F(ArchiveSafetyTest, OutOfSpaceAfterAKilledRunSaysExactlyWhatChanged) {
   MakeLayout(archive, kLayouts[0]);
   Bytes old_bytes = ReadBytes(archive);
   // What a killed run left: the start of its tail.
-  FoundArchive found = FindArchiveEnd(old_bytes.size(), Over(old_bytes));
-  ASSERT_TRUE(found.archive);
-  std::vector<NewEntry> entries{MakeEntry("FILE_ID.DIZ", ToBytes("killed run's text"), DosStamp{})};
-  ArchiveTail tail = BuildTail(*found.archive, found.append_at, entries);
+  const std::optional<ArchiveTail> tail = AppendTail(old_bytes, "killed run's text");
+  ASSERT_TRUE(tail);
   Bytes killed = old_bytes;
-  killed.insert(killed.end(), tail.body.begin(), tail.body.begin() + 100);
+  killed.insert(killed.end(), tail->body.begin(), tail->body.begin() + 100);
   WriteBytes(archive, killed);
   FullDiskWriter w(1);
   UpdateResult r = AddToArchive(UpdateRequest{"TEST.ZIP", archive.string(), {{"FILE_ID.DIZ", diz}}, {}}, w);
@@ -425,12 +423,10 @@ TEST_F(ArchiveSafetyTest, ATailIsCutOnlyWhenProvenByteForByteItsLocalHeaderInclu
   auto archive = dir.path() / "TEST.ZIP";
   MakeLayout(archive, kLayouts[0]);
   Bytes old_bytes = ReadBytes(archive);
-  FoundArchive found = FindArchiveEnd(old_bytes.size(), Over(old_bytes));
-  ASSERT_TRUE(found.archive);
-  std::vector<NewEntry> entries{MakeEntry("FILE_ID.DIZ", ToBytes("The new description\r\n"), DosStamp{})};
-  ArchiveTail tail = BuildTail(*found.archive, found.append_at, entries);
+  const std::optional<ArchiveTail> tail = AppendTail(old_bytes, "The new description\r\n");
+  ASSERT_TRUE(tail);
   const std::size_t header = kTailMarkerSize;  // the new entry's local header starts after the marker
-  const std::size_t whole = tail.body.size() - 1;
+  const std::size_t whole = tail->body.size() - 1;
   struct Case {
     const char* what;
     std::size_t length;   // of the tail the killed run wrote
@@ -450,7 +446,7 @@ TEST_F(ArchiveSafetyTest, ATailIsCutOnlyWhenProvenByteForByteItsLocalHeaderInclu
                  Case{"another file's CRC-32", header + kLocalHeaderSize + 11, header + 14, true},
                  Case{"another file's name", header + kLocalHeaderSize + 11, header + 31, true}}) {
     Bytes killed = old_bytes;
-    killed.insert(killed.end(), tail.body.begin(), tail.body.begin() + static_cast<std::ptrdiff_t>(c.length));
+    killed.insert(killed.end(), tail->body.begin(), tail->body.begin() + static_cast<std::ptrdiff_t>(c.length));
     if (c.changed != none) killed[old_bytes.size() + c.changed] ^= 0x20;
     WriteBytes(archive, killed);
     UpdateResult r = Add(archive);

@@ -185,6 +185,7 @@ TEST_F(ArchiveUpdateTest, AKillAtAnyByteLeavesTheOldOrTheNewArchiveAndTheNextRun
     int flush;
   };
   std::vector<KillPoint> points;
+  points.reserve(budgets.size() + 2);
   for (std::uint64_t b : budgets) points.push_back({b, 0});
   points.push_back({tail, 1});
   points.push_back({tail, 2});
@@ -300,14 +301,12 @@ TEST_F(ArchiveUpdateTest, AHardLinkedLargeDirectoryIsRefusedAndWhatAnOlderRunLef
   EXPECT_EQ(ReadBytes(dir.path() / "LINK.ZIP"), old_bytes);
 
   // The tail an append of older runs wrote, cut short.
-  FoundArchive found = FindArchiveEnd(old_bytes.size(), Over(old_bytes));
-  ASSERT_TRUE(found.archive);
-  std::vector<NewEntry> entries{MakeEntry("FILE_ID.DIZ", ToBytes("new text\r\n"), DosStamp{})};
-  ArchiveTail tail = BuildTail(*found.archive, found.append_at, entries);
-  ASSERT_GT(tail.body.size(), 65536u);
-  for (std::size_t cut : {std::size_t{10}, tail.body.size() / 2, tail.body.size() - 1}) {
+  const std::optional<ArchiveTail> tail = AppendTail(old_bytes, "new text\r\n");
+  ASSERT_TRUE(tail);
+  ASSERT_GT(tail->body.size(), 65536u);
+  for (std::size_t cut : {std::size_t{10}, tail->body.size() / 2, tail->body.size() - 1}) {
     Bytes killed = old_bytes;
-    killed.insert(killed.end(), tail.body.begin(), tail.body.begin() + static_cast<std::ptrdiff_t>(cut));
+    killed.insert(killed.end(), tail->body.begin(), tail->body.begin() + static_cast<std::ptrdiff_t>(cut));
     WriteBytes(archive, killed);
     UpdateResult r = AddToArchive(Request(archive), w);
     EXPECT_FALSE(r.has_value()) << cut;

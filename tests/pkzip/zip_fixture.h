@@ -11,11 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "pkzip/archive_tail.h"
 #include "pkzip/end_record_finder.h"
+#include "pkzip/new_entry.h"
 #include "pkzip/zip_format.h"
 #include "support/temp_dir.h"
 
@@ -82,6 +85,15 @@ inline ReadAt Over(const Bytes& file) {
     auto from = file.begin() + static_cast<std::ptrdiff_t>(offset);
     return Bytes(from, from + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(n, file.size() - offset)));
   };
+}
+
+// The tail an append of FILE_ID.DIZ holding `text` writes after the archive
+// `file` holds, as a killed run leaves its start behind; nothing when `file`
+// holds no archive.
+inline std::optional<ArchiveTail> AppendTail(const Bytes& file, const std::string& text) {
+  const FoundArchive found = FindArchiveEnd(file.size(), Over(file));
+  if (!found.archive) return std::nullopt;
+  return BuildTail(*found.archive, found.append_at, {MakeEntry("FILE_ID.DIZ", ToBytes(text), DosStamp{})});
 }
 
 // Writes with Python's zipfile an archive of `entries` files dir/fileNNNNN.txt

@@ -35,9 +35,6 @@ bool OpenForWritingElsewhere(int read_only_fd) {
   return errno == EAGAIN;
 }
 
-// This archiver's own temporary names and the older version's copies.
-void SweepLeftovers(int dir_fd) { RemoveLeftoversAndOlderCopies(dir_fd); }
-
 constexpr const char* kUnchanged = "; it was left unchanged";
 
 NotOpened Refused(std::string why) { return NotOpened{OpenOutcome::Refused, std::move(why)}; }
@@ -129,7 +126,7 @@ void SweepBesideTarget(const std::string& path) {
     std::string target(real);
     std::free(real);
     io::UniqueFd target_dir(::open(io::SplitHostPath(target).directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (target_dir.valid()) SweepLeftovers(target_dir.get());
+    if (target_dir.valid()) RemoveLeftoversAndOlderCopies(target_dir.get());
   }
 }
 
@@ -145,7 +142,7 @@ Expected<HeldArchive, NotOpened> OpenArchive(const std::string& path, const std:
   if (stop) return Fail(std::move(*stop));
   // What a killed run left beside the archive goes with the next run,
   // whatever that run does; beside a linked archive's target too.
-  SweepLeftovers(held.directory.get());
+  RemoveLeftoversAndOlderCopies(held.directory.get());
   if (S_ISLNK(link.st_mode)) SweepBesideTarget(path);
   return held;
 }
