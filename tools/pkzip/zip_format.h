@@ -2,7 +2,6 @@
 // The ZIP records the stand-in archiver reads and writes: end record, Zip64
 // end record and locator, central-directory record and local header. Pure:
 // bytes in, values out, and values in, bytes out (little-endian throughout).
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -60,24 +59,14 @@ struct EndRecordFields {
   std::uint16_t comment_length = 0;
 };
 struct EndRecord : EndRecordFields {
-  Bytes comment;  // as much of it as `ParseEndRecord` was given
+  Bytes comment;
 };
 // `b` starts at the signature. Nothing when it is not there or the 22 fixed
-// bytes are not all given. Inline and without the comment: the end-record
-// search parses every candidate.
+// bytes are not all given. Inline: the end-record search parses every
+// candidate, and reads a comment only for the record it settles on.
 inline std::optional<EndRecordFields> ParseEndRecordFields(ByteView b) {
   if (b.size() < kEndRecordSize || !HasSignature(b, 0, kEndRecordSignature)) return std::nullopt;
   return EndRecordFields{Get16(b, 4), Get16(b, 6), Get16(b, 8), Get16(b, 10), Get32(b, 12), Get32(b, 16), Get16(b, 20)};
-}
-// The same with as much of the comment as `b` holds.
-inline std::optional<EndRecord> ParseEndRecord(ByteView b) {
-  auto fields = ParseEndRecordFields(b);
-  if (!fields) return std::nullopt;
-  EndRecord r;
-  static_cast<EndRecordFields&>(r) = *fields;
-  std::size_t have = std::min<std::size_t>(r.comment_length, b.size() - kEndRecordSize);
-  r.comment.assign(b.begin() + kEndRecordSize, b.begin() + static_cast<std::ptrdiff_t>(kEndRecordSize + have));
-  return r;
 }
 Bytes EndRecordBytes(const EndRecord& r);
 
