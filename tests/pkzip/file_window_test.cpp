@@ -35,7 +35,8 @@ ReadInto IntoOver(const Bytes& file) {
   };
 }
 
-// Each case with blocks read as new bytes, and read into kept buffers.
+// Each case with blocks read as new bytes and copied into kept buffers, and
+// read into them directly.
 constexpr std::array<bool, 2> kReadInto{false, true};
 
 TEST(FileWindow, ReadsJumpingAboutAFileOfManyBlocksAnswerWhatItHolds) {
@@ -45,8 +46,8 @@ TEST(FileWindow, ReadsJumpingAboutAFileOfManyBlocksAnswerWhatItHolds) {
     // More blocks than the window keeps, and a last block cut short.
     const Bytes file = Pattern(20 * kBlock + 777);
     const ReadAt read = Over(file);
-    const ReadInto read_into = IntoOver(file);
-    FileWindow w(file.size(), read, into ? &read_into : nullptr);
+    const ReadInto read_into = into ? IntoOver(file) : CopyingInto(read);
+    FileWindow w(file.size(), read_into);
     std::mt19937_64 rng(3);
     // The search walks back block by block; between its steps the reads land
     // near the block being scanned, near a block's edge (inside the overlap
@@ -83,9 +84,9 @@ TEST(FileWindow, AFileShorterThanItsSizeReadsAsEndingWhereItEnds) {
     SCOPED_TRACE(into ? "read into" : "read");
     const Bytes file = Pattern(3 * FileWindow::kBlock);
     const ReadAt read = Over(file);
-    const ReadInto read_into = IntoOver(file);
+    const ReadInto read_into = into ? IntoOver(file) : CopyingInto(read);
     // The size taken before it shrank.
-    FileWindow w(file.size() + 5000, read, into ? &read_into : nullptr);
+    FileWindow w(file.size() + 5000, read_into);
     std::array<std::uint8_t, 64> out{};
     EXPECT_EQ(w.Copy(file.size() - 10, out.size(), out.data()), 10u);
     EXPECT_TRUE(w.From(file.size() + 10).empty());
@@ -97,7 +98,8 @@ TEST(FileWindow, AFileShorterThanItsSizeReadsAsEndingWhereItEnds) {
 TEST(FileWindow, ReadsNothingWhereNothingIsAskedFor) {
   const Bytes file = Pattern(100);
   const ReadAt read = Over(file);
-  FileWindow w(file.size(), read);
+  const ReadInto read_into = CopyingInto(read);
+  FileWindow w(file.size(), read_into);
   for (std::uint64_t offset : {0, 50, 99, 100}) {
     EXPECT_TRUE(w.Read(offset, 0).empty()) << offset;
     EXPECT_EQ(w.Copy(offset, 0, nullptr), 0u) << offset;

@@ -53,8 +53,7 @@ struct RunEnd {
 // record run and each run of padding bytes is walked once and remembered.
 class Search {
  public:
-  Search(std::uint64_t size, const ReadAt& read, const ReadInto* read_into)
-      : window(size, read, read_into), read(window.Reader()) {
+  Search(std::uint64_t size, const ReadInto& read_into) : window(size, read_into), read(window.Reader()) {
     window.OnBlockRead([this](std::uint64_t index, ByteView block) { NoteQuietBlock(index, block); });
   }
   FileWindow window;
@@ -571,9 +570,9 @@ FoundArchive WhyNoArchive(std::uint64_t file_size, bool starts_with_entry, bool 
   return NoArchive("is not a ZIP archive");
 }
 
-FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, const ReadInto* read_into) {
+FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
   if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
-  Search s(file_size, read, read_into);
+  Search s(file_size, read_into);
   bool damaged_end_seen = false;
   // A file that starts with a local header which its directory can't list,
   // since its offsets count from further on, is an archive stored in the
@@ -624,11 +623,11 @@ FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, con
 }  // namespace
 
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
-  return FindArchiveEndWith(file_size, read, nullptr);
+  return FindArchiveEndWith(file_size, read, CopyingInto(read));
 }
 
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
-  return FindArchiveEndWith(file_size, read, &read_into);
+  return FindArchiveEndWith(file_size, read, read_into);
 }
 
 namespace {

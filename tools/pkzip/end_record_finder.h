@@ -61,8 +61,9 @@ struct FoundArchive {
 // interrupted run's tail. Anything else after the last end record is
 // somebody's data: the file is refused.
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read);
-// The same, the search's own blocks read with `read_into` into buffers it
-// keeps from block to block, rather than each into a new one.
+// The same, the search's blocks read with `read_into` straight into the
+// buffers it keeps from block to block, rather than copied there from what
+// `read` returns.
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into);
 
 // Whether the bytes from `start` to the file's end are what an interrupted

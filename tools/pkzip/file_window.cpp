@@ -35,13 +35,9 @@ FileWindow::Slot& FileWindow::Load(std::uint64_t index) {
   Slot& s = Victim();
   s.at = index * kBlock;
   const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock + kOverlap, size_ - s.at));
-  if (read_into_ != nullptr) {
-    // The slot's buffer is kept: only bytes it never held are zeroed first.
-    s.data.resize(n);
-    s.data.resize(std::min(n, (*read_into_)(s.at, s.data.data(), n)));
-  } else {
-    s.data = read_(s.at, n);
-  }
+  // The slot's buffer is kept: only bytes it never held are zeroed first.
+  s.data.resize(n);
+  s.data.resize(std::min(n, read_(s.at, s.data.data(), n)));
   Used(s);
   if (seen_) seen_(index, s.data);
   return s;
@@ -85,10 +81,23 @@ ByteView FileWindow::Scanned(std::uint64_t index) {
 
 Bytes FileWindow::Read(std::uint64_t offset, std::size_t n) {
   if (offset >= size_) return {};
-  if (n > 2 * kBlock) return read_(offset, n);
+  if (n > 2 * kBlock) {
+    Bytes b(n);
+    b.resize(std::min(n, read_(offset, b.data(), n)));
+    return b;
+  }
   Bytes b(static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset)));
   b.resize(Copy(offset, b.size(), b.data()));
   return b;
+}
+
+ReadInto CopyingInto(const ReadAt& read) {
+  return [&read](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+    const Bytes b = read(offset, n);
+    const std::size_t got = std::min(n, b.size());
+    if (got != 0) std::memcpy(out, b.data(), got);
+    return got;
+  };
 }
 
 }  // namespace quelt::pkzip

@@ -23,9 +23,8 @@ class FileWindow {
   // at padding).
   static constexpr std::size_t kOverlap = 64;
 
-  // With `read_into`, blocks are read into the buffers the window keeps.
-  FileWindow(std::uint64_t size, const ReadAt& read, const ReadInto* read_into = nullptr)
-      : size_(size), read_(read), read_into_(read_into) {}
+  // Blocks are read with `read` into the buffers the window keeps.
+  FileWindow(std::uint64_t size, const ReadInto& read) : size_(size), read_(read) {}
   FileWindow(const FileWindow&) = delete;
   FileWindow& operator=(const FileWindow&) = delete;
 
@@ -99,13 +98,16 @@ class FileWindow {
   void Used(Slot& s);
 
   std::uint64_t size_;
-  const ReadAt& read_;
-  const ReadInto* read_into_;
+  const ReadInto& read_;
   std::array<Slot, 8> slots_{};
   std::uint64_t clock_ = 0;
   std::array<Piece, 3> recent_{};  // the slots used last, the latest first
   Slot* scanned_ = nullptr;        // what Scanned returned last, never a victim
   BlockSeen seen_;
 };
+
+// A ReadInto over `read`, which returns its bytes: they are copied over.
+// `read` must outlive it.
+ReadInto CopyingInto(const ReadAt& read);
 
 }  // namespace quelt::pkzip

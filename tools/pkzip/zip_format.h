@@ -2,7 +2,6 @@
 // The ZIP records the stand-in archiver reads and writes: end record, Zip64
 // end record and locator, central-directory record and local header. Pure:
 // bytes in, values out, and values in, bytes out (little-endian throughout).
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -63,8 +62,8 @@ struct EndRecord : EndRecordFields {
   Bytes comment;  // written after the fixed fields
 };
 // `b` starts at the signature. Nothing when it is not there or the 22 fixed
-// bytes are not all given. Inline and without the comment: the end-record
-// search parses every candidate.
+// bytes are not all given. Inline: the end-record search parses every
+// candidate, and reads a comment only for the record it settles on.
 inline std::optional<EndRecordFields> ParseEndRecordFields(ByteView b) {
   if (b.size() < kEndRecordSize || !HasSignature(b, 0, kEndRecordSignature)) return std::nullopt;
   return EndRecordFields{Get16(b, 4), Get16(b, 6), Get16(b, 8), Get16(b, 10), Get32(b, 12), Get32(b, 16), Get16(b, 20)};
