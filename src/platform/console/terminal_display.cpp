@@ -45,7 +45,7 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
     codes.repeat = [s](int times) { return s->Code("rep", 'X', times + 1).substr(1); };
     codes.repeat_beyond_ascii = std::getenv("TMUX") == nullptr && std::getenv("STY") == nullptr;
   }
-  codes.reset = s->Code("sgr0");
+  codes.reset = s->strings().attributes_off;
   codes.bold = s->Code("bold");
   codes.blink = s->Code("blink");
   if (s->Flag("bce")) codes.erase_to_line_end = s->Code("el");
@@ -182,7 +182,7 @@ bool TerminalDisplay::TerminalRepeatsBeyondAscii() {
 
 void TerminalDisplay::HandToLibrary() {
   if (!writer_) return;
-  if (writer_->pen_set()) session_.Send(session_.Code("sgr0"));
+  if (writer_->pen_set()) session_.Send(session_.strings().attributes_off);
   writer_->ColoursReset();
 }
 
