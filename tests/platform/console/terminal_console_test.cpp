@@ -837,7 +837,7 @@ TEST(TerminalSignals, APcAnsiTerminalGetsNoControlByteForAGraphic) {
   const pid_t child = StartChildConsole(pty, "pcansi-25", {"all-codes"});
   ASSERT_GT(child, 0);
   const std::string drawn = pty.Settle();
-  EXPECT_NE(drawn.find("\xdb"), std::string::npos);  // the full block goes as its CP437 code
+  EXPECT_NE(drawn.find('\xdb'), std::string::npos);  // the full block goes as its CP437 code
   kill(child, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
