@@ -75,4 +75,13 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+std::array<std::string, 256> Cp437Utf8Table() {
+  std::array<std::string, 256> table;
+  for (std::size_t code = 0; code < table.size(); ++code) {
+    const char byte = static_cast<char>(code);
+    table[code] = Cp437ToUtf8(std::string_view(&byte, 1));
+  }
+  return table;
+}
+
 }  // namespace quelt::console

@@ -1,6 +1,7 @@
 #pragma once
 // Code page 437 and Unicode: the characters the video memory holds and the
 // ones a UTF-8 terminal shows and sends.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,5 +20,8 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t ch);
 
 // A CP437 text as UTF-8, for writing on the terminal outside ncurses.
 std::string Cp437ToUtf8(std::string_view text);
+
+// The UTF-8 bytes of every code, code 0 a blank, for writing cell by cell.
+std::array<std::string, 256> Cp437Utf8Table();
 
 }  // namespace quelt::console

@@ -45,18 +45,13 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
     codes.repeat = [s](int times) { return s->Code("rep", 'X', times + 1).substr(1); };
     codes.repeat_beyond_ascii = std::getenv("TMUX") == nullptr && std::getenv("STY") == nullptr;
   }
-  codes.reset = s->Code("sgr0");
+  codes.reset = s->strings().attributes_off;
   codes.bold = s->Code("bold");
   codes.blink = s->Code("blink");
   if (s->Flag("bce")) codes.erase_to_line_end = s->Code("el");
   codes.last_column_safe = !s->Flag("am") || s->Flag("xenl");
   if (!FrameWriter::Usable(codes)) return nullptr;
 
-  std::array<std::string, 256> glyphs;
-  for (int code = 0; code < 256; ++code) {
-    const char byte = static_cast<char>(code);
-    glyphs[Offset(code)] = code == 0 ? std::string(" ") : Cp437ToUtf8(std::string_view(&byte, 1));
-  }
   auto pen_of = [caps](std::uint8_t attr) {
     const CellLook look = LookOf(attr, caps);
     CellPen pen;
@@ -66,7 +61,7 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
     pen.blink = look.blink;
     return pen;
   };
-  return std::make_unique<FrameWriter>(std::move(codes), std::move(glyphs), std::move(pen_of));
+  return std::make_unique<FrameWriter>(std::move(codes), Cp437Utf8Table(), std::move(pen_of));
 }
 
 }  // namespace
@@ -182,7 +177,7 @@ bool TerminalDisplay::TerminalRepeatsBeyondAscii() {
 
 void TerminalDisplay::HandToLibrary() {
   if (!writer_) return;
-  if (writer_->pen_set()) session_.Send(session_.Code("sgr0"));
+  if (writer_->pen_set()) session_.Send(session_.strings().attributes_off);
   writer_->ColoursReset();
 }
 

@@ -171,7 +171,7 @@ std::string RestoreBytes(const TerminalCaps& caps, const TerminalStrings& string
   std::string r = caps.shows_control_glyphs ? "" : "\x18";
   if (caps.mouse) r += kMouseOff;
   if (caps.linux_console) r += kLinuxToneReset;
-  r += Cap("sgr0");
+  r += strings.attributes_off;
   r += CursorShapeResetCode(caps.cursor_codes);
   r += strings.cursor_show;
   r += Cap("rmcup");
@@ -241,6 +241,7 @@ void TerminalSession::ReadCapabilities(const std::string& term, const TerminalCh
   strings_.cursor_show = Cap("cnorm");
   strings_.beep_code = Cap("bel");
   if (strings_.beep_code.empty()) strings_.beep_code = "\a";
+  strings_.attributes_off = Cap("sgr0");
   terminal_restore::SetRestoreBytes(RestoreBytes(caps_, strings_));
   terminal_restore::SetCursorBytes(strings_.cursor_show + CursorShapeResetCode(caps_.cursor_codes),
                                    strings_.cursor_hide);
@@ -285,7 +286,7 @@ void TerminalSession::Suspend() {
   off += CursorShapeResetCode(caps_.cursor_codes);
   if (caps_.linux_console) off += kLinuxToneReset;
   // The display leaves its colours set between frames.
-  off += Cap("sgr0");
+  off += strings_.attributes_off;
   Send(off);
   curs_set(1);
   endwin();

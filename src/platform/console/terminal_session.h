@@ -27,6 +27,7 @@ struct TerminalStrings {
   std::string cursor_hide;
   std::string cursor_show;
   std::string beep_code;
+  std::string attributes_off;  // every attribute off, the terminal's default colours
 };
 
 class TerminalSession {

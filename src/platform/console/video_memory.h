@@ -35,10 +35,6 @@ class VideoMemory {
     return off_screen_;
   }
   const Cell& at(int col, int row) const { return Contains(col, row) ? cells_[Index(col, row)] : kBlank; }
-  // The same for a cell the caller has proven to be on the screen, for the
-  // loops that walk the whole screen.
-  Cell& unchecked_at(int col, int row) { return cells_[Index(col, row)]; }
-  const Cell& unchecked_at(int col, int row) const { return cells_[Index(col, row)]; }
 
   const std::vector<Cell>& cells() const { return cells_; }
 

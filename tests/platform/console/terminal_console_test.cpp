@@ -475,6 +475,16 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// The pty resized and the console told, as the kernel would tell the
+// terminal's foreground program; the console reads the new size and
+// redraws, with no event for the program.
+void ResizeAndSettle(PtyScreen& pty, Console& console, int rows, int cols) {
+  pty.Resize(rows, cols);
+  raise(SIGWINCH);  // the pty is not our controlling terminal, so no signal comes by itself
+  EXPECT_EQ(console.PollEvent(30), std::nullopt);
+  pty.Settle();
+}
+
 TEST(TerminalConsole, SmallTerminalGetsAMessageUntilItIsLargeEnough) {
   PtyScreen pty;
   auto console = Open(pty, "xterm-256color");
@@ -493,10 +503,7 @@ TEST(TerminalConsole, SmallTerminalGetsAMessageUntilItIsLargeEnough) {
   EXPECT_NE(all.find(U"QUELT needs a terminal of at least 80 columns by 25 rows."), std::u32string::npos);
   EXPECT_NE(all.find(U"This one has 60 columns by 20 rows."), std::u32string::npos);
 
-  pty.Resize(25, 80);
-  raise(SIGWINCH);
-  EXPECT_EQ(console->PollEvent(30), std::nullopt);
-  pty.Settle();
+  ResizeAndSettle(pty, *console, 25, 80);
   EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
 }
 
@@ -521,17 +528,11 @@ TEST(TerminalConsole, TheMessageFollowsEachSizeTooSmall) {
   ASSERT_TRUE(console);
   console->PollEvent(0);
   pty.Settle();
-  pty.Resize(25, 79);
-  raise(SIGWINCH);  // the pty is not our controlling terminal, so no signal comes by itself
-  EXPECT_EQ(console->PollEvent(30), std::nullopt);
-  pty.Settle();
+  ResizeAndSettle(pty, *console, 25, 79);
   EXPECT_EQ(ShownRows(pty, 25),
             (std::vector<std::u32string>{U"QUELT needs a terminal of at least 80 columns by 25 rows.",
                                          U"This one has 79 columns by 25 rows.", U"Please make it larger."}));
-  pty.Resize(20, 40);
-  raise(SIGWINCH);
-  EXPECT_EQ(console->PollEvent(30), std::nullopt);
-  pty.Settle();
+  ResizeAndSettle(pty, *console, 20, 40);
   EXPECT_EQ(ShownRows(pty, 20),
             (std::vector<std::u32string>{U"QUELT needs a terminal of at least 80", U"columns by 25 rows.",
                                          U"This one has 40 columns by 20 rows.", U"Please make it larger."}));
@@ -543,10 +544,7 @@ TEST(TerminalConsole, ANarrowTerminalGetsTheMessageBrokenBetweenWords) {
   ASSERT_TRUE(console);
   console->PollEvent(0);
   pty.Settle();
-  pty.Resize(20, 40);
-  raise(SIGWINCH);  // the pty is not our controlling terminal, so no signal comes by itself
-  EXPECT_EQ(console->PollEvent(30), std::nullopt);
-  pty.Settle();
+  ResizeAndSettle(pty, *console, 20, 40);
   const std::vector<std::u32string> want = {U"QUELT needs a terminal of at least 80", U"columns by 25 rows.",
                                             U"This one has 40 columns by 20 rows.", U"Please make it larger."};
   EXPECT_EQ(ShownRows(pty, 20), want);
@@ -839,7 +837,7 @@ TEST(TerminalSignals, APcAnsiTerminalGetsNoControlByteForAGraphic) {
   const pid_t child = StartChildConsole(pty, "pcansi-25", {"all-codes"});
   ASSERT_GT(child, 0);
   const std::string drawn = pty.Settle();
-  EXPECT_NE(drawn.find("\xdb"), std::string::npos);  // the full block goes as its CP437 code
+  EXPECT_NE(drawn.find('\xdb'), std::string::npos);  // the full block goes as its CP437 code
   kill(child, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -34,11 +34,14 @@ INSTANTIATE_TEST_SUITE_P(Edges, VideoMemoryClipTest,
                                            OffScreen{0, 0}, OffScreen{81, 25}, OffScreen{80, 26}, OffScreen{-80, 2},
                                            OffScreen{161, 1}));
 
-TEST(VideoMemory, CellsOnTheScreenAreTheSameForBothAccessors) {
+// The corners of a screen taller than the default are its own cells, the
+// bottom-right one the last it stores.
+TEST(VideoMemory, CellsOnTheScreenAreTheCellsItStores) {
   VideoMemory vm(30);
   vm.at(80, 30) = Cell{'z', 14};
-  vm.unchecked_at(1, 1) = Cell{'a', 15};
-  EXPECT_EQ(vm.unchecked_at(80, 30), (Cell{'z', 14}));
+  vm.at(1, 1) = Cell{'a', 15};
+  const VideoMemory& shown = vm;
+  EXPECT_EQ(shown.at(80, 30), (Cell{'z', 14}));
   EXPECT_EQ(vm.at(1, 1), (Cell{'a', 15}));
   EXPECT_EQ(vm.cells().back(), (Cell{'z', 14}));
 }
