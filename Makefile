@@ -8,6 +8,7 @@
 #   make fuzz      each fuzzer of fuzz/ for FUZZ_SECONDS, FUZZ_JOBS at a time
 #                  (build-fuzz/, clang)
 #   make tidy      clang-tidy over the program and the archiver (.clang-tidy)
+#   make format-check  every C++ source laid out as .clang-format says
 # CMAKE_ARGS passes options to CMake, such as -DQUELT_WERROR=ON.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -19,7 +20,7 @@ CMAKE_ARGS ?=
 
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS) >/dev/null
 
-.PHONY: programs run test build deps deps-run configure bench clean sanitize fuzz tidy
+.PHONY: programs run test build deps deps-run configure bench clean sanitize fuzz tidy format-check
 
 # Only what running needs: no tests, no benchmarks (and only their packages).
 programs: deps-run
@@ -63,6 +64,11 @@ fuzz: deps
 # finding fails.
 tidy: configure
 	@run-clang-tidy -p $(BUILD) -quiet -j $(JOBS) '^$(CURDIR)/(src|tools)/.*\.cpp$$'
+
+# Every tracked C++ source as .clang-format lays it out: a difference fails
+# and names the file.
+format-check:
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 # The example area of a clone whose path has no short DOS form lives in /tmp
 # behind the link BUILD/example: it goes too.
