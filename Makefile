@@ -92,6 +92,7 @@ INSTALL_TARGETS := $(RUN_TARGETS) quelt_docs
 # packages: a missing build package is named, and the install stops.
 install:
 	@scripts/install-deps.sh --check run
+	@scripts/check-install-prefix.sh "$(PREFIX)" "$(DESTDIR)"
 	@$(CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALL_TARGETS)
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

@@ -3,22 +3,31 @@
 # (useradd), for a run as root: root reads and writes any directory, so as
 # root the tests of read-only and unreadable directories skip. The sources
 # are copied into the user's home and built there by the user, so nothing
-# of the caller's trees needs to be open to it.
+# of the caller's trees needs to be open to it. The user's name is new for
+# each run, so two runs on one machine never share a home, and the user, its
+# home and whatever it left running go at the end, whatever the outcome.
 #   scripts/run-tests-unprivileged.sh [JOBS] [CMAKE_ARGS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${1:-$(nproc)}
 shift || true
-user=${QUELT_TEST_USER:-quelt-test}
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "run-tests-unprivileged: not root, so the tests already run unprivileged" >&2
   exit 0
 fi
-id -u "$user" >/dev/null 2>&1 || useradd --create-home --shell /bin/bash "$user"
+# useradd takes names of up to 32 characters.
+user=quelt-t$$-$(head -c4 /dev/urandom | od -An -tx1 | tr -d ' \n')
+remove_user() {
+  # The user's processes (a test's child that outlived it) first: userdel
+  # refuses to remove a user who is still running something.
+  pkill -KILL -U "$user" 2>/dev/null || true
+  userdel --remove "$user" 2>/dev/null || userdel --force --remove "$user" 2>/dev/null || true
+}
+trap remove_user EXIT
+useradd --create-home --shell /bin/bash "$user"
 home=$(getent passwd "$user" | cut -d: -f6)
 tree="$home/quelt"
-rm -rf "$tree"
 mkdir -p "$tree"
 # The tracked sources only: no build trees, nothing of the caller's.
 git ls-files -z | tar --null --files-from=- -cf - | tar -xf - -C "$tree"

@@ -300,6 +300,35 @@ class PackageTest(unittest.TestCase, InstalledTree):
         self.assertFalse(os.path.exists("/usr/lib/quelt"))
 
 
+class UnwritablePrefixTest(unittest.TestCase):
+    """`make install` by a user who may not write the prefix stops before it
+    builds or copies anything, says so, and names both ways out."""
+
+    def test_names_sudo_and_a_prefix_of_ones_own(self):
+        root = make_tempdir()
+        try:
+            os.chmod(root, 0o555)
+            as_user = []
+            if os.geteuid() == 0:
+                # root writes anywhere: the install runs as nobody.
+                if not shutil.which("setpriv"):
+                    self.skipTest("setpriv is not installed: no way to run as an unprivileged user")
+                as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+                if subprocess.run([*as_user, "test", "-r", os.path.join(SOURCE, "Makefile")]).returncode != 0:
+                    self.skipTest("the source tree is not readable by an unprivileged user")
+            out = subprocess.run([*as_user, "make", "-s", "-C", SOURCE, f"BUILD={BUILD}", "install",
+                                  f"DESTDIR={root}", "PREFIX=/usr"], capture_output=True, text=True)
+            self.assertNotEqual(out.returncode, 0, out.stdout + out.stderr)
+            self.assertIn(f"{root} is not writable by you", out.stderr)
+            self.assertIn("sudo make install", out.stderr)
+            self.assertIn("make install PREFIX=$HOME/.local", out.stderr)
+            self.assertNotIn("cannot make directory", out.stderr)
+            self.assertEqual(files_under(root), set())
+        finally:
+            os.chmod(root, 0o755)
+            remove_tree(root)
+
+
 class RunTargetsTest(unittest.TestCase):
     """`make run` (and plain `make`) builds the two programs and nothing of
     the tests or the benchmarks, read off a fresh build's own target graph."""

@@ -466,7 +466,7 @@ TEST_F(PkzipArchiverTest, WrongCommandLinesGetTheUsageAndChangeNothing) {
                                         {archive.string(), "FILE_ID.DIZ"}}) {
     PkzipRun run = RunPkzip(dir.path(), args);
     EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find("Usage: pkzip -a [-!] ARCHIVE FILE..."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Usage: pkzip -a [-!] [-q] ARCHIVE FILE..."), std::string::npos) << run.output;
   }
   EXPECT_EQ(ReadBytes(archive), before);
 }

@@ -3,7 +3,7 @@
 namespace quelt::pkzip {
 
 const char* const kPkzipUsage =
-    "Usage: pkzip -a [-!] ARCHIVE FILE...\n"
+    "Usage: pkzip -a [-!] [-q] ARCHIVE FILE...\n"
     "       pkzip --help | --version\n"
     "  -a         add each FILE to ARCHIVE, which is created when it does not\n"
     "             exist; an entry of the same name (in any case) is replaced\n"
