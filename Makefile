@@ -67,7 +67,7 @@ tidy: configure
 
 # Every tracked C++ source as .clang-format lays it out: a difference fails
 # and names the file.
-format-check:
+format-check: deps
 	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 # The example area of a clone whose path has no short DOS form lives in /tmp
