@@ -139,9 +139,9 @@ for _ in $(seq 1 60); do
   [ "$(pane '#{pane_dead}')" = 1 ] && break
   sleep 1
 done
-status=$(pane '#{pane_dead}:#{pane_dead_status}')
+status=$(pane 'dead #{pane_dead}, status #{pane_dead_status}, signal #{pane_dead_signal}')
 tmux -S "$tmux_socket" capture-pane -p -S - >"$run_log" 2>/dev/null || true
-[ "$status" = 1:0 ] || fail "make run (after E the pane is $status, dead:status)" "$run_log"
+[ "$status" = "dead 1, status 0, signal " ] || fail "make run (after E the pane is $status)" "$run_log"
 tmux -S "$tmux_socket" kill-server
 echo "fresh machine: make run passed in $((SECONDS - start)) s"
 
