@@ -135,8 +135,10 @@ done
 tmux -S "$tmux_socket" capture-pane -p -S - >"$run_log" 2>/dev/null || true
 $menu || fail "make run (the main menu never came)" "$run_log"
 tmux -S "$tmux_socket" send-keys E
+# The pane is dead once its terminal closes; its status comes when tmux
+# has reaped the process, a moment later.
 for _ in $(seq 1 60); do
-  [ "$(pane '#{pane_dead}')" = 1 ] && break
+  [ -n "$(pane '#{pane_dead_status}#{pane_dead_signal}')" ] && break
   sleep 1
 done
 status=$(pane 'dead #{pane_dead}, status #{pane_dead_status}, signal #{pane_dead_signal}')
