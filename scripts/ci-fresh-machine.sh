@@ -110,15 +110,13 @@ step() {
   echo "fresh machine: $name passed in $((SECONDS - start)) s"
 }
 
-pane() {
-  tmux -S "$tmux_socket" display-message -p "$1" 2>/dev/null || true
-}
-
 # Step 1, in a terminal: the main menu must come up, then E leaves it.
 run_log="$logs/make-run.log"
 start=$SECONDS
 echo "fresh machine: make run"
-write_step make-run "make run JOBS=$jobs"
+# Its exit status is written from inside: tmux does not always reap a pane
+# whose process ran in another mount namespace, so it is not asked.
+printf 'make run JOBS=%s\necho $? >/root/make-run.status\n' "$jobs" >"$root/root/make-run.sh"
 tmux -S "$tmux_socket" -f /dev/null new-session -d -x 80 -y 25 sleep 600 \; \
   set-option -g history-limit 10000 \; set-option -g remain-on-exit on \; \
   respawn-pane -k "'$enter' make-run"
@@ -129,21 +127,19 @@ for _ in $(seq 1 1800); do
     menu=true
     break
   fi
-  [ "$(pane '#{pane_dead}')" = 1 ] && break
+  [ -s "$root/root/make-run.status" ] && break
   sleep 1
 done
 tmux -S "$tmux_socket" capture-pane -p -S - >"$run_log" 2>/dev/null || true
 $menu || fail "make run (the main menu never came)" "$run_log"
 tmux -S "$tmux_socket" send-keys E
-# The pane is dead once its terminal closes; its status comes when tmux
-# has reaped the process, a moment later.
 for _ in $(seq 1 60); do
-  [ -n "$(pane '#{pane_dead_status}#{pane_dead_signal}')" ] && break
+  [ -s "$root/root/make-run.status" ] && break
   sleep 1
 done
-status=$(pane 'dead #{pane_dead}, status #{pane_dead_status}, signal #{pane_dead_signal}')
 tmux -S "$tmux_socket" capture-pane -p -S - >"$run_log" 2>/dev/null || true
-[ "$status" = "dead 1, status 0, signal " ] || fail "make run (after E the pane is $status)" "$run_log"
+status=$(cat "$root/root/make-run.status" 2>/dev/null || echo "none: it did not end")
+[ "$status" = 0 ] || fail "make run (its exit status after E: $status)" "$run_log"
 tmux -S "$tmux_socket" kill-server
 echo "fresh machine: make run passed in $((SECONDS - start)) s"
 
