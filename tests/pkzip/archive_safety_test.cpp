@@ -170,15 +170,40 @@ TEST_F(ArchiveSafetyTest, ARewriteThatCannotKeepTheGroupIsRefusedWithWordsAndLea
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"FILE_ID.DIZ", "SHARED.ZIP"}));
 }
 
+// The built archiver's run on TEST.ZIP in `dir`, under strace with
+// `options`; the archive is as it was after.
+std::string Traced(const fs::path& dir, const std::string& options) {
+  return Capture("cd " + Quote(dir.string()) + " && " + kNoLeakCheck + "strace -f " + options + " " +
+                 Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a TEST.ZIP FILE_ID.DIZ");
+}
+
+// Which of the run's openat calls asks for an unnamed file: the one that
+// fails, to make the run take a named temporary file, as on a file system
+// without unnamed files.
+int UnnamedFileCall(const fs::path& dir) {
+  const Bytes before = ReadBytes(dir / "TEST.ZIP");
+  const fs::path trace = dir.parent_path() / (dir.filename().string() + ".openat");
+  Traced(dir, "-qq -o " + Quote(trace.string()) + " -e trace=openat");
+  WriteBytes(dir / "TEST.ZIP", before);
+  std::ifstream in(trace);
+  int call = 0, unnamed = 0;
+  for (std::string line; std::getline(in, line) && unnamed == 0;)
+    if (line.find("openat(") != std::string::npos && ++call > 0 && line.find("O_TMPFILE") != std::string::npos)
+      unnamed = call;
+  fs::remove(trace);
+  return unnamed;
+}
+
 // Runs the built archiver on TEST.ZIP in `dir`, killed as it enters its
-// rename: a rewrite leaves its new archive under its temporary name.
-void KillAtTheRename(const fs::path& dir) {
-  int status = 0;
-  Capture("cd " + Quote(dir.string()) + " && " + kNoLeakCheck +
-              "strace -f -o /dev/null -e trace=rename,renameat,renameat2 -e "
-              "inject=rename,renameat,renameat2:signal=SIGKILL:when=1 " +
-              Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a TEST.ZIP FILE_ID.DIZ",
-          &status);
+// rename over the archive: a rewrite leaves its new archive under its
+// temporary name. With `named`, it has no unnamed file to start from, and
+// a renameat2 first gives its temporary file the mark (strace counts the
+// calls of each system call apart).
+void KillAtTheRename(const fs::path& dir, bool named = false) {
+  std::string options = "-o /dev/null -e trace=openat,rename,renameat,renameat2";
+  if (named) options += " -e inject=openat:error=EOPNOTSUPP:when=" + std::to_string(UnnamedFileCall(dir));
+  Traced(dir, options + " -e inject=rename,renameat:signal=SIGKILL:when=1 -e inject=renameat2:signal=SIGKILL:when=" +
+                  (named ? "2" : "1"));
 }
 
 std::vector<fs::path> TemporaryNames(const fs::path& dir) {
@@ -197,20 +222,23 @@ const char* const kUploadersLookalikes[] = {".quelt-tmp-foo", ".quelt-tmp-4242-0
 TEST_F(ArchiveSafetyTest, TheNextRunRemovesWhatItsKilledRunLeftAndNoUploadersFile) {
   for (const Layout& l : kLayouts) {
     if (!l.rewritten) continue;
-    auto archive = dir.path() / "TEST.ZIP";
-    MakeLayout(archive, l);
-    KillAtTheRename(dir.path());
-    ASSERT_EQ(TemporaryNames(dir.path()).size(), 1u) << l.name << ": the killed run left no copy";
-    std::set<std::string> stays{"FILE_ID.DIZ", "TEST.ZIP"};
-    for (const char* n : kUploadersLookalikes) {
-      fs::copy_file(archive, dir.path() / n);
-      stays.insert(n);
+    for (bool named : {false, true}) {
+      const std::string what = std::string(l.name) + (named ? ", from a named temporary file" : "");
+      auto archive = dir.path() / "TEST.ZIP";
+      MakeLayout(archive, l);
+      KillAtTheRename(dir.path(), named);
+      ASSERT_EQ(TemporaryNames(dir.path()).size(), 1u) << what << ": the killed run left no copy";
+      std::set<std::string> stays{"FILE_ID.DIZ", "TEST.ZIP"};
+      for (const char* n : kUploadersLookalikes) {
+        fs::copy_file(archive, dir.path() / n);
+        stays.insert(n);
+      }
+      UpdateResult r = Add(archive);
+      EXPECT_TRUE(r.has_value()) << what << ": " << Last(r);
+      EXPECT_EQ(Names(dir.path()), stays) << what;
+      for (const char* n : kUploadersLookalikes) fs::remove(dir.path() / n);
+      fs::remove(archive);
     }
-    UpdateResult r = Add(archive);
-    EXPECT_TRUE(r.has_value()) << l.name << ": " << Last(r);
-    EXPECT_EQ(Names(dir.path()), stays) << l.name;
-    for (const char* n : kUploadersLookalikes) fs::remove(dir.path() / n);
-    fs::remove(archive);
   }
 }
 

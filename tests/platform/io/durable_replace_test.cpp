@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -11,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -294,6 +301,46 @@ TEST_F(DurableReplaceTest, CommitIfAbsentMakesANewNameOnlyWhereNoneIs) {
   EXPECT_EQ(second.CommitIfAbsent(), EEXIST);
   EXPECT_EQ(dir.Read("NEW.ZIP"), "first");
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"NEW.ZIP"});
+}
+
+// From here on in this process, fsync of descriptor `fd` fails with EIO
+// and every other call goes on as before.
+bool FailFlushesOf(int fd) {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(fd), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+
+// The directory's flush after the rename or link fails: the new file has
+// the name, and the commit says the flush failed, never that all is well.
+TEST_F(DurableReplaceTest, AFailedFlushOfTheDirectoryIsReportedAfterTheRename) {
+  for (bool if_absent : {false, true}) {
+    fs::remove(dir.path() / "DATA.TXT");
+    if (!if_absent) dir.Write("DATA.TXT", "old");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Replacement r;
+      if (Replacement::Begin(dir_fd.get(), "DATA.TXT", LinkPolicy::ReplaceLink, r) != 0) ::_exit(10);
+      if (WriteAll(r.fd(), "new") != 0 || !FailFlushesOf(r.directory())) ::_exit(11);
+      const int err = if_absent ? r.CommitIfAbsent() : r.Commit();
+      ::_exit(err == EIO && r.directory_flush_failed() ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << (if_absent ? "CommitIfAbsent" : "Commit");
+    EXPECT_EQ(dir.Read("DATA.TXT"), "new");
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"DATA.TXT"});
+  }
 }
 
 TEST_F(DurableReplaceTest, AUserWhoCannotGiveTheOldGroupIsRefusedAndTheFileStays) {
