@@ -1,11 +1,11 @@
 #include "describe/archiver_run.h"
 
+#include <string>
+#include <vector>
+
 #include "program/records/description_lines.h"
 #include "platform/dos/archive_identity_text.h"
 #include "platform/base/message_break.h"
-
-#include <string>
-#include <vector>
 
 namespace quelt::describe {
 

@@ -520,6 +520,8 @@ TEST_F(ArchiveSafetyTest, TheBuiltArchiverAddsOnlyTheDescriptionQuEltSaved) {
   const Case cases[] = {
       {"a link to a secret", [&] { fs::create_symlink("SHADOW", diz); }, identity,
        "pkzip: FILE_ID.DIZ: is a symbolic link, not the file QUELT saved; CHOSEN.ZIP was left unchanged."},
+      {"a link that names nothing", [&] { fs::create_symlink("GONE.DIZ", diz); }, identity,
+       "pkzip: FILE_ID.DIZ: is a symbolic link, not the file QUELT saved; CHOSEN.ZIP was left unchanged."},
       {"a hard link of the secret", [&] { fs::create_hard_link(secret, diz); }, identity,
        "pkzip: FILE_ID.DIZ: is not the file QUELT saved (another file has taken its name); CHOSEN.ZIP was left "
        "unchanged."},

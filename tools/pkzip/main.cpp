@@ -103,7 +103,8 @@ int Run(int argc, char** argv) {
       !IdentityFromEnvironment(kDescriptionIdentityVariable, command->archive, request.added_file))
     return 1;
   for (const std::string& f : command->files) {
-    auto host = HostPathOf(f);
+    // The file QUELT saved is named without following a link.
+    auto host = HostPathOf(f, !request.added_file);
     if (!host) {
       std::fprintf(stderr, "pkzip: %s: no such directory; %s was left unchanged.\n", f.c_str(),
                    command->archive.c_str());
