@@ -1,5 +1,8 @@
 #include "describe/archiver_run.h"
 
+#include <string>
+#include <vector>
+
 #include "program/records/description_lines.h"
 #include "platform/dos/archive_identity_text.h"
 #include "platform/base/message_break.h"
@@ -81,10 +84,14 @@ void RunArchiver(Program& p) {
     p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(ArchiveChangedLine(p.ChosenArchive, state, now_at)));
   } else {
     p.console.DiscardTypeAhead();  // keys typed while the description was written must not answer the archiver
-    // The name is looked up again where the archiver opens it: the file
-    // checked here goes with it, to be checked there under its lock.
-    dos::ChildResult result =
-        p.dos.programs.Run(program, parameters, {dos::ArchiveIdentityEntry(*p.ChosenArchiveFile)});
+    // The names are looked up again where the archiver opens them: the
+    // archive checked here and the description just saved go with it, to be
+    // checked there (the area is written by uploaders, who may put a link
+    // or another file under either name meanwhile).
+    std::vector<std::string> identities{dos::IdentityEntry(dos::kArchiveIdentityVariable, *p.ChosenArchiveFile)};
+    if (auto saved = p.SavedDescription.identity())
+      identities.push_back(dos::IdentityEntry(dos::kDescriptionIdentityVariable, *saved));
+    dos::ChildResult result = p.dos.programs.Run(program, parameters, identities);
     p.console.DiscardTypeAhead();  // and keys typed while it ran were meant for it, not for QUELT
     if (auto line = ArchiverFailureLine(program, result))
       p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));

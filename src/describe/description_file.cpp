@@ -57,6 +57,7 @@ void SaveDescriptionFile(Program& p) {
       Check(file.WriteLine(line), kSaveWrite, file);
   }
   Check(file.Close(), kSaveClose, file);
+  p.SavedDescription = file.TakeWrittenFile();
 }
 
 }  // namespace quelt::describe

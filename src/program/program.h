@@ -32,6 +32,9 @@ struct Program {
   config::ConfigPathText ConfigPath;
   // Description workflow
   describe::DescriptionLines DescriptionLines;
+  // The FILE_ID.DIZ the last save wrote, held: the archiver adds only that
+  // very file, and while it is held its identity names no other.
+  dos::HeldFile SavedDescription;
   // The whole path, however deep: the host has no 255-character limit, and
   // a cut path would name another file.
   std::string ChosenArchive;

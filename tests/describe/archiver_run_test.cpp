@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "config/config_file.h"
+#include "describe/description_file.h"
+#include "platform/dos/archive_identity_text.h"
 #include "pkzip/zip_fixture.h"
 #include "platform/console/headless_console.h"
 #include "platform/base/message_break.h"
@@ -133,6 +135,21 @@ TEST_F(RunArchiverTest, ASuccessfulRunClearsHandsBackRunsTheArchiverAndReturnsAt
     EXPECT_TRUE(t.console.lines_shown().empty());
   }
   EXPECT_EQ(t.console.suspend_count(), 2);
+}
+
+TEST_F(RunArchiverTest, TheArchiverIsToldWhichFilesWereCheckedAndSaved) {
+  InstallArchiver("printf '%s\\n' \"$QUELT_ARCHIVE_IDENTITY\" \"$QUELT_DESCRIPTION_IDENTITY\" > " +
+                  (t.drive.path() / "IDENTITIES.TXT").string());
+  SaveDescriptionFile(t.p());
+  // An uploader's file takes the name after the save: the archiver is told
+  // of the file saved, not of what the name holds now.
+  auto saved = t.p().dos.IdentifyFile("FILE_ID.DIZ");
+  ASSERT_TRUE(saved.has_value());
+  t.drive.Write("upload.txt", "an uploader's\r\n");
+  std::filesystem::rename(t.drive.path() / "upload.txt", t.drive.path() / "FILE_ID.DIZ");
+  RunArchiver(t.p());
+  EXPECT_EQ(t.drive.Read("IDENTITIES.TXT"),
+            dos::ArchiveIdentityText(*t.p().ChosenArchiveFile) + "\n" + dos::ArchiveIdentityText(*saved) + "\n");
 }
 
 TEST_F(RunArchiverTest, AnAliasThatCameToNameAnotherArchiveRunsNothing) {

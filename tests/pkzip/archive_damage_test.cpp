@@ -34,7 +34,7 @@ class ArchiveDamageTest : public ::testing::Test {
     WriteBytes(path, bytes);
     ArchiveWriter w;
     UpdateResult r =
-        AddToArchive(UpdateRequest{name, path.string(), {{"NEW.DIZ", (dir.path() / "NEW.DIZ").string()}}, {}}, w);
+        AddToArchive(UpdateRequest{name, path.string(), {{"NEW.DIZ", (dir.path() / "NEW.DIZ").string()}}, {}, {}}, w);
     Outcome o{r.has_value(), ReadBytes(path), LinesOf(r).empty() ? "" : LinesOf(r).back()};
     return o;
   }
@@ -126,9 +126,10 @@ TEST_F(ArchiveDamageTest, EverySingleByteDamageIsRefusedUntouchedOrUpdatedKeepin
   fs::copy_file(plain, updated);
   dir.Write("FILE_ID.DIZ", "An earlier description\r\n");
   ArchiveWriter w;
-  ASSERT_TRUE(AddToArchive(
-                  UpdateRequest{"U", updated.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}, {}}, w)
-                  .has_value());
+  ASSERT_TRUE(
+      AddToArchive(
+          UpdateRequest{"U", updated.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}, {}, {}}, w)
+          .has_value());
 
   int refused = 0, accepted = 0;
   for (const fs::path& p : {plain, updated}) {

@@ -35,12 +35,6 @@ namespace {
 using namespace quelt::pkzip::testing;
 namespace fs = std::filesystem;
 
-#ifdef QUELT_SANITIZED
-const std::string kNoLeakCheck = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
-#else
-const std::string kNoLeakCheck;
-#endif
-
 // Ends its process on entering its `kill_at`-th call (writes, copies and
 // flushes counted together, from 1), as a kill between two system calls
 // does.
@@ -159,7 +153,7 @@ class ArchiveKillTest : public ::testing::TestWithParam<Shape> {
   }
   UpdateRequest Request(const fs::path& a) {
     return UpdateRequest{
-        a.filename().string(), a.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}, {}};
+        a.filename().string(), a.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}, {}, {}};
   }
   // The killed run's archive: the readers see the old or the new one, and
   // the next run makes the new one. Then the old archive is put back.

@@ -161,7 +161,7 @@ TEST_P(ArchivePowerLossTest, EveryReaderSeesTheOldOrTheNewArchiveAfterALossAtAny
   struct stat st {};
   ASSERT_EQ(::stat(archive.c_str(), &st), 0);
   auto request = [&](const fs::path& a) {
-    return UpdateRequest{a.filename().string(), a.string(), {{"FILE_ID.DIZ", diz}}, {}};
+    return UpdateRequest{a.filename().string(), a.string(), {{"FILE_ID.DIZ", diz}}, {}, {}};
   };
   RecordingWriter recorder;
   UpdateResult done = AddToArchive(request(archive), recorder);

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -76,8 +78,8 @@ class ArchiveSafetyTest : public ::testing::Test {
   void SetUp() override { diz = dir.Write("FILE_ID.DIZ", "The new description\r\n"); }
   UpdateResult Add(const fs::path& archive, std::optional<ArchiveIdentity> identity = std::nullopt) {
     ArchiveWriter w;
-    return AddToArchive(UpdateRequest{archive.filename().string(), archive.string(), {{"FILE_ID.DIZ", diz}}, identity},
-                        w);
+    return AddToArchive(
+        UpdateRequest{archive.filename().string(), archive.string(), {{"FILE_ID.DIZ", diz}}, identity, {}}, w);
   }
   static std::string Last(const UpdateResult& r) { return LinesOf(r).empty() ? "" : LinesOf(r).back(); }
   quelt::testing::TempDir dir;
@@ -168,36 +170,113 @@ TEST_F(ArchiveSafetyTest, ARewriteThatCannotKeepTheGroupIsRefusedWithWordsAndLea
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"FILE_ID.DIZ", "SHARED.ZIP"}));
 }
 
-TEST_F(ArchiveSafetyTest, TheNextRunRemovesTheCopiesKilledRunsLeftInEveryLayout) {
+// The built archiver's run on TEST.ZIP in `dir`, under strace with
+// `options`; the archive is as it was after.
+std::string Traced(const fs::path& dir, const std::string& options) {
+  return Capture("cd " + Quote(dir.string()) + " && " + kNoLeakCheck + "strace -f " + options + " " +
+                 Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a TEST.ZIP FILE_ID.DIZ");
+}
+
+// Which of the run's openat calls asks for an unnamed file: the one that
+// fails, to make the run take a named temporary file, as on a file system
+// without unnamed files.
+int UnnamedFileCall(const fs::path& dir) {
+  const Bytes before = ReadBytes(dir / "TEST.ZIP");
+  const fs::path trace = dir.parent_path() / (dir.filename().string() + ".openat");
+  Traced(dir, "-qq -o " + Quote(trace.string()) + " -e trace=openat");
+  WriteBytes(dir / "TEST.ZIP", before);
+  std::ifstream in(trace);
+  int call = 0, unnamed = 0;
+  for (std::string line; std::getline(in, line) && unnamed == 0;)
+    if (line.find("openat(") != std::string::npos && ++call > 0 && line.find("O_TMPFILE") != std::string::npos)
+      unnamed = call;
+  fs::remove(trace);
+  return unnamed;
+}
+
+// Runs the built archiver on TEST.ZIP in `dir`, killed as it enters its
+// rename over the archive: a rewrite leaves its new archive under its
+// temporary name. With `named`, it has no unnamed file to start from, and
+// a renameat2 first gives its temporary file the mark (strace counts the
+// calls of each system call apart).
+void KillAtTheRename(const fs::path& dir, bool named = false) {
+  std::string options = "-o /dev/null -e trace=openat,rename,renameat,renameat2";
+  if (named) options += " -e inject=openat:error=EOPNOTSUPP:when=" + std::to_string(UnnamedFileCall(dir));
+  Traced(dir, options + " -e inject=rename,renameat:signal=SIGKILL:when=1 -e inject=renameat2:signal=SIGKILL:when=" +
+                  (named ? "2" : "1"));
+}
+
+std::vector<fs::path> TemporaryNames(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with(".quelt-tmp-")) found.push_back(e.path());
+  return found;
+}
+
+// Files an uploader may leave in the area, named like the archiver's
+// temporary files or an older version's copies, some of them whole
+// archives: none is the archiver's to remove.
+const char* const kUploadersLookalikes[] = {".quelt-tmp-foo", ".quelt-tmp-4242-0", ".pkzip-12-3", ".pkzip-4242-1",
+                                            ".pkzip-backup"};
+
+TEST_F(ArchiveSafetyTest, TheNextRunRemovesWhatItsKilledRunLeftAndNoUploadersFile) {
   for (const Layout& l : kLayouts) {
-    auto archive = dir.path() / "TEST.ZIP";
-    MakeLayout(archive, l);
-    // Full copies a kill between link and rename left: this archiver's
-    // and an older one's.
-    fs::copy_file(archive, dir.path() / ".quelt-tmp-4242-0");
-    fs::copy_file(archive, dir.path() / ".pkzip-4242-1");
-    // Files of the user's that only look alike: not a whole archive, or
-    // another name.
-    dir.Write(".pkzip-2024-12", "notes of December");
-    dir.Write(".pkzip-backup", "a user's copy");
-    UpdateResult r = Add(archive);
-    EXPECT_TRUE(r.has_value()) << l.name << ": " << Last(r);
-    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"FILE_ID.DIZ", "TEST.ZIP", ".pkzip-2024-12", ".pkzip-backup"}))
-        << l.name;
-    fs::remove(dir.path() / ".pkzip-2024-12");
-    fs::remove(dir.path() / ".pkzip-backup");
-    fs::remove(archive);
+    if (!l.rewritten) continue;
+    for (bool named : {false, true}) {
+      const std::string what = std::string(l.name) + (named ? ", from a named temporary file" : "");
+      auto archive = dir.path() / "TEST.ZIP";
+      MakeLayout(archive, l);
+      KillAtTheRename(dir.path(), named);
+      ASSERT_EQ(TemporaryNames(dir.path()).size(), 1u) << what << ": the killed run left no copy";
+      std::set<std::string> stays{"FILE_ID.DIZ", "TEST.ZIP"};
+      for (const char* n : kUploadersLookalikes) {
+        fs::copy_file(archive, dir.path() / n);
+        stays.insert(n);
+      }
+      UpdateResult r = Add(archive);
+      EXPECT_TRUE(r.has_value()) << what << ": " << Last(r);
+      EXPECT_EQ(Names(dir.path()), stays) << what;
+      for (const char* n : kUploadersLookalikes) fs::remove(dir.path() / n);
+      fs::remove(archive);
+    }
   }
+}
+
+TEST_F(ArchiveSafetyTest, ACopyAnotherUsersKilledRunLeftAndUploadersLookalikesStay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files another owner";
+  auto archive = dir.path() / "TEST.ZIP";
+  MakeLayout(archive, kLayouts[1]);
+  KillAtTheRename(dir.path());
+  auto left = TemporaryNames(dir.path());
+  ASSERT_EQ(left.size(), 1u);
+  std::set<std::string> stays{"FILE_ID.DIZ", "TEST.ZIP", left[0].filename().string()};
+  for (const char* n : kUploadersLookalikes) {
+    fs::copy_file(archive, dir.path() / n);
+    stays.insert(n);
+  }
+  for (const std::string& n : stays)
+    if (n != "FILE_ID.DIZ" && n != "TEST.ZIP") {
+      ASSERT_EQ(::chown((dir.path() / n).c_str(), 65534, 65534), 0) << n;  // the user nobody's
+    }
+  UpdateResult r = Add(archive);
+  EXPECT_TRUE(r.has_value()) << Last(r);
+  EXPECT_EQ(Names(dir.path()), stays);
 }
 
 TEST_F(ArchiveSafetyTest, ALiveRunsCopyIsNotRemoved) {
   auto archive = dir.path() / "TEST.ZIP";
-  MakeLayout(archive, kLayouts[0]);
-  auto live = dir.Write(".quelt-tmp-77-0", "a run still writing");
-  io::UniqueFd held(::open(live.c_str(), O_RDONLY | O_CLOEXEC));
+  MakeLayout(archive, kLayouts[1]);
+  KillAtTheRename(dir.path());
+  auto left = TemporaryNames(dir.path());
+  ASSERT_EQ(left.size(), 1u);
+  // Held under its lock, as a run still writing holds it.
+  io::UniqueFd held(::open(left[0].c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
   EXPECT_TRUE(Add(archive).has_value());
-  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(left[0]));
+  held.reset();
+  EXPECT_TRUE(Add(archive).has_value());
+  EXPECT_FALSE(fs::exists(left[0]));
 }
 
 TEST_F(ArchiveSafetyTest, ADanglingLinkAsTheArchiveIsRefusedAtOnceSayingItNamesNothing) {
@@ -224,7 +303,7 @@ TEST_F(ArchiveSafetyTest, OutOfSpaceAfterAKilledRunSaysExactlyWhatChanged) {
   killed.insert(killed.end(), tail->body.begin(), tail->body.begin() + 100);
   WriteBytes(archive, killed);
   FullDiskWriter w(1);
-  UpdateResult r = AddToArchive(UpdateRequest{"TEST.ZIP", archive.string(), {{"FILE_ID.DIZ", diz}}, {}}, w);
+  UpdateResult r = AddToArchive(UpdateRequest{"TEST.ZIP", archive.string(), {{"FILE_ID.DIZ", diz}}, {}, {}}, w);
   EXPECT_FALSE(r.has_value());
   EXPECT_EQ(LinesOf(r), (std::vector<std::string>{
                             "pkzip: removed the 100 bytes an interrupted update had left at the end of TEST.ZIP.",
@@ -234,7 +313,7 @@ TEST_F(ArchiveSafetyTest, OutOfSpaceAfterAKilledRunSaysExactlyWhatChanged) {
   EXPECT_EQ(ReadBytes(archive), old_bytes);
   // Without a killed run's tail, the same failure says the archive is as it was.
   FullDiskWriter again(1);
-  r = AddToArchive(UpdateRequest{"TEST.ZIP", archive.string(), {{"FILE_ID.DIZ", diz}}, {}}, again);
+  r = AddToArchive(UpdateRequest{"TEST.ZIP", archive.string(), {{"FILE_ID.DIZ", diz}}, {}, {}}, again);
   EXPECT_EQ(LinesOf(r), std::vector<std::string>{
                             "pkzip: TEST.ZIP could not be written: No space left on device; it was left as it was."});
   EXPECT_EQ(ReadBytes(archive), old_bytes);
@@ -411,6 +490,70 @@ TEST_F(ArchiveSafetyTest, TheBuiltArchiverTakesQuEltsIdentityFromItsEnvironment)
   auto [status, out] = run(right, "CHOSEN.ZIP");
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(Description(archive), "The new description\r\n");
+}
+
+// Between QUELT's save and the archiver's read, an uploader renames something
+// else over FILE_ID.DIZ. QUELT holds the file it saved (as this test does),
+// so no new file can take its inode number.
+TEST_F(ArchiveSafetyTest, TheBuiltArchiverAddsOnlyTheDescriptionQuEltSaved) {
+  const fs::path archive = dir.path() / "CHOSEN.ZIP";
+  MakeLayout(archive, kLayouts[0]);
+  const Bytes before = ReadBytes(archive);
+  auto secret = dir.Write("SHADOW", "root:a-secret-hash\r\n");
+  ::chmod(secret.c_str(), 0400);
+  io::UniqueFd saved(::open(diz.c_str(), O_RDONLY | O_CLOEXEC));
+  const struct stat st = Lstat(diz);
+  const std::string identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  fs::rename(diz, dir.path() / "SAVED.DIZ");
+  auto run = [&](const std::string& value, const std::string& name) {
+    int status = 0;
+    std::string out = Capture("cd " + Quote(dir.path().string()) + " && QUELT_DESCRIPTION_IDENTITY=" + Quote(value) +
+                                  " " + Quote(std::string(QUELT_BIN_DIR) + "/pkzip") + " -a " + name + " FILE_ID.DIZ",
+                              &status, true);
+    return std::make_pair(status, out);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> swap;
+    std::string value, says;
+  };
+  const Case cases[] = {
+      {"a link to a secret", [&] { fs::create_symlink("SHADOW", diz); }, identity,
+       "pkzip: FILE_ID.DIZ: is a symbolic link, not the file QUELT saved; CHOSEN.ZIP was left unchanged."},
+      {"a link that names nothing", [&] { fs::create_symlink("GONE.DIZ", diz); }, identity,
+       "pkzip: FILE_ID.DIZ: is a symbolic link, not the file QUELT saved; CHOSEN.ZIP was left unchanged."},
+      {"a hard link of the secret", [&] { fs::create_hard_link(secret, diz); }, identity,
+       "pkzip: FILE_ID.DIZ: is not the file QUELT saved (another file has taken its name); CHOSEN.ZIP was left "
+       "unchanged."},
+      {"an uploader's own file", [&] { dir.Write("FILE_ID.DIZ", "the uploader's advertisement\r\n"); }, identity,
+       "pkzip: FILE_ID.DIZ: is not the file QUELT saved (another file has taken its name); CHOSEN.ZIP was left "
+       "unchanged."},
+      {"an identity of another form", [&] { fs::copy_file(dir.path() / "SAVED.DIZ", diz); }, identity + "x",
+       "pkzip: QUELT_DESCRIPTION_IDENTITY=" + identity +
+           "x is not a device and inode number (DEVICE:INODE); "
+           "CHOSEN.ZIP was left unchanged."},
+  };
+  for (const Case& c : cases) {
+    c.swap();
+    for (const char* name : {"CHOSEN.ZIP", "NEW.ZIP"}) {
+      auto [status, out] = run(c.value, name);
+      EXPECT_EQ(status, 1) << c.what << ", " << name << ": " << out;
+      EXPECT_EQ(out, std::regex_replace(c.says, std::regex("CHOSEN\\.ZIP"), name) + "\n") << c.what;
+    }
+    EXPECT_EQ(ReadBytes(archive), before) << c.what;
+    EXPECT_FALSE(fs::exists(dir.path() / "NEW.ZIP")) << c.what;
+    fs::remove(diz);
+  }
+  // The file saved, under its name: added. Run by hand, without the
+  // variable, a link is followed as it always was.
+  fs::rename(dir.path() / "SAVED.DIZ", diz);
+  auto [status, out] = run(identity, "CHOSEN.ZIP");
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(Description(archive), "The new description\r\n");
+  fs::rename(diz, dir.path() / "SAVED.DIZ");
+  fs::create_symlink("SAVED.DIZ", diz);
+  EXPECT_EQ(RunPkzip(dir.path(), {"-a", "BYHAND.ZIP", "FILE_ID.DIZ"}).status, 0);
+  EXPECT_EQ(Description(dir.path() / "BYHAND.ZIP"), "The new description\r\n");
 }
 
 // A killed run's tail is cut only when every byte is proven to be what this

@@ -76,8 +76,11 @@ class ArchiveUpdateTest : public ::testing::Test {
     std::system(("touch -d '2025-01-02 03:04:06' " + Quote((dir.path() / "FILE_ID.DIZ").string())).c_str());
   }
   UpdateRequest Request(const fs::path& archive) {
-    return UpdateRequest{
-        archive.filename().string(), archive.string(), {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}}, {}};
+    return UpdateRequest{archive.filename().string(),
+                         archive.string(),
+                         {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}},
+                         {},
+                         {}};
   }
   // An archive with an old description and a comment, and what an
   // uninterrupted update makes of it.

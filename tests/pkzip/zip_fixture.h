@@ -175,6 +175,15 @@ inline std::filesystem::path MakeZipArchive(const quelt::testing::TempDir& dir, 
 
 namespace quelt::pkzip::testing {
 
+// Put before a command that runs the built archiver under strace: there
+// the leak checker of a sanitized build cannot stop the traced program's
+// threads, so it is told to leave it out.
+#ifdef QUELT_SANITIZED
+inline const std::string kNoLeakCheck = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
+#else
+inline const std::string kNoLeakCheck;
+#endif
+
 struct PkzipRun {
   int status = -1;
   std::string output;

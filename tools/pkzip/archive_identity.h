@@ -1,7 +1,9 @@
 #pragma once
-// The archive QUELT chose, as QUELT saw it: the device and inode numbers it
-// passes in QUELT_ARCHIVE_IDENTITY ("<st_dev>:<st_ino>", decimal). With it
-// set the archiver updates only that file and never makes a new one.
+// A file QUELT checked, as QUELT saw it: the device and inode numbers it
+// passes ("<st_dev>:<st_ino>", decimal) in QUELT_ARCHIVE_IDENTITY for the
+// archive it chose and in QUELT_DESCRIPTION_IDENTITY for the FILE_ID.DIZ it
+// saved. With the first set the archiver updates only that archive and
+// never makes a new one; with the second it adds only that very file.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 namespace quelt::pkzip {
 
 using dos::kArchiveIdentityVariable;
+using dos::kDescriptionIdentityVariable;
 
 struct ArchiveIdentity {
   std::uint64_t device = 0;

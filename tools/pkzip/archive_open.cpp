@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pkzip/older_copies.h"
 #include "platform/io/durable_replace.h"
 #include "platform/io/host_path.h"
 #include "platform/io/same_file.h"
@@ -126,7 +125,7 @@ void SweepBesideTarget(const std::string& path) {
     std::string target(real);
     std::free(real);
     io::UniqueFd target_dir(::open(io::SplitHostPath(target).directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (target_dir.valid()) RemoveLeftoversAndOlderCopies(target_dir.get());
+    if (target_dir.valid()) io::SweepLeftovers(target_dir.get());
   }
 }
 
@@ -142,7 +141,7 @@ Expected<HeldArchive, NotOpened> OpenArchive(const std::string& path, const std:
   if (stop) return Fail(std::move(*stop));
   // What a killed run left beside the archive goes with the next run,
   // whatever that run does; beside a linked archive's target too.
-  RemoveLeftoversAndOlderCopies(held.directory.get());
+  io::SweepLeftovers(held.directory.get());
   if (S_ISLNK(link.st_mode)) SweepBesideTarget(path);
   return held;
 }

@@ -59,11 +59,17 @@ ReadInto ReaderIntoOf(int fd) {
 
 // Reads one file to add; an error line when it cannot. The file is opened
 // without waiting, so a named pipe or a device is refused at once rather
-// than waited on.
-std::optional<std::string> ReadEntry(const FileToAdd& f, std::vector<NewEntry>& out) {
-  Fd fd(::open(f.host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+// than waited on. With `expected`, a link is not followed and only that
+// file is read.
+std::optional<std::string> ReadEntry(const FileToAdd& f, const std::optional<ArchiveIdentity>& expected,
+                                     std::vector<NewEntry>& out) {
+  const int links = expected ? O_NOFOLLOW : 0;
+  Fd fd(::open(f.host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | links));
+  if (fd.get() < 0 && expected && errno == ELOOP) return f.name + ": is a symbolic link, not the file QUELT saved";
   struct stat st {};
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return f.name + ": cannot be read: " + Reason(errno);
+  if (expected && !expected->Names(st))
+    return f.name + ": is not the file QUELT saved (another file has taken its name)";
   if (S_ISDIR(st.st_mode)) return f.name + ": is a directory, not a file";
   if (!S_ISREG(st.st_mode)) return f.name + ": is not a regular file";
   if (static_cast<std::uint64_t>(st.st_size) > kLargestFile)
@@ -158,6 +164,13 @@ void ReleaseOldWhileTheNewIsWritten(int old_fd, int new_fd) {
   ::posix_fadvise(old_fd, 0, 0, POSIX_FADV_DONTNEED);
 }
 
+// A new archive took the name, but the flush of its directory failed: the
+// name may not outlive a power loss, which the run must not hide.
+std::string NotFlushed(const std::string& done, int err) {
+  return done + ", but its directory could not be flushed to the disk: " + Reason(err) +
+         "; a power loss may yet undo it";
+}
+
 // Why a rewrite could not be made; the archive is as it was.
 std::string RewriteRefusal(int err, const io::Replacement& temp) {
   if (temp.attributes_failed())
@@ -201,6 +214,7 @@ UpdateResult RewriteArchive(const UpdateRequest& r, const HeldArchive& held, con
     DeferredSignals between_states;
     err = w.Commit(temp);
   }
+  if (err != 0 && temp.directory_flush_failed()) return Said(r, NotFlushed("was rewritten", err));
   if (err == ENOSPC)
     return Refused(r, "could not be rewritten: " + Reason(err) + " (the rewrite needs " + std::to_string(plan.size) +
                           " bytes free beside it)");
@@ -355,6 +369,7 @@ Attempt CreateArchive(const UpdateRequest& r, const std::vector<NewEntry>& new_e
     DeferredSignals between_states;
     err = w.CommitIfAbsent(made);
   }
+  if (err != 0 && made.directory_flush_failed()) return Said(r, NotFlushed("was created", err));
   if (err == EEXIST) return Fail(LookAgain::Retry);
   if (err != 0) return Said(r, "cannot be created: " + Reason(err) + "; no archive was made");
   std::vector<std::string> lines{"pkzip: creating " + r.archive_label};
@@ -366,7 +381,7 @@ UpdateResult Update(const UpdateRequest& r, ArchiveWriter& w) {
   // Every file is read before the archive is touched.
   std::vector<NewEntry> entries;
   for (const FileToAdd& f : r.files)
-    if (auto err = ReadEntry(f, entries))
+    if (auto err = ReadEntry(f, r.added_file, entries))
       return Fail(UpdateFailure{{"pkzip: " + *err + "; " + r.archive_label + " was left unchanged."}});
 
   // Another run may create, or rewrite and rename, the archive meanwhile:

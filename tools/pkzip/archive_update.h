@@ -31,6 +31,11 @@ struct UpdateRequest {
   // The archive QUELT chose, when QUELT runs the archiver: only that file
   // is updated, and none is made.
   std::optional<ArchiveIdentity> identity;
+  // The FILE_ID.DIZ QUELT saved, when QUELT runs the archiver: each file is
+  // opened without following a link and added only when it is that very
+  // file, so that a link or another file renamed over it meanwhile (the
+  // area is written by uploaders) is refused and nothing is added.
+  std::optional<ArchiveIdentity> added_file;
 };
 
 // Why an update was not made, after what was done before it (a cut of

@@ -10,9 +10,6 @@ DeferredSignals::DeferredSignals() {
   for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF,
                 SIGTSTP, SIGTTIN, SIGTTOU})
     sigaddset(&deferred, s);
-  // Blocked, SIGXFSZ also turns a write past the file size limit into an
-  // EFBIG failure that the run reports, instead of a sudden end.
-  sigaddset(&deferred, SIGXFSZ);
   sigprocmask(SIG_BLOCK, &deferred, &before_);
 }
 

@@ -13,13 +13,16 @@ bool LooksLikeDosPath(const std::string& path) {
   return drive || path.find('\\') != std::string::npos;
 }
 
-std::optional<std::string> HostPathOf(const std::string& path) {
+std::optional<std::string> HostPathOf(const std::string& path, bool links_followed) {
   if (LooksLikeDosPath(path)) return dos::Dos("/").HostPath(path);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return path;
+  auto exists = [links_followed](const std::string& p) {
+    struct stat st {};
+    return (links_followed ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st)) == 0;
+  };
+  if (exists(path)) return path;
   // A plain name the host lacks may still be a DOS name of a host file
   // (FILE_ID.DIZ for file_id.diz).
-  if (auto via_dos = dos::Dos("/").HostPath(path); via_dos && ::stat(via_dos->c_str(), &st) == 0) return via_dos;
+  if (auto via_dos = dos::Dos("/").HostPath(path); via_dos && exists(*via_dos)) return via_dos;
   return path;
 }
 

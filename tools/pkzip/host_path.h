@@ -8,7 +8,9 @@
 namespace quelt::pkzip {
 
 bool LooksLikeDosPath(const std::string& path);
-// Nothing when a directory on a DOS path's way does not exist.
-std::optional<std::string> HostPathOf(const std::string& path);
+// Nothing when a directory on a DOS path's way does not exist. With
+// `links_followed` false, a symbolic link of the name is the name's file
+// (whatever it leads to), so that it is refused where it is opened.
+std::optional<std::string> HostPathOf(const std::string& path, bool links_followed = true);
 
 }  // namespace quelt::pkzip

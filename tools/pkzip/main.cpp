@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,19 @@ void SayOutOfMemory(const char* archive) {
 
 int Run(int argc, char** argv);
 
+// The identity QUELT passes in `variable`, when it is set; false, once said,
+// for a value of another form.
+bool IdentityFromEnvironment(const char* variable, const std::string& archive,
+                             std::optional<quelt::pkzip::ArchiveIdentity>& out) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr) return true;
+  out = quelt::pkzip::ParseArchiveIdentity(value);
+  if (!out)
+    std::fprintf(stderr, "pkzip: %s=%s is not a device and inode number (DEVICE:INODE); %s was left unchanged.\n",
+                 variable, value, archive.c_str());
+  return out.has_value();
+}
+
 // The archive the command line names: its first argument after the switches.
 const char* ArchiveArgument(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
@@ -40,6 +54,11 @@ const char* ArchiveArgument(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file size limit (ulimit -f) is then an EFBIG failure
+  // that the run reports, the archive left as it was, instead of a sudden
+  // end without a word. Ignored rather than blocked: a blocked one would
+  // still end the run, silently, once unblocked.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
@@ -80,16 +99,12 @@ int Run(int argc, char** argv) {
     return 1;
   }
   request.archive_path = *archive;
-  if (const char* identity = std::getenv(kArchiveIdentityVariable)) {
-    request.identity = ParseArchiveIdentity(identity);
-    if (!request.identity) {
-      std::fprintf(stderr, "pkzip: %s=%s is not a device and inode number (DEVICE:INODE); %s was left unchanged.\n",
-                   kArchiveIdentityVariable, identity, command->archive.c_str());
-      return 1;
-    }
-  }
+  if (!IdentityFromEnvironment(kArchiveIdentityVariable, command->archive, request.identity) ||
+      !IdentityFromEnvironment(kDescriptionIdentityVariable, command->archive, request.added_file))
+    return 1;
   for (const std::string& f : command->files) {
-    auto host = HostPathOf(f);
+    // The file QUELT saved is named without following a link.
+    auto host = HostPathOf(f, !request.added_file);
     if (!host) {
       std::fprintf(stderr, "pkzip: %s: no such directory; %s was left unchanged.\n", f.c_str(),
                    command->archive.c_str());

@@ -20,8 +20,8 @@ std::string ArchiveIdentityText(const FileIdentity& file) {
   return std::to_string(file.device) + ":" + std::to_string(file.inode);
 }
 
-std::string ArchiveIdentityEntry(const FileIdentity& file) {
-  return std::string(kArchiveIdentityVariable) + "=" + ArchiveIdentityText(file);
+std::string IdentityEntry(const char* variable, const FileIdentity& file) {
+  return std::string(variable) + "=" + ArchiveIdentityText(file);
 }
 
 std::optional<FileIdentity> ParseArchiveIdentityText(std::string_view text) {

@@ -18,6 +18,11 @@ bool HeldFile::Hold(const Drive& drive, std::string_view dos_path, const FileIde
   return true;
 }
 
+void HeldFile::Adopt(io::UniqueFd fd, const FileIdentity& identity) {
+  fd_ = std::move(fd);
+  identity_ = identity;
+}
+
 std::optional<std::string> HeldFile::WhereNow(const Drive& drive) const {
   struct stat st;
   if (!held() || ::fstat(fd_.get(), &st) != 0 || st.st_nlink == 0) return std::nullopt;

@@ -17,8 +17,12 @@ class HeldFile {
   // Holds the file `dos_path` names now, when it is `expected`; true when
   // held. What was held before is let go either way.
   bool Hold(const Drive& drive, std::string_view dos_path, const FileIdentity& expected);
+  // Holds the file open as `fd`, whose identity is `identity`.
+  void Adopt(io::UniqueFd fd, const FileIdentity& identity);
   void Release() { fd_.reset(); }
   bool held() const { return fd_.valid(); }
+  // The held file's identity: while it is held, no other file can take it.
+  std::optional<FileIdentity> identity() const { return held() ? std::optional(identity_) : std::nullopt; }
   // The DOS path that names the held file now, or nothing when it is not
   // held, has been removed, or lies outside the drive.
   std::optional<std::string> WhereNow(const Drive& drive) const;

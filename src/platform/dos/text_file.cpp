@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include "platform/dos/dos_attributes.h"
 #include "platform/dos/errno_map.h"
@@ -35,6 +36,7 @@ struct TextFile::Impl {
   std::optional<LineReader> reader;
   io::Replacement replacement;  // writing
   std::string pending;          // bytes not yet written
+  HeldFile written;             // what the last Close of a created file put in place
   // For the failure report: the name as given, the last operation, and why
   // it failed where this layer knows more than the error number says.
   std::string name;
@@ -177,12 +179,18 @@ Result<> TextFile::Close() {
   }
   // Every byte on the disk before the new version takes the old one's place.
   int err = f.FlushPending();
+  struct stat st {};
+  io::UniqueFd kept(::fcntl(f.replacement.fd(), F_DUPFD_CLOEXEC, 0));
+  if (err == 0 && (!kept.valid() || ::fstat(kept.get(), &st) != 0)) err = DosErrorFromErrno(errno, kPathNotFound);
   if (err == 0) {
     if (int host_error = f.replacement.Commit()) err = DosErrorFromErrno(host_error, kPathNotFound);
   }
+  if (err == 0) f.written.Adopt(std::move(kept), IdentityOf(st));
   f.Abandon();
   return FromErrorNumber(err);
 }
+
+HeldFile TextFile::TakeWrittenFile() { return std::exchange(impl_->written, HeldFile()); }
 
 std::string TextFile::DescribeFailure(int error) const {
   std::string_view why = impl_->why;

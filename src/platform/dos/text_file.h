@@ -19,6 +19,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_result.h"
+#include "platform/dos/held_file.h"
 #include "platform/io/durable_replace.h"
 
 namespace quelt::dos {
@@ -42,6 +43,10 @@ class TextFile {
   Result<std::string> ReadLine(std::size_t width);
   Result<> WriteLine(std::string_view text);
   Result<> Close();
+  // The file the last Close of a created file put in place, held open (an
+  // empty hold when there is none): its identity names it and no other file
+  // for as long as it is held, whatever takes its name meanwhile.
+  HeldFile TakeWrittenFile();
 
   // The line in words for a failure this file just returned: its name as
   // opened or created, what the error means, and why where that is known

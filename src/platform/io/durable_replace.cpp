@@ -53,9 +53,33 @@ bool NamesFile(int dir_fd, const char* name, const struct stat& held) {
 // How many names are tried before giving up when each is taken.
 constexpr int kMostAttempts = 1000;
 
-// The temporary name of this process's attempt number `attempt`.
-std::string TemporaryName(int attempt) {
-  return std::string(kLeftoverPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+// The name of a file while it waits for the rename: kLeftoverPrefix, its own
+// inode number, and the attempt that found the name free. No other file can
+// hold it by chance, since no other file has that inode: the name is the
+// mark by which a sweep knows the file for a writer's of this routine.
+std::string MarkedName(const struct stat& st, int attempt) {
+  return std::string(kLeftoverPrefix) + std::to_string(st.st_ino) + "-" + std::to_string(attempt);
+}
+
+// The name a file made without O_TMPFILE has until it knows its inode: not
+// marked, so a killed writer's is never taken for a leftover and stays.
+std::string UnmarkedName(int attempt) {
+  return std::string(kLeftoverPrefix) + "new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+}
+
+bool AllDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+
+// Whether NAME, held open as `st`, is provably a leftover of this routine
+// run as this user: a name marked with the file's own inode number, and a
+// file of the user the sweep runs as. Anything else, however alike its
+// name, is someone's file.
+bool IsOwnLeftover(std::string_view name, const struct stat& st) {
+  if (!name.starts_with(kLeftoverPrefix) || st.st_uid != ::geteuid()) return false;
+  name.remove_prefix(kLeftoverPrefix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos) return false;
+  const std::string_view inode = name.substr(0, dash), attempt = name.substr(dash + 1);
+  return AllDigits(inode) && AllDigits(attempt) && inode == std::to_string(st.st_ino);
 }
 
 // Gives the unnamed file open as `fd` the name `name` in the directory:
@@ -68,19 +92,9 @@ int LinkUnnamed(int fd, int dir_fd, const char* name) {
   return linked;
 }
 
-// The name the older saver gave its temporary files: ".quelt-save-" and
-// six mkstemp characters.
-bool IsOlderLeftover(std::string_view n) {
-  constexpr std::string_view kOlderSaver = ".quelt-save-";
-  return n.size() == kOlderSaver.size() + 6 && n.starts_with(kOlderSaver);
-}
-
 }  // namespace
 
-bool IsLeftoverName(std::string_view name) { return name.starts_with(kLeftoverPrefix) || IsOlderLeftover(name); }
-
-int RemoveUnlockedFiles(int dir_fd, const std::function<bool(std::string_view name)>& matches,
-                        const std::function<bool(std::string_view name, int fd, const struct stat& st)>& removable) {
+int SweepLeftovers(int dir_fd) {
   int listing = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return 0;
   DIR* d = ::fdopendir(listing);
@@ -90,23 +104,21 @@ int RemoveUnlockedFiles(int dir_fd, const std::function<bool(std::string_view na
   }
   int removed = 0;
   while (struct dirent* e = ::readdir(d)) {
-    if (!matches(e->d_name)) continue;
+    if (!std::string_view(e->d_name).starts_with(kLeftoverPrefix)) continue;
     // A live writer holds its file's lock; a killed one's lock went with
-    // it. Only a regular file, and only while the name still names the
-    // file whose lock was taken.
+    // it. Only a regular file that is provably a leftover, and only while
+    // the name still names the file whose lock was taken.
     UniqueFd f(::openat(dir_fd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat held {};
     if (!f.valid() || ::fstat(f.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
+    if (!IsOwnLeftover(e->d_name, held)) continue;
     if (::flock(f.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    if (removable && !removable(e->d_name, f.get(), held)) continue;
     if (!NamesFile(dir_fd, e->d_name, held)) continue;
     if (::unlinkat(dir_fd, e->d_name, 0) == 0) ++removed;
   }
   ::closedir(d);
   return removed;
 }
-
-int SweepLeftovers(int dir_fd) { return RemoveUnlockedFiles(dir_fd, IsLeftoverName); }
 
 Replacement::~Replacement() { Forget(); }
 
@@ -123,6 +135,7 @@ Replacement& Replacement::operator=(Replacement&& o) noexcept {
   has_old_ = std::exchange(o.has_old_, false);
   check_identity_ = std::exchange(o.check_identity_, false);
   attributes_failed_ = std::exchange(o.attributes_failed_, false);
+  directory_flush_failed_ = std::exchange(o.directory_flush_failed_, false);
   unnamed_ = std::exchange(o.unnamed_, false);
   temp_name_ = std::exchange(o.temp_name_, std::string());
   return *this;
@@ -219,23 +232,36 @@ int Replacement::MakeNewFile() {
   return 0;
 }
 
-// No unnamed files here: a temporary name, locked as soon as it exists.
-// A sweep may take the lock first and remove the name: then again.
+// No unnamed files here: a temporary name, locked as soon as it exists,
+// then marked.
 int Replacement::MakeTemporaryFile(mode_t mode) {
   for (int attempt = 0; !file_.valid(); ++attempt) {
-    std::string candidate = TemporaryName(attempt);
+    std::string candidate = UnmarkedName(attempt);
     int fd = ::openat(dir_.get(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno == EEXIST && attempt < kMostAttempts) continue;
     if (fd < 0) return errno;
-    UniqueFd f(fd);
-    if (::flock(fd, LOCK_EX) != 0) return errno;
-    struct stat held {};
-    if (::fstat(fd, &held) == 0 && NamesFile(dir_.get(), candidate.c_str(), held)) {
-      file_ = std::move(f);
-      temp_name_ = std::move(candidate);
-    }
+    file_.reset(fd);
+    temp_name_ = std::move(candidate);
   }
-  return 0;
+  if (::flock(file_.get(), LOCK_EX) != 0) return errno;
+  return MarkTemporaryName();
+}
+
+// The named temporary file takes its marked name, never over another
+// file. Where the file system can't rename without replacing, it keeps the
+// unmarked one: a killed writer's file is then left, never taken for
+// someone else's.
+int Replacement::MarkTemporaryName() {
+  struct stat st {};
+  if (::fstat(file_.get(), &st) != 0) return errno;
+  for (int attempt = 0;; ++attempt) {
+    std::string marked = MarkedName(st, attempt);
+    if (::renameat2(dir_.get(), temp_name_.c_str(), dir_.get(), marked.c_str(), RENAME_NOREPLACE) == 0) {
+      temp_name_ = std::move(marked);
+      return 0;
+    }
+    if (errno != EEXIST || attempt >= kMostAttempts) return 0;
+  }
 }
 
 int Replacement::Prepare() {
@@ -246,8 +272,10 @@ int Replacement::Prepare() {
 }
 
 int Replacement::NameTemporary() {
+  struct stat st {};
+  if (::fstat(file_.get(), &st) != 0) return errno;
   for (int attempt = 0;; ++attempt) {
-    std::string candidate = TemporaryName(attempt);
+    std::string candidate = MarkedName(st, attempt);
     if (LinkUnnamed(file_.get(), dir_.get(), candidate.c_str()) == 0) {
       temp_name_ = std::move(candidate);
       unnamed_ = false;
@@ -276,11 +304,19 @@ int Replacement::Commit() {
     return err;
   }
   temp_name_.clear();
-  // The rename is done; a directory that can't be flushed (held without
-  // read access) is as durable as the file system makes it on its own.
-  ::fsync(dir_.get());
   file_.reset();
-  return 0;
+  return FlushDirectory();
+}
+
+// After the rename or link: the directory on the disk, so that the new name
+// outlives a power loss. A directory held without read access (O_PATH,
+// EBADF) or on a file system that can't flush one (EINVAL) is as durable as
+// the file system makes it on its own; any other failure is the caller's
+// to report, the new file being in place but perhaps not on the disk.
+int Replacement::FlushDirectory() {
+  if (::fsync(dir_.get()) == 0 || errno == EBADF || errno == EINVAL) return 0;
+  directory_flush_failed_ = true;
+  return errno;
 }
 
 int Replacement::CommitIfAbsent() {
@@ -299,8 +335,7 @@ int Replacement::CommitIfAbsent() {
     return err;
   }
   Forget();  // the temporary name, where there was one
-  ::fsync(dir_.get());
-  return 0;
+  return FlushDirectory();
 }
 
 }  // namespace quelt::io

@@ -7,12 +7,13 @@
 // The content is written into an unnamed file (O_TMPFILE) where the file
 // system has one, so a killed writer leaves no name behind; it gets a name
 // only for the rename. That name, and the temporary name used where there
-// are no unnamed files, start with kLeftoverPrefix and are held under an
-// flock for as long as their writer lives: a later Begin in that directory
-// removes every such name whose lock it can take.
+// are no unnamed files, is kLeftoverPrefix, the file's own inode number and
+// an attempt number, held under an flock for as long as its writer lives: a
+// later Begin in that directory, run as the file's owner, removes it once it
+// can take the lock. A file of a like name that is not so marked, or is
+// another user's, is never removed: the area is written by others too.
 #include <sys/stat.h>
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -59,11 +60,15 @@ class Replacement {
   // Whether the last failure was in giving the new file the old one's
   // owner, group, mode, ACL or xattrs (Begin leaves that much in `out`).
   bool attributes_failed() const { return attributes_failed_; }
+  // Whether the last commit's failure came after the new file took NAME:
+  // only the directory's flush failed.
+  bool directory_flush_failed() const { return directory_flush_failed_; }
 
   // Flushes the content, gives the file the old one's owner, group, mode,
   // ACL and xattrs, makes it NAME in one rename and flushes the directory.
-  // 0, or an errno value; on a failure the old file is as it was (a failed
-  // directory flush alone is reported after the rename, as EIO).
+  // 0, or an errno value; on a failure the old file is as it was, except
+  // where directory_flush_failed(): the rename was made, but the directory
+  // could not be flushed, so the new name may not outlive a power loss.
   int Commit();
   // As Commit, but only where NAME does not exist yet: EEXIST when another
   // writer made it first, and nothing changes.
@@ -78,6 +83,8 @@ class Replacement {
   int MakeTemporaryFile(mode_t mode);
   int Prepare();
   int NameTemporary();
+  int MarkTemporaryName();
+  int FlushDirectory();
   void Forget();
 
   UniqueFd dir_;  // the directory the new file goes in, readable for its flush
@@ -88,26 +95,14 @@ class Replacement {
   bool has_old_ = false;
   bool check_identity_ = false;  // the caller named the file it means to replace
   bool attributes_failed_ = false;
+  bool directory_flush_failed_ = false;
   bool unnamed_ = false;   // file_ is an O_TMPFILE without a name yet
   std::string temp_name_;  // its temporary name in dir_, while it has one
 };
 
-// Removes the names a killed writer left in the directory (kLeftoverPrefix,
-// and the older saver's ".quelt-save-XXXXXX") whose lock can be taken.
-// Begin calls it. A program that has names of its own to remove as well
-// lists the directory once, through RemoveUnlockedFiles with IsLeftoverName
-// among what it matches. The number of names removed.
+// Removes the names killed writers of this user left in the directory:
+// each marked one (see above) whose lock can be taken. Begin calls it. The
+// number of names removed.
 int SweepLeftovers(int dir_fd);
-// Whether NAME is one that SweepLeftovers looks at.
-bool IsLeftoverName(std::string_view name);
-
-// Removes, in the directory held as DIR_FD, each regular file whose name
-// `matches`, that no live writer holds locked (its flock can be taken), that
-// `removable` accepts as open and locked, and that its name still names
-// then. One listing of the directory, however many kinds of name `matches`
-// takes in. The number of names removed.
-int RemoveUnlockedFiles(
-    int dir_fd, const std::function<bool(std::string_view name)>& matches,
-    const std::function<bool(std::string_view name, int fd, const struct stat& st)>& removable = {});
 
 }  // namespace quelt::io

@@ -189,6 +189,33 @@ TEST_F(TextFileTest, AnAbandonedFileLeavesTheTargetUntouched) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"KEEP.TXT"}));
 }
 
+// The file a save put in place is handed over held, by its identity: the
+// name can come to name another file (an uploader renames one over it),
+// the hold still names the file written, and only that.
+TEST_F(TextFileTest, TheFileASaveWroteIsHandedOverHeld) {
+  TextFile f(*t.dos);
+  ASSERT_EQ(ErrorNumber(f.Create("FILE_ID.DIZ")), 0);
+  ASSERT_EQ(ErrorNumber(f.WriteLine("saved")), 0);
+  EXPECT_FALSE(f.TakeWrittenFile().held()) << "nothing is in place before the close";
+  ASSERT_EQ(ErrorNumber(f.Close()), 0);
+  HeldFile written = f.TakeWrittenFile();
+  ASSERT_TRUE(written.held());
+  const auto saved = t.dos->IdentifyFile("FILE_ID.DIZ");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(written.identity(), saved);
+  EXPECT_FALSE(f.TakeWrittenFile().held()) << "handed over once";
+  t.drive.Write("upload.txt", "an uploader's\r\n");
+  fs::rename(t.drive.path() / "upload.txt", t.drive.path() / "FILE_ID.DIZ");
+  EXPECT_NE(t.dos->IdentifyFile("FILE_ID.DIZ"), saved);
+  EXPECT_EQ(written.identity(), saved);
+  // A save that fails at its close puts nothing in place.
+  TextFile failed(*t.dos);
+  ASSERT_EQ(ErrorNumber(failed.Create("FILE_ID.DIZ")), 0);
+  t.faults.Inject(FileOp::Close, kDiskFull);
+  EXPECT_EQ(ErrorNumber(failed.Close()), kDiskFull);
+  EXPECT_FALSE(failed.TakeWrittenFile().held());
+}
+
 // A save killed at once (SIGKILL: no handler runs) leaves no name in the
 // directory, whether it replaced a file or made a new one, and the old file
 // as it was. The new version has no name until it takes the old one's place.

@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -11,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -206,20 +213,64 @@ TEST_F(DurableReplaceTest, AKilledWriterLeavesNoName) {
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"KEEP.TXT"});
 }
 
-TEST_F(DurableReplaceTest, TheNextBeginRemovesWhatAKilledWriterLeftAndSparesALiveWritersName) {
-  // Left by writers killed between link and rename: this routine's and the
-  // older saver's.
-  for (const char* n : {".quelt-tmp-4242-0", ".quelt-save-x1Y2z3"}) dir.Write(n, "a full copy");
-  // A live writer's name, held under its lock, and user files that only
-  // look alike.
-  auto live = dir.Write(".quelt-tmp-77-0", "being written");
+// A file as a writer killed between naming its new version and the rename
+// leaves it: under kLeftoverPrefix, its own inode number and an attempt.
+fs::path KilledWritersLeftover(const testing::TempDir& dir, const std::string& attempt = "0") {
+  auto made = dir.Write("being named", "a full copy");
+  auto left = dir.path() / (std::string(kLeftoverPrefix) + std::to_string(Lstat(made).st_ino) + "-" + attempt);
+  fs::rename(made, left);
+  return left;
+}
+
+TEST_F(DurableReplaceTest, TheNextBeginRemovesOnlyWhatAKilledWriterOfThisUserLeft) {
+  auto killed = KilledWritersLeftover(dir);
+  auto killed_again = KilledWritersLeftover(dir, "3");
+  // A live writer's name, held under its lock.
+  auto live = KilledWritersLeftover(dir);
   UniqueFd held(::open(live.c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
-  for (const char* n : {".quelt-save-notes.txt", ".quelt-tmp", "quelt-tmp-4242-0"}) dir.Write(n, "the user's");
+  // Uploaders' files and copies that only look alike: not marked with
+  // their own inode (a copy of a leftover carries another file's), an older
+  // saver's names, no regular file.
+  std::set<std::string> stays{"DATA.TXT", live.filename().string()};
+  for (const std::string n : {".quelt-tmp-foo", ".quelt-tmp", ".quelt-tmp-12-3", ".quelt-tmp--0", ".quelt-tmp-12-",
+                              ".quelt-save-x1Y2z3", "quelt-tmp-4242-0"}) {
+    dir.Write(n, "the user's");
+    stays.insert(n);
+  }
+  // A copy of a leftover (restored from a backup, say) bears another
+  // file's inode number in its name.
+  auto other = dir.Write("OTHER.TXT", "the original");
+  const std::string copy = std::string(kLeftoverPrefix) + std::to_string(Lstat(other).st_ino) + "-0";
+  dir.Write(copy, "a copy");
+  stays.insert({"OTHER.TXT", copy});
+  auto marked_dir = dir.path() / ".quelt-tmp-dir";
+  fs::create_directory(marked_dir);
+  auto as_dir = dir.path() / (std::string(kLeftoverPrefix) + std::to_string(Lstat(marked_dir).st_ino) + "-0");
+  fs::rename(marked_dir, as_dir);
+  stays.insert(as_dir.filename().string());
+  auto as_link = dir.path() / (std::string(kLeftoverPrefix) + "link");
+  fs::create_symlink(killed, as_link);
+  auto link_named = dir.path() / (std::string(kLeftoverPrefix) + std::to_string(Lstat(as_link).st_ino) + "-0");
+  fs::rename(as_link, link_named);
+  stays.insert(link_named.filename().string());
+
   dir.Write("DATA.TXT", "old");
   ASSERT_EQ(Replace("DATA.TXT", LinkPolicy::ReplaceLink, "new"), 0);
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"DATA.TXT", ".quelt-tmp-77-0", ".quelt-save-notes.txt",
-                                                      ".quelt-tmp", "quelt-tmp-4242-0"}));
+  EXPECT_EQ(Names(dir.path()), stays);
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_FALSE(fs::exists(killed_again));
+}
+
+TEST_F(DurableReplaceTest, AMarkedLeftoverOfAnotherUserStays) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file another owner";
+  auto theirs = KilledWritersLeftover(dir);
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);  // the user nobody's
+  auto ours = KilledWritersLeftover(dir);
+  dir.Write("DATA.TXT", "old");
+  ASSERT_EQ(Replace("DATA.TXT", LinkPolicy::ReplaceLink, "new"), 0);
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"DATA.TXT", theirs.filename().string()}));
+  EXPECT_FALSE(fs::exists(ours));
 }
 
 TEST_F(DurableReplaceTest, AFileThatIsNoLongerTheExpectedOneIsLeftAlone) {
@@ -250,6 +301,46 @@ TEST_F(DurableReplaceTest, CommitIfAbsentMakesANewNameOnlyWhereNoneIs) {
   EXPECT_EQ(second.CommitIfAbsent(), EEXIST);
   EXPECT_EQ(dir.Read("NEW.ZIP"), "first");
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"NEW.ZIP"});
+}
+
+// From here on in this process, fsync of descriptor `fd` fails with EIO
+// and every other call goes on as before.
+bool FailFlushesOf(int fd) {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(fd), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+
+// The directory's flush after the rename or link fails: the new file has
+// the name, and the commit says the flush failed, never that all is well.
+TEST_F(DurableReplaceTest, AFailedFlushOfTheDirectoryIsReportedAfterTheRename) {
+  for (bool if_absent : {false, true}) {
+    fs::remove(dir.path() / "DATA.TXT");
+    if (!if_absent) dir.Write("DATA.TXT", "old");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Replacement r;
+      if (Replacement::Begin(dir_fd.get(), "DATA.TXT", LinkPolicy::ReplaceLink, r) != 0) ::_exit(10);
+      if (WriteAll(r.fd(), "new") != 0 || !FailFlushesOf(r.directory())) ::_exit(11);
+      const int err = if_absent ? r.CommitIfAbsent() : r.Commit();
+      ::_exit(err == EIO && r.directory_flush_failed() ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << (if_absent ? "CommitIfAbsent" : "Commit");
+    EXPECT_EQ(dir.Read("DATA.TXT"), "new");
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"DATA.TXT"});
+  }
 }
 
 TEST_F(DurableReplaceTest, AUserWhoCannotGiveTheOldGroupIsRefusedAndTheFileStays) {
