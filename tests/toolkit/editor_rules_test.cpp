@@ -153,10 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
                  Ten({"Tools for DOS"}),
                  1,
                  1},
-        // The cut falls between a loaded line's last word and the next
-        // line's first: rule 1 puts the cut-off text directly in front.
-        RuleCase{"CutOffTextGoesDirectlyInFrontOfTheNextLine", Ten({"aa " + R('b', 42), "end"}),
-                 Keys({kIns}) + Typed("c"), Ten({"caa ", R('b', 42) + "end"}), 1, 2, 1, true},
+        // A space goes between a line that does not end with one and a word
+        // it takes, also where that joins the two parts of one long word.
+        RuleCase{"AWordCutInTwoGetsOneSpaceWhenItsPartsMeetAgain", Ten({R('x', 45), "xxx"}), Times(kDel, 4),
+                 Ten({R('x', 41) + " xxx"}), 1, 1},
+        // A loaded line's last word cut off goes directly in front of the
+        // next line's first word: the cut adds nothing.
+        RuleCase{"ALoadedLinesLastWordCutOffGoesDirectlyInFrontOfTheNextLine",
+                 Ten({R('x', 33) + " aabcdefghij", "aend"}), Keys({kIns}) + Typed("q"),
+                 Ten({"q" + R('x', 33) + " ", "aabcdefghijaend"}), 1, 2, 1, true},
         // --- Typing ---
         RuleCase{"TypingOnAFullLineMovesItsLastWordIntoANewLine", Ten({R('a', 40) + " bbbb", "", "next"}),
                  Keys({kEnd}) + Typed("x"), Ten({R('a', 40) + " ", "bbbbx", "", "next"}), 2, 6},
