@@ -13,8 +13,9 @@
 //     empty lines separate paragraphs.
 //  3. An empty L stays as it is.
 // Text that would go beyond the last line, or beyond `width` on it, is dropped:
-// the last line is cut after character `width`, never at a space, so one
-// character too many costs one character, not the word it falls in.
+// the last line is cut after character `width`, never at a space, so an
+// overflow costs only the characters beyond the width, not the word they
+// fall in.
 //
 // A line that does not end with a space and takes a word from the next line
 // gets one space between the two, so they never run together; that space

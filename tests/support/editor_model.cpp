@@ -6,7 +6,8 @@ namespace quelt::testing {
 
 namespace {
 
-// The key codes of the editor's keys.
+// The codes of the editor's keys, stated here rather than taken from the
+// console's list, so the model depends on nothing of the program's.
 constexpr int kBackspace = 8;
 constexpr int kEnter = 13;
 constexpr int kEsc = 27;
