@@ -103,6 +103,31 @@ def word_wrap():
     for name, t in texts.items():
         for op in range(3):
             write("word_wrap", f"{name}-{op}", t + bytes([2, 5, 1, 10, 0, op, 20]))
+    # The same bytes, read again for the run against the editor model:
+    # starting lines, then one event a byte, then the lines' length in two
+    # bytes (low, high). A line's letters are bytes 0x40 + k for 'a' + k,
+    # which the text mapping keeps for k & 3 != 0 (b c d f g h j k l n o p).
+    keys = {"Enter": 0, "Del": 2, "Ins": 3, "Left": 4, "Right": 5, "Down": 7, "End": 9, "CtrlPgDn": 13,
+            "F10": 16}
+
+    def editor(lines, events):
+        text = b"".join(bytes(0x40 + ord(c) - ord("a") if c != " " else 32 for c in line) + b"\n"
+                        for line in lines)
+        typed = b"".join(bytes([keys[e]]) if e in keys else e.encode() for e in events)
+        return text + typed + bytes([len(text) & 0xFF, len(text) >> 8])
+
+    editor_seeds = {
+        # One character too many on line 10 loses that character only.
+        "line-10-typing": (["bcdf " * 9] * 9 + ["bbbb " + "c" * 40], ["CtrlPgDn", "End", "Left", "Ins", "y"]),
+        # Enter on line 8 of a full text pushes text onto line 10.
+        "line-10-enter-on-line-8": (["p" * 45] * 7 + ["bcd " + "d" * 30, "ffff " + "g" * 40, "hh"],
+                                    ["Down"] * 7 + ["Right"] * 4 + ["Enter"]),
+        # The cut-off text goes into the empty line that followed.
+        "enter-before-an-empty-line": (["bcd dfg", "", "pl", "", "pn", "", "po", "", "pp"],
+                                       ["Right"] * 4 + ["Enter", "F10"]),
+    }
+    for name, (lines, events) in editor_seeds.items():
+        write("word_wrap", f"editor-{name}", editor(lines, events))
 
 
 def zip_bytes(entries, comment=b"", compression=zipfile.ZIP_DEFLATED):

@@ -1,16 +1,29 @@
-// The word-wrap rule: on opening, after an edit and at a line break, no
+// The word-wrap rule, two ways.
+//
+// Its invariants: on opening, after an edit and at a line break, no
 // character is lost, duplicated or reordered except text pushed off the end
 // of the last line; blanks may be added or dropped only where words meet.
 // The number of lines never changes, every line but one just edited fits the
 // width, and the cursor stays behind the same characters: on the one it
 // stood on, or, where a cut falls right before that one, at the end of the
 // line after the character it followed.
+//
+// Against the plain editor model: the same input read again as starting
+// lines for the description's text area and a stream of keys and clicks;
+// the text area and the model must show the same ten lines, cursor, window
+// and insert switch after every one.
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "adapters/word_wrap_adapter.h"
 #include "fuzz_input.h"
+#include "platform/console/key_codes.h"
+#include "program/records/description_lines.h"
+#include "support/editor_differential.h"
+#include "toolkit/line_store.h"
 
 namespace {
 
@@ -53,9 +66,68 @@ bool InText(const std::vector<std::string>& lines, WrapPos p) {
          p.col <= static_cast<int>(lines[static_cast<std::size_t>(p.line)].size());
 }
 
+// A text byte as a blank or one of a few letters, so words and runs of
+// blanks of every length come up.
+char TextChar(char c) { return c == ' ' || (c & 3) == 0 ? ' ' : static_cast<char>('a' + (c & 0x0f)); }
+
+namespace keys = quelt::keys;
+using quelt::testing::EditorEvent;
+
+constexpr std::array<int, 17> kKeys{keys::kEnter, keys::kBackspace, keys::kDel,      keys::kIns,      keys::kLeft,
+                                    keys::kRight, keys::kUp,        keys::kDown,     keys::kHome,     keys::kEnd,
+                                    keys::kPgUp,  keys::kPgDn,      keys::kCtrlPgUp, keys::kCtrlPgDn, keys::kEsc,
+                                    keys::kF1,    keys::kF10};
+
+// The starting lines from the front (split at newlines), then one event per
+// byte: the editor's keys, clicks on the text and the scroll bar (with a
+// byte or two for where), letters and blanks, and every character code.
+void AgainstTheModel(const std::uint8_t* data, std::size_t size) {
+  quelt::fuzz::FuzzInput in(data, size);
+  const std::string text = in.Front(static_cast<std::size_t>(in.Choose(0, 500)));
+  const std::string events_in = in.Rest();
+
+  // Each line kept to its first 45 characters, as loading keeps it.
+  std::array<std::string, quelt::describe::kDescriptionLineCount> loaded;
+  std::size_t at = 0;
+  for (char c : text) {
+    if (c == '\n') {
+      if (++at == loaded.size()) break;
+    } else {
+      loaded[at].push_back(TextChar(c));
+    }
+  }
+  quelt::describe::DescriptionLines lines{};
+  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = loaded[i];
+
+  std::vector<EditorEvent> events;
+  for (std::size_t i = 0; i < events_in.size(); ++i) {
+    const auto b = static_cast<unsigned char>(events_in[i]);
+    auto next = [&] { return i + 1 < events_in.size() ? static_cast<unsigned char>(events_in[++i]) : 0; };
+    if (b < kKeys.size()) {
+      events.push_back({EditorEvent::Kind::Key, kKeys[b]});
+    } else if (b == 17) {
+      const int row = next() % 9;
+      events.push_back({EditorEvent::Kind::ClickText, 0, row, next() % 45});
+    } else if (b == 18) {
+      events.push_back({EditorEvent::Kind::ClickScrollBar, 0, next() % 9});
+    } else if (b < 32) {
+      events.push_back({EditorEvent::Kind::Key, b % 3 == 0 ? ' ' : 'a' + b % 6});
+    } else {
+      events.push_back({EditorEvent::Kind::Key, b});
+    }
+  }
+  quelt::toolkit::BoundLines<quelt::describe::DescriptionLines> store(lines);
+  const std::string difference = quelt::testing::DifferenceFromModel(store, events);
+  if (!difference.empty()) {
+    std::fprintf(stderr, "%s", difference.c_str());
+    FUZZ_CHECK(difference.empty());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  AgainstTheModel(data, size);
   quelt::fuzz::FuzzInput in(data, size);
   const int width = in.Choose(1, 60);
   const int operation = in.Choose(0, 2);
@@ -65,15 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int cursor_col = in.Choose(0, 80);
   const int changed = in.Choose(0, count - 1);
 
-  // Lines split at newlines; only blanks and a few letters, so words and
-  // runs of blanks of every length come up.
+  // Lines split at newlines.
   std::vector<std::string> lines(1);
   for (char c : in.Rest()) {
     if (c == '\n') {
       if (static_cast<int>(lines.size()) == count) break;
       lines.emplace_back();
     } else {
-      lines.back().push_back(c == ' ' || (c & 3) == 0 ? ' ' : static_cast<char>('a' + (c & 0x0f)));
+      lines.back().push_back(TextChar(c));
     }
   }
   lines.resize(static_cast<std::size_t>(count));

@@ -65,7 +65,10 @@ class Wrapper {
   // a new line when the next one is empty.
   Outcome Cut(int i) {
     std::string& line = lines_[Offset(i)];
-    std::size_t keep = CutPoint(line);
+    // The last line has no line after it: only what stands beyond the width
+    // is lost, never a whole word before it.
+    const bool last = i + 1 >= count();
+    std::size_t keep = last ? width_ : CutPoint(line);
     std::string cut = line.substr(keep);
     line.resize(keep);
     // The cursor goes with the text after the cut; right at the cut it
@@ -73,7 +76,7 @@ class Wrapper {
     bool cursor_moves = CursorOn(i) && Offset(cursor_->col) > keep;
     int col_in_cut = cursor_moves ? cursor_->col - CountOf(keep) : 0;
 
-    if (i + 1 >= count()) {  // nowhere to go: dropped
+    if (last) {  // nowhere to go: dropped
       if (cursor_moves) cursor_->col = CountOf(keep);
       return Outcome::CutFits;
     }
@@ -166,10 +169,9 @@ TextPos BreakLine(std::vector<std::string>& lines, TextPos at, int width) {
   std::string cut = line.substr(col);
   line.resize(col);
   InsertEmptyLineAfter(lines, at.line, nullptr);
-  // An empty line there separates paragraphs: as when the rule cuts a line,
-  // the text gets a line of its own and the empty line stays below it.
-  if (!cut.empty() && lines[Offset(at.line + 2)].empty() && at.line + 3 < CountOf(lines))
-    InsertEmptyLineAfter(lines, at.line + 1, nullptr);
+  // The cut-off text goes in front of the line that followed, empty or not:
+  // a further line to keep it apart from the paragraph below would push a
+  // line of text off the end.
   lines[Offset(at.line + 2)].insert(0, cut);
   TextPos cursor{at.line + 2, 0};
   ReflowAfterEdit(lines, cursor.line, width, &cursor);

@@ -12,7 +12,10 @@
 //     line becomes empty) and the taking goes on. An empty N gives nothing:
 //     empty lines separate paragraphs.
 //  3. An empty L stays as it is.
-// Text that would go beyond the last line, or beyond `width` on it, is dropped.
+// Text that would go beyond the last line, or beyond `width` on it, is dropped:
+// the last line is cut after character `width`, never at a space, so an
+// overflow costs only the characters beyond the width, not the word they
+// fall in.
 //
 // A line that does not end with a space and takes a word from the next line
 // gets one space between the two, so they never run together; that space
@@ -56,9 +59,9 @@ void ReflowAfterEdit(std::vector<std::string>& lines, int changed, int width, Te
 // Breaks a line at `at`: the text from there to the line's end is cut off, a
 // new empty line goes in after the line (the last line's text is lost), the
 // cut-off text goes in front of the line after the new one, and the reflow
-// runs from that line. When that line is empty, the cut-off text goes into a
-// line of its own before it, so the paragraph below stays apart. Returns the
-// start of the line with the cut-off text, two lines down. With
+// runs from that line, so before an empty line the cut-off text takes the
+// paragraph below up into it. Returns the start of the line with the cut-off
+// text, two lines down. With
 // fewer than two lines below `at`, nothing changes and `at` is returned.
 TextPos BreakLine(std::vector<std::string>& lines, TextPos at, int width);
 

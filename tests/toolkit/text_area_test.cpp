@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EnterMovesTheRestTwoLinesDown",
                 Ten({"one two", "", "three"}),
                 {kRight, kRight, kRight, kRight, kEnter},
-                Ten({"one ", "", "two", "", "three"}),
+                Ten({"one ", "", "two three"}),
                 {3, 1}},
         // Cut-off text goes directly in front of the next line: nothing is
         // added, so a text without spaces only loses what falls off line 10.
