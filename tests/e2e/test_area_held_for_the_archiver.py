@@ -8,6 +8,7 @@ where the moment matters, held back until the test lets it go:
 - a waiting session gives up with ESC: it writes and adds nothing, says so,
   and the main menu comes back.
 Checked with unzip, cmp and the archiver's own log of its runs."""
+import contextlib
 import os
 import signal
 import subprocess
@@ -97,6 +98,23 @@ class Area:
         remove_tree(self.work)
 
 
+@contextlib.contextmanager
+def two_sessions(gated):
+    """An area and a session in the editor for each archive; all ended after."""
+    a = Area(gated)
+    try:
+        with a.session("A.ZIP") as ta, a.session("B.ZIP") as tb:
+            yield a, ta, tb
+    finally:
+        a.close()
+
+
+def a_holds_the_area(a, ta):
+    """A presses F10, and its archiver starts (and waits at the gate)."""
+    ta.send("F10")
+    a.wait_for_runs(1, 0)
+
+
 def leave(t):
     t.send("e")
     assert t.wait_exit() == 0, t.screen()
@@ -105,25 +123,21 @@ def leave(t):
 def a_waiting_line_holds_nothing(spoil, line):
     """Session A's turn ends in a line that waits for a key; B, pressing F10
     while A's line waits, inserts its text without waiting."""
-    a = Area(gated=False)
-    try:
-        with a.session("A.ZIP") as ta, a.session("B.ZIP") as tb:
-            spoil(a.path("A.ZIP"))
-            ta.send("F10")
-            ta.wait_for_words(line)
-            ta.wait_for_words("Press any key")
-            tb.send("F10")
-            screen = tb.wait_for("Start Program")
-            assert BUSY not in screen, screen
-            assert "Pressany" in "".join(ta.screen().split()), "A's line is still waiting for its key"
-            a.expect_described("B.ZIP")
-            ta.send("Enter")
-            ta.wait_for("Start Program")
-            leave(ta)
-            leave(tb)
+    with two_sessions(gated=False) as (a, ta, tb):
+        spoil(a.path("A.ZIP"))
+        ta.send("F10")
+        ta.wait_for_words(line)
+        ta.wait_for_words("Press any key")
+        tb.send("F10")
+        screen = tb.wait_for("Start Program")
+        assert BUSY not in screen, screen
+        assert "Pressany" in "".join(ta.screen().split()), "A's line is still waiting for its key"
+        a.expect_described("B.ZIP")
+        ta.send("Enter")
+        ta.wait_for("Start Program")
+        leave(ta)
+        leave(tb)
         assert not os.path.exists(a.path(LOCK_FILE))
-    finally:
-        a.close()
 
 
 def spoil_in_place(path):
@@ -134,58 +148,48 @@ def spoil_in_place(path):
 
 
 def a_killed_session_holds_the_area_until_its_archiver_ends():
-    a = Area(gated=True)
-    try:
-        with a.session("A.ZIP") as ta, a.session("B.ZIP") as tb:
-            ta.send("F10")
-            a.wait_for_runs(1, 0)
-            os.kill(program_pid(ta), signal.SIGKILL)
-            assert ta.wait_exit() != 0
-            tb.send("F10")
-            screen = tb.wait_for(BUSY)
-            assert "ESC gives up." in screen, screen
-            assert a.description() == TEXT["A.ZIP"] + "\r\n", "B wrote its text while A's archiver ran"
-            a.open_gate()
-            tb.wait_for("Start Program")
-            a.wait_for_runs(2, 2)
-            runs, overlapped = archiver_runs(a.log)
-            assert not overlapped, runs
-            assert [r[2] for r in runs] == [0, 0], runs
-            a.expect_described("A.ZIP")
-            a.expect_described("B.ZIP")
-            leave(tb)
+    with two_sessions(gated=True) as (a, ta, tb):
+        a_holds_the_area(a, ta)
+        os.kill(program_pid(ta), signal.SIGKILL)
+        assert ta.wait_exit() != 0
+        tb.send("F10")
+        screen = tb.wait_for(BUSY)
+        assert "ESC gives up." in screen, screen
+        assert a.description() == TEXT["A.ZIP"] + "\r\n", "B wrote its text while A's archiver ran"
+        a.open_gate()
+        tb.wait_for("Start Program")
+        a.wait_for_runs(2, 2)
+        runs, overlapped = archiver_runs(a.log)
+        assert not overlapped, runs
+        assert [r[2] for r in runs] == [0, 0], runs
+        a.expect_described("A.ZIP")
+        a.expect_described("B.ZIP")
+        leave(tb)
         assert not os.path.exists(a.path(LOCK_FILE))
-    finally:
-        a.close()
 
 
 def esc_gives_up_the_wait():
-    a = Area(gated=True)
-    try:
-        with a.session("A.ZIP") as ta, a.session("B.ZIP") as tb:
-            ta.send("F10")
-            a.wait_for_runs(1, 0)
-            tb.send("F10")
-            screen = tb.wait_for(BUSY)
-            held_by = f"Held by {os.uname().nodename}, process {program_pid(ta)}, since "
-            assert held_by in screen and "ESC gives up." in screen, screen
-            # Other keys mean nothing while it waits.
-            tb.send("F10", "q", "Enter")
-            tb.send("Escape")
-            screen = tb.wait_for("Gave up waiting: nothing was written or added. Press any key.")
-            assert a.description() == TEXT["A.ZIP"] + "\r\n", "B wrote its text after all"
-            tb.send("Enter")
-            tb.wait_for("Start Program")
-            a.open_gate()
-            ta.wait_for("Start Program")
-            runs = a.wait_for_runs(1, 1)
-            assert len(runs) == 1, runs
-            a.expect_described("A.ZIP")
-            a.expect_unchanged("B.ZIP")
-            leave(ta)
-            leave(tb)
-    finally:
-        a.close()
+    with two_sessions(gated=True) as (a, ta, tb):
+        a_holds_the_area(a, ta)
+        tb.send("F10")
+        screen = tb.wait_for(BUSY)
+        held_by = f"Held by {os.uname().nodename}, process {program_pid(ta)}, since "
+        assert held_by in screen and "ESC gives up." in screen, screen
+        # Other keys mean nothing while it waits.
+        tb.send("F10", "q", "Enter")
+        tb.send("Escape")
+        screen = tb.wait_for("Gave up waiting: nothing was written or added. Press any key.")
+        assert a.description() == TEXT["A.ZIP"] + "\r\n", "B wrote its text after all"
+        tb.send("Enter")
+        tb.wait_for("Start Program")
+        a.open_gate()
+        ta.wait_for("Start Program")
+        runs = a.wait_for_runs(1, 1)
+        assert len(runs) == 1, runs
+        a.expect_described("A.ZIP")
+        a.expect_unchanged("B.ZIP")
+        leave(ta)
+        leave(tb)
 
 
 if __name__ == "__main__":
