@@ -59,7 +59,10 @@ bool TakeAreaLock(Program& p, dos::AreaLock& lock) {
     if (!WaitWhileBusy(p, lock)) return false;
     const bool apart = lock.held() && lock.shortfall() == dos::AreaLock::Shortfall::None;
     if (apart || told) return true;
-    const std::string_view why = lock.held() ? kNoExclusiveCreateLine : kNotKeptApartLine;
+    const std::string_view why = !lock.held() ? kNotKeptApartLine
+                                 : lock.shortfall() == dos::AreaLock::Shortfall::StaleLockStays
+                                     ? kStaleLockStaysLine
+                                     : kNoExclusiveCreateLine;
     // Said with nothing held, so no other session waits for this key.
     lock.Release();
     ShowBottomLines(p, {why, kGoOnLine});

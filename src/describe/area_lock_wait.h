@@ -20,6 +20,8 @@ inline constexpr std::string_view kGaveUpLine = "Gave up waiting: nothing was wr
 // before the work goes on, on the last two rows until a key.
 inline constexpr std::string_view kNoExclusiveCreateLine =
     "This share cannot create a file exclusively: other machines are not kept out.";
+inline constexpr std::string_view kStaleLockStaysLine =
+    "A stale lock file here can't be removed: other machines are not kept out.";
 inline constexpr std::string_view kNotKeptApartLine =
     "This area can't be locked here: sessions in it are not kept apart.";
 inline constexpr std::string_view kGoOnLine = "Press any key to go on.";

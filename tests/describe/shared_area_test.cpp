@@ -36,6 +36,11 @@ class PausingConsole : public console::HeadlessConsole {
  public:
   std::function<void()> at_wait;
   std::function<void()> at_line;
+  std::function<void()> at_key;
+  console::Event WaitEvent() override {
+    if (at_key) at_key();
+    return HeadlessConsole::WaitEvent();
+  }
   void ShowLineAndWaitForKey(std::string_view line) override {
     if (at_line) at_line();
     HeadlessConsole::ShowLineAndWaitForKey(line);
@@ -219,6 +224,27 @@ TEST_F(SharedAreaTest, AnAreaThatCannotBeReadIsHeldByItsLockFile) {
   EXPECT_EQ(busy_waits, 3);
   EXPECT_EQ(drive.Read("area/FILE_ID.DIZ"), "Compose your FILE_ID.DIZ text here.\r\n");
   EXPECT_TRUE(console.lines_shown().empty());
+}
+
+// A stale lock file this user may not remove (another user's, in a sticky
+// area) can't keep the area from being worked in: one line says other
+// machines are not kept out, shown with nothing held, and the work goes on.
+TEST_F(SharedAreaTest, ALockFileThatCannotBeRemovedIsSaidOnceWithNothingHeld) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root removes any file";
+  const dos::ThisMachine here = dos::IdentifyThisMachine();
+  std::ofstream(drive.path() / "area" / dos::kAreaLockFileName) << dos::FormatAreaLockRecord(
+      dos::AreaLockRecord{here.host, here.boot, {::getpid(), 0}, std::nullopt, 1'798'000'000, 0});
+  fs::permissions(drive.path() / "area", fs::perms::owner_read | fs::perms::owner_exec);
+  std::optional<bool> free_at_key;
+  console.at_key = [&] { free_at_key = AreaFree(); };
+  console.PushKey(keys::kEnter);
+  dos::AreaLock area;
+  EXPECT_TRUE(TakeAreaLock(*program, area));
+  EXPECT_EQ(free_at_key, true);
+  EXPECT_NE(console.RowText(console.rows() - 1).find(kStaleLockStaysLine), std::string::npos);
+  EXPECT_NE(console.RowText(console.rows()).find(kGoOnLine), std::string::npos);
+  EXPECT_TRUE(area.held());
+  EXPECT_EQ(area.shortfall(), dos::AreaLock::Shortfall::StaleLockStays);
 }
 
 TEST(AreaLockTest, OneHolderAtATimeAndFreeAgainWhenReleased) {

@@ -103,7 +103,14 @@ AreaLock::Outcome AreaLock::TryTake() {
     LockFileSighting sighting{ParseAreaLockRecord(now.text), now.file_lock_free, NowMs() - seen_since_ms_};
     holder_ = HolderOf(sighting.record);
     if (JudgeLockFile(sighting, here_, ProcessRuns, stale_after_ms_) == LockVerdict::Live) break;
-    TakeOver(now);
+    if (!TakeOver(now)) {
+      // Stale, but not ours to move (another user's, in a sticky area):
+      // waiting would never end, and no process holds it any more.
+      if (!dir_locked_) return Outcome::Unavailable;
+      held_ = true;
+      shortfall_ = Shortfall::StaleLockStays;
+      return Outcome::Taken;
+    }
   }
   // Waiting holds nothing: the holder's own session is never kept from it.
   if (dir_locked_) {
@@ -177,21 +184,22 @@ AreaLock::Sighting AreaLock::Look(const char* name, bool test_lock) const {
   return s;
 }
 
-void AreaLock::TakeOver(const Sighting& stale) {
+bool AreaLock::TakeOver(const Sighting& stale) {
   const std::string aside = std::string(kAreaLockFileName) + ".stale-" + std::to_string(::getpid());
-  if (::renameat(area_.get(), kAreaLockFileName, area_.get(), aside.c_str()) != 0) return;
+  if (::renameat(area_.get(), kAreaLockFileName, area_.get(), aside.c_str()) != 0) return errno == ENOENT;
   // Another session may have taken the stale file over first and made its
   // own: that one is put back under its name.
   const Sighting moved = Look(aside.c_str(), false);
   if (moved.SameAs(stale) || !moved.exists) {
     ::unlinkat(area_.get(), aside.c_str(), 0);
-    return;
+    return true;
   }
   // Put back without replacing a newer one where links can be made.
   if (::linkat(area_.get(), aside.c_str(), area_.get(), kAreaLockFileName, 0) == 0 || errno == EEXIST)
     ::unlinkat(area_.get(), aside.c_str(), 0);
   else
     ::renameat(area_.get(), aside.c_str(), area_.get(), kAreaLockFileName);
+  return true;
 }
 
 void AreaLock::Release() {

@@ -49,6 +49,7 @@ class AreaLock {
   enum class Shortfall {
     None,
     NoExclusiveCreate,  // the file system can't create a file exclusively: only this machine is kept out
+    StaleLockStays,     // a stale lock file this user may not remove stays: only this machine is kept out
   };
 
   explicit AreaLock(std::uint64_t stale_after_ms = kAreaLockStaleMs);
@@ -95,8 +96,9 @@ class AreaLock {
   // The file of that name in the area as it is now; `test_lock` also asks
   // whether its flock is free.
   Sighting Look(const char* name, bool test_lock) const;
-  // Moves the stale file aside and removes it when it is still the one seen.
-  void TakeOver(const Sighting& stale);
+  // Moves the stale file aside and removes it when it is still the one seen;
+  // false when it can't be moved.
+  bool TakeOver(const Sighting& stale);
   void WriteRecord();
   static std::uint64_t NowMs();
 

@@ -249,5 +249,18 @@ TEST_F(AreaLockTest, AnAreaThatCanBeEnteredButNotReadIsHeldByTheLockFile) {
   EXPECT_EQ(none.TryTake(), AreaLock::Outcome::Unavailable);
 }
 
+TEST_F(AreaLockTest, AStaleLockFileThatCannotBeMovedKeepsOnlyThisMachineOut) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root moves any file";
+  AreaLockRecord gone = RecordHere(ProcessStamp{::getpid(), 0});  // this pid, another start: ended
+  WriteLockFile(gone);
+  // Like another user's file in a sticky area: this user may not move it.
+  fs::permissions(area_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  AreaLock lock;
+  EXPECT_EQ(lock.TryTake(), AreaLock::Outcome::Taken);
+  EXPECT_EQ(lock.shortfall(), AreaLock::Shortfall::StaleLockStays);
+  AreaLock second;
+  EXPECT_EQ(second.TryTake(), AreaLock::Outcome::Busy) << "the directory's flock still keeps this machine out";
+}
+
 }  // namespace
 }  // namespace quelt::dos
