@@ -123,8 +123,10 @@ AreaLock::Outcome AreaLock::TryTake() {
 int AreaLock::CreateLockFile() {
   io::UniqueFd fd(::openat(area_.get(), kAreaLockFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd.valid()) return errno;
-  // A new file: nobody else has it open to lock.
-  FlockNow(fd.get(), LOCK_EX);
+  // A new file: only a waiting session's look at it may hold its flock, and
+  // only for a moment.
+  while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
   file_ = std::move(fd);
   const auto me = StampOfProcess(::getpid());
   record_ = AreaLockRecord{here_.host,
