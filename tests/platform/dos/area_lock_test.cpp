@@ -109,12 +109,23 @@ TEST(ThisMachineTest, KnowsItsOwnProcessesAndTheirEnd) {
   // The same id with another start time is another process.
   EXPECT_FALSE(ProcessRuns(ProcessStamp{me->pid, me->start + 1}));
   pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  auto stamp = StampOfProcess(child);
+  if (child == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const auto stamp = StampOfProcess(child);
+  const bool ran = stamp && ProcessRuns(*stamp);
+  ::kill(child, SIGKILL);
+  // Ended but not yet waited for: a zombie holds nothing.
+  siginfo_t info{};
+  ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+  const bool zombie_runs = stamp && ProcessRuns(*stamp);
   int status = 0;
   ::waitpid(child, &status, 0);
-  if (stamp) EXPECT_FALSE(ProcessRuns(*stamp));
-  EXPECT_FALSE(StampOfProcess(child));
+  ASSERT_TRUE(stamp);
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(zombie_runs);
+  EXPECT_FALSE(ProcessRuns(*stamp));
 }
 
 // The lock, with the area as the current directory.
