@@ -24,7 +24,7 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
                tmux zip unzip libarchive-tools
                file man-db groff-base mandoc lintian
                ncurses-term locales p7zip-full strace acl attr btrfs-progs
-               clang libclang-rt-dev clang-tidy clang-format dialog)
+               clang libclang-rt-dev clang-tidy clang-format dialog openssh-server sshfs)
 packages=("${run_packages[@]}")
 case "${1:-}" in
   run) ;;

@@ -66,9 +66,12 @@ std::string ArchiveChangedLine(std::string_view chosen_archive, ChosenArchiveSta
   return what + "; nothing was added" + std::string(kPressAnyKey);
 }
 
-void RunArchiver(Program& p) {
+void RunArchiver(Program& p, dos::AreaLock& area) {
   std::string verification = VerificationSwitch(p.Settings.AuthenticityVerification);
-  if (p.ArchiveQuit) return;
+  if (p.ArchiveQuit) {
+    area.Release();
+    return;
+  }
   // Handed back first, so the clearing and the archiver's output are on the
   // terminal's own screen.
   p.console.Suspend();
@@ -80,6 +83,7 @@ void RunArchiver(Program& p) {
   // never add to another one, and never make a new one.
   auto state = CompareChosenArchive(p.ChosenArchiveFile, p.dos.IdentifyFile(p.ChosenArchive));
   if (state != ChosenArchiveState::Unchanged) {
+    area.Release();  // nothing runs: no other session waits for this message's key
     const auto now_at = p.ChosenArchiveHeld.WhereNow(p.dos);
     p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(ArchiveChangedLine(p.ChosenArchive, state, now_at)));
   } else {
@@ -91,12 +95,18 @@ void RunArchiver(Program& p) {
     std::vector<std::string> identities{dos::IdentityEntry(dos::kArchiveIdentityVariable, *p.ChosenArchiveFile)};
     if (auto saved = p.SavedDescription.identity())
       identities.push_back(dos::IdentityEntry(dos::kDescriptionIdentityVariable, *saved));
-    dos::ChildResult result = p.dos.programs.Run(program, parameters, identities);
+    dos::ChildResult result = p.dos.programs.Run(program, parameters, identities, &area);
+    area.Release();                // the archiver has ended: the area is free before any message waits for a key
     p.console.DiscardTypeAhead();  // and keys typed while it ran were meant for it, not for QUELT
     if (auto line = ArchiverFailureLine(program, result))
       p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));
   }
   p.console.Resume();
+}
+
+void RunArchiver(Program& p) {
+  dos::AreaLock none;
+  RunArchiver(p, none);
 }
 
 }  // namespace quelt::describe

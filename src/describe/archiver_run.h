@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "program/program.h"
+#include "platform/dos/area_lock.h"
 #include "platform/dos/dos.h"
 
 namespace quelt::describe {
@@ -33,7 +34,11 @@ std::string ArchiveChangedLine(std::string_view chosen_archive, ChosenArchiveSta
 
 // Unless the user left the chooser without a choice: clears the screen,
 // hands the terminal to the archiver and waits for it. A failed run says so
-// in one line under the archiver's own output and waits for a key.
+// in one line under the archiver's own output and waits for a key. `area`,
+// held by the caller, is held for the archiver while it runs and released
+// as soon as it has ended or is not run, before any line waits for a key.
+void RunArchiver(Program& p, dos::AreaLock& area);
+// The same where no area is held.
 void RunArchiver(Program& p);
 
 }  // namespace quelt::describe

@@ -21,11 +21,15 @@ void StartCommand(Program& p) {
   // FILE_ID.DIZ is one name in the area: from the save until the archiver
   // has read it, no other session may write it.
   dos::AreaLock area;
-  TakeAreaLock(p, area);
-  // Written also when the user left the chooser: the buffer as loaded.
-  SaveDescriptionFile(p);
-  if (!p.ArchiveQuit) RunArchiver(p);
-  area.Release();
+  if (TakeAreaLock(p, area)) {
+    // Written also when the user left the chooser: the buffer as loaded.
+    SaveDescriptionFile(p);
+    // Releases the area as soon as the archiver has ended, or at once.
+    RunArchiver(p, area);
+  } else {
+    // Given up with ESC: nothing written, nothing added.
+    ShowGaveUp(p);
+  }
   p.console.SetPointerVisible(false);
 }
 

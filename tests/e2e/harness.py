@@ -295,3 +295,53 @@ def type_over_first_line(t, text):
     t.send("C-PageUp")
     t.send_literal(text)
     t.wait_for(text)
+
+
+def logging_archiver(directory, bin_dir, log, gate=None, seconds=0):
+    """An archiver that writes "start PID ARCHIVE" to `log` when it starts and
+    "end PID CODE" when it has ended, so runs that overlap show; between the
+    two it waits until the file `gate` exists (when given; it gives up once
+    `directory` is gone) and sleeps `seconds`, then runs the built archiver
+    with its arguments and environment. In `directory` (made) as pkzip;
+    returns the directory."""
+    os.makedirs(directory, exist_ok=True)
+    real = os.path.join(os.path.abspath(bin_dir), "pkzip")
+    lines = ["#!/bin/sh", f'echo "start $$ $2" >> {_quote(log)}']
+    if gate:
+        lines.append(f"while [ ! -e {_quote(gate)} ] && [ -d {_quote(directory)} ]; do sleep 0.05; done")
+    if seconds:
+        lines.append(f"sleep {seconds}")
+    lines += [f'{_quote(real)} "$@"', "code=$?", f'echo "end $$ $code" >> {_quote(log)}', "exit $code"]
+    script = os.path.join(directory, "pkzip")
+    with open(script, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    os.chmod(script, 0o755)
+    return directory
+
+
+def archiver_runs(log):
+    """The runs a logging_archiver wrote down, as (pid, archive, exit code or
+    None while it runs), in the order they started; and whether two ever ran
+    at the same time."""
+    runs, running, overlapped = {}, set(), False
+    if os.path.exists(log):
+        with open(log) as f:
+            for line in f:
+                word = line.split()
+                if word[0] == "start":
+                    overlapped = overlapped or bool(running)
+                    running.add(word[1])
+                    runs[word[1]] = [word[1], word[2], None]
+                elif word[0] == "end":
+                    running.discard(word[1])
+                    runs[word[1]][2] = int(word[2])
+    return [tuple(r) for r in runs.values()], overlapped
+
+
+def program_pid(t):
+    """The pid of the program a Tmux session runs: the pane's shell's child."""
+    pane = t.pane_pid()
+    with open(f"/proc/{pane}/task/{pane}/children") as f:
+        children = f.read().split()
+    assert len(children) == 1, children
+    return int(children[0])

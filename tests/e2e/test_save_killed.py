@@ -1,7 +1,8 @@
 """QUELT killed with SIGKILL in the middle of saving FILE_ID.DIZ (its new
 version open, the two-tone signals of the empty lines still sounding): the
-area holds no new name afterwards, FILE_ID.DIZ and the archive are byte for
-byte as they were. The process is found as the child of the tmux pane's
+area holds no new name afterwards but the area's lock file, which names the
+killed process (so that the next session here takes it over at once), and
+FILE_ID.DIZ and the archive are byte for byte as they were. The process is found as the child of the tmux pane's
 shell, by pid."""
 import os
 import signal
@@ -73,6 +74,8 @@ def main():
             os.kill(pid, signal.SIGKILL)
             assert t.wait_exit() == 128 + signal.SIGKILL
         after = file_tree(area)
+        lock = after.pop(".quelt-area-lock", b"")
+        assert f"\nprocess {pid} ".encode() in lock, lock
         assert sorted(after) == sorted(before), sorted(after)
         for name in before:
             subprocess.run(["cmp", "-", os.path.join(area, name)], input=before[name], check=True)

@@ -1,7 +1,10 @@
 // Running a child program directly, without a shell.
 #include "platform/dos/child_programs.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/area_lock.h"
 #include "platform/dos/dos_names.h"
+#include "platform/io/unique_fd.h"
 
 extern char** environ;
 
@@ -57,6 +62,29 @@ std::vector<char*> NullTerminatedList(std::vector<std::string>& strings) {
   for (auto& s : strings) list.push_back(s.data());
   list.push_back(nullptr);
   return list;
+}
+
+// Waits for the child to end; with an area held for it, the area's lock file
+// is refreshed at its interval meanwhile. Returns 0 or the errno.
+int WaitForChild(pid_t pid, int& status, AreaLock* area) {
+  // A pidfd tells when the child ends without a signal handler; where the
+  // kernel has none, the child is asked at short intervals instead.
+  io::UniqueFd ends(area != nullptr ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1);
+  int since_refresh_ms = 0;
+  for (;;) {
+    if (area != nullptr) {
+      const int step_ms = ends.valid() ? kAreaLockRefreshMs : 100;
+      pollfd p{ends.get(), POLLIN, 0};
+      if (::poll(&p, ends.valid() ? 1 : 0, step_ms) == 0) since_refresh_ms += step_ms;
+      if (since_refresh_ms >= kAreaLockRefreshMs) {
+        area->Refresh();
+        since_refresh_ms = 0;
+      }
+    }
+    const pid_t r = ::waitpid(pid, &status, area != nullptr ? WNOHANG : 0);
+    if (r == pid) return 0;
+    if (r < 0 && errno != EINTR) return errno;
+  }
 }
 
 }  // namespace
@@ -105,7 +133,7 @@ std::optional<std::string> ChildPrograms::HostPathOf(std::string_view program) c
 }
 
 ChildResult ChildPrograms::Run(std::string_view program, std::string_view parameters,
-                               const std::vector<std::string>& extra_environment) const {
+                               const std::vector<std::string>& extra_environment, AreaLock* area) const {
   ChildResult result;
   auto host = HostPathOf(program);
   if (!host) {
@@ -134,20 +162,26 @@ ChildResult ChildPrograms::Run(std::string_view program, std::string_view parame
   posix_spawnattr_setsigmask(&attr, &no_mask);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  // The one descriptor the child inherits: a copy without close-on-exec of
+  // the lock file's, sharing its open file description and so its flock.
+  io::UniqueFd lock_for_child;
+  if (area != nullptr && area->descriptor_for_child() >= 0)
+    lock_for_child.reset(::fcntl(area->descriptor_for_child(), F_DUPFD, 3));
+
   IgnoreTerminalSignals ignoring;
   pid_t pid = 0;
   int err = ::posix_spawn(&pid, host->c_str(), nullptr, &attr, argv.data(), envp.data());
   posix_spawnattr_destroy(&attr);
+  lock_for_child.reset();
   if (err != 0) {
     result.reason = std::strerror(err);
     return result;
   }
+  if (area != nullptr) area->NoteArchiver(pid);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      result.reason = std::strerror(errno);
-      return result;
-    }
+  if (int werr = WaitForChild(pid, status, area); werr != 0) {
+    result.reason = std::strerror(werr);
+    return result;
   }
   if (WIFEXITED(status)) {
     result.how = ChildResult::How::Exited;

@@ -9,6 +9,8 @@
 
 namespace quelt::dos {
 
+class AreaLock;
+
 // Outcome of running a child program.
 struct ChildResult {
   enum class How { Exited, Signalled, NotStarted };
@@ -37,8 +39,12 @@ class ChildPrograms {
   // default handlers in the child. Handing the terminal over is the caller's.
   // `extra_environment` entries ("NAME=value") are added to the child's
   // environment, each replacing an inherited entry of the same name.
+  // `area`, when held, is held for the child: the child inherits the lock
+  // file's flocked descriptor (and nothing else of the lock), so the area
+  // stays held until the child has ended even when this program is killed;
+  // the lock file names the child and is refreshed while it runs.
   ChildResult Run(std::string_view program, std::string_view parameters,
-                  const std::vector<std::string>& extra_environment = {}) const;
+                  const std::vector<std::string>& extra_environment = {}, AreaLock* area = nullptr) const;
   // The host file Run would start, or nothing.
   std::optional<std::string> HostPathOf(std::string_view program) const;
 
