@@ -43,7 +43,8 @@ std::optional<std::string> FirstConfigCandidate(std::string_view path_value, con
 }
 
 std::string ExpandPath(std::string_view name, std::string_view current_directory) {
-  char current_drive = current_directory.size() >= 2 && current_directory[1] == ':' ? AsciiUpper(current_directory[0]) : 'C';
+  char current_drive =
+      current_directory.size() >= 2 && current_directory[1] == ':' ? AsciiUpper(current_directory[0]) : 'C';
   char drive = current_drive;
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -82,6 +83,12 @@ std::string ExpandPath(std::string_view name, std::string_view current_directory
   }
   for (char& c : full) c = AsciiUpper(c);
   return full;
+}
+
+ConfigPlace PlaceOfConfig(std::string_view config_path, std::string_view current_directory) {
+  if (config_path.empty()) return ConfigPlace::NotFound;
+  return config_path == ExpandPath(kConfigFileName, current_directory) ? ConfigPlace::CurrentDirectory
+                                                                       : ConfigPlace::AlongPath;
 }
 
 }  // namespace quelt::config
