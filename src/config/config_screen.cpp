@@ -23,7 +23,7 @@ namespace {
 constexpr int kFieldColumn = 35;
 constexpr int kPromptColumn = 24;
 constexpr int kPromptRow = 13;
-constexpr int kPathWidth = 20;
+constexpr int kPathWidth = kPathFieldShown;
 // What may be typed into a path field, as long as the longest path the
 // configuration search makes. A path loaded from QUELT.CFG that is longer
 // is held whole: the field scrolls over it, and F10 saves it as it is.
