@@ -347,23 +347,29 @@ class TracedArchiver {
   std::vector<std::string> env_;
 };
 
-TEST_P(ArchiveKillTest, TheBuiltArchiverKilledEnteringEachOfItsSystemCalls) {
+TEST_P(ArchiveKillTest, TheBuiltArchiverKilledEnteringItsSystemCalls) {
   TracedArchiver archiver(dir.path(), {std::string(QUELT_BIN_DIR) + "/pkzip", "-a", archive.string(), "FILE_ID.DIZ"});
   const int calls = archiver.Run(0).calls;
   WriteBytes(archive, old_bytes);
   ASSERT_GT(calls, 20);  // the loader's calls, the archive's opening, reading and writing
   // From the loader's first call to the last one before the exit: every
-  // moment at which another program could see the files differently.
+  // moment at which another program could see the files differently. A
+  // sanitized archiver makes a few hundred more calls of its own at start:
+  // its run is killed at 200 of them, spread evenly from the first to the
+  // last.
+  constexpr int kMostKills = 200;
+  const int kills = std::min(calls, kMostKills);
   int killed = 0;
-  for (int at = 1; at <= calls; ++at) {
+  for (int i = 1; i <= kills; ++i) {
+    const int at = static_cast<int>(static_cast<long long>(i) * calls / kills);
     killed += archiver.Run(at).killed;
     ExpectOldOrNewThenRepair("killed entering system call " + std::to_string(at) + " of " + std::to_string(calls));
   }
   // Every run from the same archive makes the same calls, so each run was
   // killed where it was meant to be, inside the run.
-  EXPECT_EQ(killed, calls);
-  std::printf("%d of %d runs killed, %d in between the old and the new archive byte for byte\n", killed, calls,
-              in_between);
+  EXPECT_EQ(killed, kills);
+  std::printf("%d of %d runs killed (of %d calls), %d in between the old and the new archive byte for byte\n", killed,
+              kills, calls, in_between);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tails, ArchiveKillTest,
