@@ -24,9 +24,8 @@ constexpr int kFieldColumn = 35;
 constexpr int kPromptColumn = 24;
 constexpr int kPromptRow = 13;
 constexpr int kPathWidth = kPathFieldShown;
-// What may be typed into a path field, as long as the longest path the
-// configuration search makes. A path loaded from QUELT.CFG that is longer
-// is held whole: the field scrolls over it, and F10 saves it as it is.
+// What may be typed into a path field. A path loaded from QUELT.CFG that is
+// longer is held whole: the field scrolls over it, and F10 saves it as it is.
 constexpr int kPathLongest = kPathFieldLongest;
 // Where the form says that a path typed past its field's end was cut: the
 // row below the Unix line ends' one.

@@ -33,8 +33,8 @@ std::string ExpandPath(std::string_view name, std::string_view current_directory
 
 // Where the QUELT.CFG in use was found: `config_path` is the full path the
 // search made (empty when it found none), `current_directory` as for
-// ExpandPath. The current directory is searched first, so a file there is
-// always the one found there.
+// ExpandPath. The current directory is searched first: a file found there
+// counts as the current directory's even when PATH names that directory too.
 enum class ConfigPlace { NotFound, CurrentDirectory, AlongPath };
 ConfigPlace PlaceOfConfig(std::string_view config_path, std::string_view current_directory);
 
