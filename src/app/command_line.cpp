@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "config/config_screen.h"
+
 namespace quelt::app {
 
 namespace {
@@ -57,6 +59,34 @@ std::string UnenterableDirectoryLine(std::string_view directory, std::string_vie
   return "quelt: cannot enter the files area \"" + std::string(directory) + "\": " + std::string(words) + "\n";
 }
 
+namespace {
+
+// A suggested directory on a line of its own, and a word when a path field
+// does not show it all at once, or cannot take it.
+std::string SuggestedPath(const std::string& path) {
+  const int length = static_cast<int>(path.size());
+  std::string text = "  " + path + "\n";
+  if (length > config::kPathFieldLongest)
+    text += "  (" + std::to_string(length) + " characters, more than the field takes: choose a shorter one)\n";
+  else if (length > config::kPathFieldShown)
+    text += "  (" + std::to_string(length) + " characters: the field shows " + std::to_string(config::kPathFieldShown) +
+            " at a time and scrolls)\n";
+  return text;
+}
+
+std::string ConfigInUse(const UsageValues& values) {
+  switch (values.config_place) {
+    case config::ConfigPlace::CurrentDirectory:
+      return "In use here: the one in the files area,\n  " + values.config_in_use + "\n";
+    case config::ConfigPlace::AlongPath:
+      return "In use here: the one found along PATH,\n  " + values.config_in_use + "\n";
+    case config::ConfigPlace::NotFound: break;
+  }
+  return "None is found here: Start shows the configuration screen first.\n";
+}
+
+}  // namespace
+
 std::string UsageText(const UsageValues& values) {
   std::string text =
       "Usage: quelt [DIRECTORY]\n"
@@ -70,19 +100,21 @@ std::string UsageText(const UsageValues& values) {
       "  -h, --help     print this text and exit\n"
       "  -V, --version  print the version and exit\n"
       "\n"
-      "QUELT.CFG is looked up in the files area, then in each directory on PATH.\n"
+      "QUELT.CFG is looked up in the files area, then in each directory on PATH.\n";
+  text += ConfigInUse(values);
+  text +=
       "The configuration screen (C in the main menu) takes directories in DOS form\n"
-      "(/home/sysop/files is C:\\HOME\\SYSOP\\FILES), at most 40 characters:\n"
+      "(/home/sysop/files is C:\\HOME\\SYSOP\\FILES), at most 255 characters:\n"
       "QUELT Path Name (ProgramPath), where QUELT.CFG is saved: a directory you may\n"
       "write that the next start finds, which is the files area itself or one of\n"
       "yours on PATH, such as ~/bin.";
   if (values.current_dos_directory)
-    text += " Started here, the files area is\n  " + *values.current_dos_directory + "\n";
+    text += " Started here, the files area is\n" + SuggestedPath(*values.current_dos_directory);
   else
     text += "\n";
   if (values.archiver_dos_directory)
-    text += "PKZip Path Name (ArchiverPath): the directory of the archiver installed\nwith QUELT:\n  " +
-            *values.archiver_dos_directory + "\n";
+    text += "PKZip Path Name (ArchiverPath): the directory of the archiver installed\nwith QUELT:\n" +
+            SuggestedPath(*values.archiver_dos_directory);
   else
     text += "PKZip Path Name (ArchiverPath): the directory that holds the archiver pkzip.\n";
   text +=

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config_search.h"
+
 namespace quelt::app {
 
 enum class CommandLineAction { Run, Help, Version, Refuse };
@@ -32,10 +34,13 @@ std::string UnenterableDirectoryLine(std::string_view directory, std::string_vie
 
 // The values --help gives for the configuration screen's fields, in DOS form:
 // the current directory (a files area started here) and the directory that
-// holds the archiver installed with QUELT, each when there is one.
+// holds the archiver installed with QUELT, each when there is one; and the
+// QUELT.CFG a Start here would use, with where it was found.
 struct UsageValues {
   std::optional<std::string> current_dos_directory;
   std::optional<std::string> archiver_dos_directory;
+  std::string config_in_use;  // full DOS path, empty for none
+  config::ConfigPlace config_place = config::ConfigPlace::NotFound;
 };
 
 // What --help prints.

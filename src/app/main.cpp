@@ -5,6 +5,8 @@
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "config/config_file.h"
+#include "config/config_search.h"
 #include "program/program.h"
 #include "platform/console/terminal_console.h"
 #include "platform/dos/dos.h"
@@ -22,6 +24,8 @@ std::string Usage(quelt::dos::Dos& dos) {
   quelt::app::UsageValues values;
   if (std::string here = dos.current_dir.Path(); !here.empty()) values.current_dos_directory = here;
   if (auto host = quelt::dos::InstalledArchiverDirectory()) values.archiver_dos_directory = dos.DosPathOf(*host);
+  values.config_in_use = quelt::config::FindConfig(dos).value_or("");
+  values.config_place = quelt::config::PlaceOfConfig(values.config_in_use, dos.current_dir.Path());
   return quelt::app::UsageText(values);
 }
 

@@ -31,21 +31,20 @@ constexpr CodeLocation kSaveClose{0x12A4, 0x021D};
 // another directory), the two answers keep what fits.
 constexpr std::size_t kWholeLine = std::numeric_limits<std::size_t>::max();
 
-// The full path of the file the search finds, or nothing.
-std::optional<std::string> SearchConfig(Program& p) {
-  std::string current = p.dos.current_dir.Path();
-  auto query = [&](const std::string& name) { return p.dos.GetAttributes(name); };
-  auto found = FirstConfigCandidate(p.dos.environment.Get("PATH"), query);
+}  // namespace
+
+std::optional<std::string> FindConfig(dos::Dos& dos) {
+  std::string current = dos.current_dir.Path();
+  auto query = [&](const std::string& name) { return dos.GetAttributes(name); };
+  auto found = FirstConfigCandidate(dos.environment.Get("PATH"), query);
   if (!found) return std::nullopt;
   return ExpandPath(*found, current);
 }
 
-}  // namespace
-
-void LocateConfig(Program& p) { p.ConfigPath = SearchConfig(p).value_or(""); }
+void LocateConfig(Program& p) { p.ConfigPath = FindConfig(p.dos).value_or(""); }
 
 void EnsureConfig(Program& p) {
-  if (auto found = SearchConfig(p)) {
+  if (auto found = FindConfig(p.dos)) {
     p.ConfigPath = *found;
     return;
   }

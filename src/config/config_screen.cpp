@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "config/config_file.h"
 #include "config/line_ends_notice.h"
@@ -12,6 +13,7 @@
 #include "toolkit/text_field.h"
 #include "ui/attributes.h"
 #include "ui/box_styles.h"
+#include "ui/start_notice.h"
 #include "platform/base/positions.h"
 
 namespace quelt::config {
@@ -21,10 +23,13 @@ namespace {
 constexpr int kFieldColumn = 35;
 constexpr int kPromptColumn = 24;
 constexpr int kPromptRow = 13;
-constexpr int kPathWidth = 20;
+constexpr int kPathWidth = kPathFieldShown;
 // What may be typed into a path field. A path loaded from QUELT.CFG that is
 // longer is held whole: the field scrolls over it, and F10 saves it as it is.
-constexpr int kPathLongest = 40;
+constexpr int kPathLongest = kPathFieldLongest;
+// Where the form says that a path typed past its field's end was cut: the
+// row below the Unix line ends' one.
+constexpr int kCutPathRow = kUnixLineEndsRow + 1;
 constexpr toolkit::CharRange kAnyCharacter{32, 255};
 
 // True when a directory search for the name, admitting every attribute,
@@ -51,9 +56,24 @@ std::unique_ptr<toolkit::TextField> PathField(int row, const std::string& path) 
   return std::make_unique<toolkit::TextField>(kFieldColumn, row, kPathWidth, longest, kAnyCharacter, path);
 }
 
+// A path field whose typing ran past its end holds only the start of the
+// path: F10 would save it in another directory, or fail to. The form keeps
+// it, says so and goes on.
+int CutPathField(Program& p, const toolkit::FieldManager& form) {
+  for (int n : {1, 2}) {
+    if (!form.field(n).editor().cut()) continue;
+    const std::string line = std::string(n == 1 ? kProgramPathLabel : kArchiverPathLabel) + " is cut at " +
+                             std::to_string(form.field(n).editor().longest_text()) +
+                             " characters: shorten it, then F10";
+    toolkit::WriteCentred(p.console.video(), kCutPathRow, ui::NoticeAttribute(p.toolkit.colour()), line);
+    return n;
+  }
+  return 0;
+}
+
 template <typename F>
-void AddField(toolkit::FieldManager& form, std::unique_ptr<F> field, const char* label, const char* prompt) {
-  field->SetLabel(label);
+void AddField(toolkit::FieldManager& form, std::unique_ptr<F> field, std::string_view label, const char* prompt) {
+  field->SetLabel(std::string(label));
   field->SetPrompt(kPromptColumn, kPromptRow, prompt);
   form.Add(std::move(field));
 }
@@ -71,8 +91,8 @@ void ShowConfigScreen(Program& p) {
   ConfigForm.SetControlKeys(toolkit::StandardControlKeys());
   ConfigForm.SetColours(ui::FieldColoursFor(p.toolkit.colour()));
   config::Settings& s = p.Settings;
-  AddField(ConfigForm, PathField(5, s.ProgramPath), "QUELT Path Name", "Enter QUELT.EXE Path, 40 chars Max");
-  AddField(ConfigForm, PathField(7, s.ArchiverPath), "PKZip Path Name", "Enter PKZIP.EXE Path, 40 chars Max");
+  AddField(ConfigForm, PathField(5, s.ProgramPath), kProgramPathLabel, "Enter QUELT.EXE Path, 255 chars Max");
+  AddField(ConfigForm, PathField(7, s.ArchiverPath), kArchiverPathLabel, "Enter PKZIP.EXE Path, 255 chars Max");
   AddField(ConfigForm,
            std::make_unique<toolkit::PictureField>(kFieldColumn, 9, "!", "YyNn", s.AuthenticityVerification.str()),
            "Y or N", "Enable Authenticity Verification?");
@@ -80,6 +100,7 @@ void ShowConfigScreen(Program& p) {
            std::make_unique<toolkit::PictureField>(kFieldColumn, 11, "!", "YyNn", s.DefaultZipComment.str()), "Y or N",
            "Add a Default Zip Comment?");
 
+  ConfigForm.SetFinishCheck([&p](const toolkit::FieldManager& form) { return CutPathField(p, form); });
   int FormResult = ConfigForm.Run();
 
   // The values shown when the form ended stay in Settings whichever key

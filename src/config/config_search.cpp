@@ -85,4 +85,10 @@ std::string ExpandPath(std::string_view name, std::string_view current_directory
   return full;
 }
 
+ConfigPlace PlaceOfConfig(std::string_view config_path, std::string_view current_directory) {
+  if (config_path.empty()) return ConfigPlace::NotFound;
+  return config_path == ExpandPath(kConfigFileName, current_directory) ? ConfigPlace::CurrentDirectory
+                                                                       : ConfigPlace::AlongPath;
+}
+
 }  // namespace quelt::config

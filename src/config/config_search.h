@@ -31,4 +31,11 @@ std::optional<std::string> FirstConfigCandidate(std::string_view path_value, con
 // root). `current_directory` is the current drive's, as "C:\WORK" or "C:\".
 std::string ExpandPath(std::string_view name, std::string_view current_directory);
 
+// Where the QUELT.CFG in use was found: `config_path` is the full path the
+// search made (empty when it found none), `current_directory` as for
+// ExpandPath. The current directory is searched first: a file found there
+// counts as the current directory's even when PATH names that directory too.
+enum class ConfigPlace { NotFound, CurrentDirectory, AlongPath };
+ConfigPlace PlaceOfConfig(std::string_view config_path, std::string_view current_directory);
+
 }  // namespace quelt::config

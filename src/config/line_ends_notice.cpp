@@ -3,21 +3,13 @@
 #include <string>
 
 #include "toolkit/screen_writer.h"
-#include "ui/attributes.h"
-#include "ui/box_styles.h"
+#include "ui/start_notice.h"
 
 namespace quelt::config {
 
 namespace {
 
-constexpr std::string_view kPressAnyKey = "Press any key to go on";
-
 bool HoldsLineFeed(std::string_view entry) { return entry.find('\n') != std::string_view::npos; }
-
-// White on red in colour; reverse video on a monochrome display.
-std::uint8_t NoticeAttribute(const Program& p) {
-  return p.toolkit.colour() ? ui::kWhiteOnRed : ui::Attribute(ui::kBlack, ui::kLightGrey);
-}
 
 }  // namespace
 
@@ -27,21 +19,13 @@ bool SettingsHoldLineFeed(const Settings& s) {
 }
 
 void ReportUnixLineEndsAtStart(Program& p) {
-  if (!SettingsHoldLineFeed(p.Settings)) return;
-  auto& vm = p.console.video();
-  const std::uint8_t attr = NoticeAttribute(p);
-  const int width = static_cast<int>(kUnixLineEndsAtStart.size()) + 4;
-  const int c1 = toolkit::CentredStart(1, 80, width);
-  const toolkit::Rect box{c1, 10, c1 + width - 1, 13};
-  toolkit::DrawBox(vm, box, ui::kDoubleLine, attr);
-  toolkit::WriteCentred(vm, 11, attr, kUnixLineEndsAtStart);
-  toolkit::WriteCentred(vm, 12, attr, kPressAnyKey);
-  p.toolkit.keys.Read();
+  if (SettingsHoldLineFeed(p.Settings)) ui::ShowNoticeUntilKey(p.toolkit, kUnixLineEndsAtStart);
 }
 
 void DrawUnixLineEndsLine(Program& p) {
   if (!SettingsHoldLineFeed(p.Settings)) return;
-  toolkit::WriteCentred(p.console.video(), kUnixLineEndsRow, NoticeAttribute(p), kUnixLineEndsOnConfigScreen);
+  toolkit::WriteCentred(p.console.video(), kUnixLineEndsRow, ui::NoticeAttribute(p.toolkit.colour()),
+                        kUnixLineEndsOnConfigScreen);
 }
 
 }  // namespace quelt::config

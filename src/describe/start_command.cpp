@@ -7,6 +7,7 @@
 #include "describe/area_lock_wait.h"
 #include "describe/description_editor.h"
 #include "describe/description_file.h"
+#include "describe/missing_archiver_notice.h"
 
 namespace quelt::describe {
 
@@ -14,6 +15,7 @@ void StartCommand(Program& p) {
   config::EnsureConfig(p);
   config::LoadSettings(p);
   config::ReportUnixLineEndsAtStart(p);
+  ReportMissingArchiverAtStart(p);
   ResetFirstLine(p);
   LoadDescriptionFile(p);
   ChooseArchive(p);

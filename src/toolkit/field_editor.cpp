@@ -43,16 +43,21 @@ void FieldEditor::KeepCursorShown() {
   if (anchor >= first_shown_ + visible_width_) first_shown_ = anchor - visible_width_ + 1;
 }
 
+KeyOutcome FieldEditor::RefuseForLength() {
+  cut_ = true;
+  return KeyOutcome::Refused;
+}
+
 KeyOutcome FieldEditor::Type(std::uint8_t ch) {
   std::optional<std::uint8_t> stored = filter_ ? filter_(cursor_, ch) : std::optional<std::uint8_t>(ch);
   if (!stored) return KeyOutcome::Refused;
   int length = CountOf(text_);
   auto c = static_cast<char>(*stored);
   if (insert_) {
-    if (length >= longest_text_) return KeyOutcome::Refused;
+    if (length >= longest_text_) return RefuseForLength();
     text_.insert(text_.begin() + cursor_, c);
   } else {
-    if (cursor_ >= longest_text_) return KeyOutcome::Refused;
+    if (cursor_ >= longest_text_) return RefuseForLength();
     if (cursor_ < length)
       text_[Offset(cursor_)] = c;
     else
@@ -71,17 +76,20 @@ KeyOutcome FieldEditor::HandleKey(int code) {
     case keys::kEnd: MoveTo(length); return KeyOutcome::Done;
     case keys::kBackspace:
       if (cursor_ > 0) {
+        cut_ = false;
         text_.erase(IndexOf(cursor_), 1);
         MoveTo(cursor_ - 1);
       }
       return KeyOutcome::Done;
     case keys::kDel:
       if (cursor_ < length) {
+        cut_ = false;
         text_.erase(Offset(cursor_), 1);
         KeepCursorShown();
       }
       return KeyOutcome::Done;
     case keys::kAltD:
+      cut_ = false;
       text_.clear();
       MoveTo(0);
       return KeyOutcome::Done;

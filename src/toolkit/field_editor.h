@@ -37,6 +37,10 @@ class FieldEditor {
   bool insert_mode() const { return insert_; }
   int visible_width() const { return visible_width_; }
   int longest_text() const { return longest_text_; }
+  // True when a typed character was refused because the text was at its
+  // longest, and no character has been deleted since: what the field holds
+  // is then the start of a longer text (typed or pasted), not the whole.
+  bool cut() const { return cut_; }
   // Columns from the field's first column to the cursor: always within the
   // visible width when the field scrolls; in a field that does not, a cursor
   // past the last position that can take a character stands just after it.
@@ -44,6 +48,7 @@ class FieldEditor {
 
  private:
   KeyOutcome Type(std::uint8_t ch);
+  KeyOutcome RefuseForLength();
   void MoveTo(int position);
   void KeepCursorShown();
 
@@ -55,6 +60,7 @@ class FieldEditor {
   int first_shown_ = 0;
   bool insert_ = false;
   bool focused_before_ = false;
+  bool cut_ = false;
 };
 
 }  // namespace quelt::toolkit

@@ -44,6 +44,11 @@ int FieldManager::Act(FormAction action) {
   const int n = field_count();
   switch (action) {
     case FormAction::Finish:
+      if (int keep = finish_check_ ? finish_check_(*this) : 0; keep > 0 && keep <= n) {
+        Beep(tk_.console);
+        FocusOn(keep - 1);
+        return 0;
+      }
       if (n > 0) Unfocus();
       return kFormFinished;
     case FormAction::Leave: return kFormLeft;

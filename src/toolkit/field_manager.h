@@ -3,6 +3,7 @@
 // turns keys into form actions (finish, leave, next and previous field).
 // Run() draws the fields, reads keys until the form ends and returns the
 // form result. Every other key goes to the focused field.
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -30,6 +31,10 @@ class FieldManager {
 
   void SetControlKeys(ControlKeys keys) { control_ = std::move(keys); }
   void SetColours(const FieldColours& colours) { colours_ = colours; }
+  // Asked when the finish key is pressed: 0 lets the form finish; the number
+  // of a field keeps it running with the focus on that field, after a beep
+  // (the check says why on the screen).
+  void SetFinishCheck(std::function<int(const FieldManager&)> check) { finish_check_ = std::move(check); }
   // Fields take the focus in the order they were added. Returns the field.
   template <typename F>
   F& Add(std::unique_ptr<F> field) {
@@ -59,6 +64,7 @@ class FieldManager {
   ControlKeys control_;
   FieldColours colours_;
   std::vector<std::unique_ptr<InputField>> fields_;
+  std::function<int(const FieldManager&)> finish_check_;
   int focus_ = 0;
 };
 

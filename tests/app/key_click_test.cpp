@@ -54,13 +54,14 @@ TEST(KeyClick, StaysOnAfterTheInstructionsAreShownAgainAndForMouseEvents) {
 
 // The later screens over a drive whose root holds a configuration and one
 // archive, so that the chooser lists TEST.ZIP first and Enter takes it to the
-// editor.
+// editor; the archiver is where the configuration says.
 class KeyClickOnStartScreens : public ::testing::Test {
  protected:
   void SetUp() override {
     t.dos->environment.SetHostPathVariable(std::nullopt);
     t.drive.Write("QUELT.CFG", "C:\\UTIL\r\nC:\\PKZIP\r\nN\r\nN\r\n");
     t.drive.Write("TEST.ZIP", "PK");
+    t.drive.Write("pkzip/PKZIP.EXE", "");
   }
   // Runs the menu over 'i' and then `after`; every key of `after` must click
   // once, whatever else the screens sound.

@@ -40,8 +40,8 @@ struct FieldPlace {
   const char* prompt;
 };
 const FieldPlace kFields[4] = {
-    {5, 20, 19, "QUELT Path Name", "Enter QUELT.EXE Path, 40 chars Max"},
-    {7, 20, 19, "PKZip Path Name", "Enter PKZIP.EXE Path, 40 chars Max"},
+    {5, 20, 19, "QUELT Path Name", "Enter QUELT.EXE Path, 255 chars Max"},
+    {7, 20, 19, "PKZip Path Name", "Enter PKZIP.EXE Path, 255 chars Max"},
     {9, 1, 28, "Y or N", "Enable Authenticity Verification?"},
     {11, 1, 28, "Y or N", "Add a Default Zip Comment?"},
 };
@@ -62,9 +62,9 @@ void ExpectFocusOn(const TestProgram& t, int focused, std::uint8_t text_on = 31,
     EXPECT_EQ(t.console.ShownText(f.label_col, 33, f.row), f.label);
   }
   std::string prompt = kFields[focused - 1].prompt;
-  prompt.resize(34, ' ');
-  EXPECT_EQ(t.console.ShownText(24, 57, 13), prompt);
-  for (int col = 24; col <= 57; ++col) EXPECT_EQ(vm.at(col, 13).attr, 30) << col;
+  prompt.resize(35, ' ');
+  EXPECT_EQ(t.console.ShownText(24, 58, 13), prompt);
+  for (int col = 24; col <= 58; ++col) EXPECT_EQ(vm.at(col, 13).attr, 30) << col;
   EXPECT_EQ(t.console.shown_cursor().row, kFields[focused - 1].row);
 }
 
@@ -88,7 +88,7 @@ TEST(ConfigScreen, FirstVisitWithoutAFileShowsFourEmptyFieldsAndTheFirstFocused)
                                                    "░║                                                 ║░░",
                                                    "░║            Y or N ·                             ║░░",
                                                    "░║                                                 ║░░",
-                                                   "░║        Enter QUELT.EXE Path, 40 chars Max       ║░░",
+                                                   "░║        Enter QUELT.EXE Path, 255 chars Max      ║░░",
                                                    "░╚═════════════════════════════════════════════════╝░░",
                                                    "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░"}));
   // . 0F background, f 1B frame, b 1E interior, W 1F title, help text and
@@ -201,9 +201,10 @@ TEST(ConfigScreen, ALongPathScrollsWithinTheTwentyColumns) {
   EXPECT_EQ(home.console.shown_cursor().col, 35);
 }
 
-// A path field at the lengths around its 20 columns and its 40-character
-// limit, typed or loaded from QUELT.CFG: the text scrolls so that the cursor
-// stands just after it, always inside the field's columns 35 to 54.
+// A path field at the lengths around its 20 columns, far beyond them and at
+// its 255-character limit, typed or loaded from QUELT.CFG: the text scrolls
+// so that the cursor stands just after it, always inside the field's columns
+// 35 to 54.
 struct PathLengthCase {
   int length;
   bool loaded;
@@ -218,8 +219,9 @@ class ConfigPathFieldLength : public ::testing::TestWithParam<PathLengthCase> {}
 
 TEST_P(ConfigPathFieldLength, KeepsTheCursorInsideTheTwentyColumns) {
   const PathLengthCase& c = GetParam();
-  const std::string path =
-      std::string("C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefgh").substr(0, static_cast<std::size_t>(c.length));
+  std::string path = "C:\\";
+  while (static_cast<int>(path.size()) < c.length) path += "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefgh";
+  path.resize(static_cast<std::size_t>(c.length));
   const int row = kFields[c.field - 1].row;
   TestProgram t;
   if (c.loaded) {
@@ -247,9 +249,9 @@ std::vector<PathLengthCase> PathLengthCases() {
   std::vector<PathLengthCase> cases;
   for (int field : {1, 2})
     for (bool loaded : {false, true})
-      for (int length : {19, 20, 21, 39, 40}) cases.push_back({length, loaded, field});
+      for (int length : {19, 20, 21, 39, 40, 41, 79, 200, 255}) cases.push_back({length, loaded, field});
   // Longer than may be typed, but that is what the file holds: shown whole.
-  for (int field : {1, 2}) cases.push_back({43, true, field});
+  for (int field : {1, 2}) cases.push_back({300, true, field});
   return cases;
 }
 
@@ -257,20 +259,6 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ConfigPathFieldLength, ::testing::ValuesIn(Pat
   const PathLengthCase& c = info.param;
   return "Field" + std::to_string(c.field) + (c.loaded ? "Loaded" : "Typed") + std::to_string(c.length);
 });
-
-TEST(ConfigScreen, PathFieldsHoldFortyCharactersAndRefuseTheFortyFirst) {
-  const std::string forty = "C:\\" + std::string(37, 'D');
-  TestProgram t;
-  t.console.Type(forty + "X");
-  t.console.PushKey(kTab);
-  t.console.Type(forty);
-  t.console.PushKey(kEsc);
-  ShowConfigScreen(t.p());
-  EXPECT_EQ(t.p().Settings.ProgramPath, forty);
-  EXPECT_EQ(t.p().Settings.ArchiverPath, forty);
-  ASSERT_EQ(t.console.tones().size(), 1u);
-  EXPECT_EQ(t.console.tones()[0].tone, (console::Tone{2000, 100}));
-}
 
 struct YesNoCase {
   const char* name;
@@ -413,6 +401,93 @@ TEST(ConfigScreenFile, F10SavesAPathLongerThanFortyWhole) {
   ShowConfigScreen(t.p());
   EXPECT_EQ(t.p().Settings.ArchiverPath, forty_three);
   EXPECT_EQ(t.drive.Read("QUELT.CFG"), "C:\\\r\n" + forty_three + "\r\nN\r\nN\r\n");
+}
+
+// A DOS path of exactly `length` characters, "C:" and directories of at
+// most eight characters, made on the drive.
+std::string MadeDirectory(TestProgram& t, int length) {
+  std::string dos = "C:";
+  std::filesystem::path host = t.drive.path();
+  for (int n = 0; static_cast<int>(dos.size()) < length; ++n) {
+    int left = length - static_cast<int>(dos.size()) - 1;  // after the backslash
+    int take = std::min(8, left == 9 ? 7 : left);          // never leave a lone backslash
+    std::string name =
+        std::string(1, static_cast<char>('A' + n % 26)) + std::string(static_cast<std::size_t>(take - 1), 'X');
+    dos += "\\" + name;
+    host /= name;
+  }
+  std::filesystem::create_directories(host);
+  return dos;
+}
+
+class ConfigPathSaved : public ::testing::TestWithParam<int> {};
+
+// Typed into both path fields, far past their 20 columns: F10 saves QUELT.CFG
+// in that very directory, with both paths whole, and the next visit shows
+// them again.
+TEST_P(ConfigPathSaved, TypedPathsAreSavedWholeAndReadBack) {
+  TestProgram t;
+  const std::string program = MadeDirectory(t, GetParam());
+  ASSERT_EQ(static_cast<int>(program.size()), GetParam());
+  const std::string archiver = "D:" + program.substr(2);
+  TypeAll(t, program, archiver, 'N', 'N');
+  t.console.PushKey(kF10);
+  ShowConfigScreen(t.p());
+  EXPECT_TRUE(t.console.tones().empty()) << "a character was refused";
+  std::string saved;  // the directory on the drive, as the host names it
+  for (std::size_t from = 3; from < program.size();) {
+    std::size_t to = std::min(program.find('\\', from), program.size());
+    saved += program.substr(from, to - from) + "/";
+    from = to + 1;
+  }
+  const std::string file = program + "\r\n" + archiver + "\r\nN\r\nN\r\n";
+  EXPECT_EQ(t.drive.Read(saved + "QUELT.CFG"), file);
+  // Read again, the file gives the fields back whole.
+  TestProgram u;
+  u.drive.Write("QUELT.CFG", t.drive.Read(saved + "QUELT.CFG"));
+  u.console.PushKey(kEsc);
+  ShowConfigScreen(u.p());
+  EXPECT_EQ(u.p().Settings.ProgramPath, program);
+  EXPECT_EQ(u.p().Settings.ArchiverPath, archiver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ConfigPathSaved, ::testing::Values(40, 41, 79, 200, 255),
+                         [](const auto& info) { return "Length" + std::to_string(info.param); });
+
+// One character more than a path field takes: the field refuses it with a
+// beep and holds the path's start, a path that names another directory. F10
+// then saves nothing: it beeps, says which field is cut on row 17 and puts
+// the focus there; once the user has shortened the path, F10 saves it.
+TEST(ConfigScreenFile, APathCutAtTheFieldsEndIsNeverSaved) {
+  const std::string long_path = "C:\\" + std::string(253, 'P');  // 256 characters
+  for (int field : {1, 2}) {
+    TestProgram t;
+    t.drive.Write("QUELT.CFG", "C:\\\r\nC:\\ARC\r\nN\r\nN\r\n");
+    const std::string old = t.drive.Read("QUELT.CFG");
+    if (field == 2) t.console.PushKey(kTab);
+    t.console.PushKey(kAltD);
+    t.console.Type(long_path);
+    if (field == 1) t.console.PushKey(kTab);  // the focus elsewhere when F10 comes
+    t.console.PushKey(kF10);
+    RunUntilWaiting(t);
+    EXPECT_EQ(t.drive.Read("QUELT.CFG"), old) << field;
+    EXPECT_EQ(t.console.tones().size(), 2u) << field;  // the refused character, then F10
+    const std::string line = std::string(field == 1 ? "QUELT Path Name" : "PKZip Path Name") +
+                             " is cut at 255 characters: shorten it, then F10";
+    const int start = (80 - static_cast<int>(line.size())) / 2 + 1;
+    EXPECT_EQ(t.console.ShownText(start, start + static_cast<int>(line.size()) - 1, 17), line) << field;
+    for (int col = start; col < start + static_cast<int>(line.size()); ++col)
+      EXPECT_EQ(t.console.shown().at(col, 17).attr, 79) << field << " col " << col;
+    EXPECT_EQ(t.console.shown_cursor().row, kFields[field - 1].row) << field;
+  }
+  // Shortened by one character, the archiver's path is the user's: F10 saves it.
+  TestProgram t;
+  t.drive.Write("QUELT.CFG", "C:\\\r\nC:\\ARC\r\nN\r\nN\r\n");
+  t.console.PushKeys({kTab, kAltD});
+  t.console.Type(long_path);
+  t.console.PushKeys({kF10, kBackspace, kF10});
+  ShowConfigScreen(t.p());
+  EXPECT_EQ(t.drive.Read("QUELT.CFG"), "C:\\\r\n" + long_path.substr(0, 254) + "\r\nN\r\nN\r\n");
 }
 
 TEST(ConfigScreenFile, F10RewritesTheFileFoundAlongPathAtProgramPath) {

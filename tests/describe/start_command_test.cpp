@@ -21,7 +21,13 @@ constexpr const char* kDefault = "Compose your FILE_ID.DIZ text here.";
 
 class StartCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override { t.dos->environment.SetHostPathVariable(std::nullopt); }
+  void SetUp() override {
+    t.dos->environment.SetHostPathVariable(std::nullopt);
+    // An archiver where the settings look for it (the root for empty
+    // settings), so that no notice comes before the chooser.
+    t.drive.Write("PKZIP.EXE", "");
+    t.drive.Write("pkzip/PKZIP.EXE", "");
+  }
   // Two-tone signals, told from the chooser's clicks by their first tone.
   int Signals() const {
     int n = 0;

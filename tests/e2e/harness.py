@@ -267,6 +267,15 @@ def slow_archiver(directory, bin_dir, seconds=2, started=None):
     return directory
 
 
+def link_archiver(directory, bin_dir):
+    """A directory `directory` (made) holding a link pkzip to the built
+    archiver: an ArchiverPath that Start finds an archiver in. Returns the
+    directory's DOS path."""
+    os.makedirs(directory)
+    os.symlink(os.path.join(os.path.abspath(bin_dir), "pkzip"), os.path.join(directory, "pkzip"))
+    return dos_path(directory)
+
+
 def lay_out_area(work, area, bin_dir):
     """A files area `area` (made) holding TEST.ZIP (README.TXT inside) and a
     QUELT.CFG that names `work`/BIN as the archiver's directory, where a link
@@ -275,16 +284,24 @@ def lay_out_area(work, area, bin_dir):
     with zipfile.ZipFile(os.path.join(area, "TEST.ZIP"), "w") as z:
         z.writestr("README.TXT", "hello\r\n")
     archiver = os.path.join(work, "BIN")
-    os.makedirs(archiver)
-    os.symlink(os.path.join(os.path.abspath(bin_dir), "pkzip"), os.path.join(archiver, "pkzip"))
-    write_config(area, "C:\\", dos_path(archiver))
+    write_config(area, "C:\\", link_archiver(archiver, bin_dir))
     return archiver
 
 
-def open_editor(t, archive_name):
+def pass_missing_archiver_line(t):
+    """At Start, with no archiver where QUELT.CFG says: the line that names
+    it, and a key that goes on to the chooser. Returns the line's screen."""
+    screen = t.wait_for("mend it in Configure")
+    t.send("x")
+    return screen
+
+
+def open_editor(t, archive_name, archiver_missing=False):
     """From the main menu: Start, choose `archive_name` once the list shows
     it, and wait for the editor. Returns the editor's screen."""
     t.send("s")
+    if archiver_missing:
+        pass_missing_archiver_line(t)
     t.wait_for(archive_name)
     t.send("Enter")
     return t.wait_for("Enter the FILE_ID.DIZ Text for File")

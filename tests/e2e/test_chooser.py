@@ -7,7 +7,7 @@ import re
 import sys
 import zipfile
 
-from harness import Tmux, make_tempdir, remove_tree, write_config
+from harness import Tmux, link_archiver, make_tempdir, remove_tree, write_config
 
 BIN = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
 QUELT = os.path.abspath(os.path.join(BIN, "quelt"))
@@ -43,9 +43,9 @@ def main():
             make_zip(os.path.join(area, name))
         with open(os.path.join(area, "notes.txt"), "w") as f:
             f.write("not a zip\n")
-        # A configuration in the starting directory, so Start goes straight
-        # to the chooser.
-        write_config(area, "C:\\", "C:\\USR\\BIN")
+        # A configuration in the starting directory that names an archiver,
+        # so Start goes straight to the chooser.
+        write_config(area, "C:\\", link_archiver(os.path.join(work, "BIN"), BIN))
 
         with Tmux([QUELT], cwd=area) as t:
             t.wait_for("Start Program")

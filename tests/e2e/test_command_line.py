@@ -13,7 +13,7 @@ import sys
 import termios
 import unittest
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
+from harness import Tmux, dos_path, link_archiver, make_tempdir, remove_tree, write_config
 
 BIN_DIR = os.path.realpath(sys.argv[1])
 QUELT = os.path.join(BIN_DIR, "quelt")
@@ -99,6 +99,34 @@ class CommandLineTest(unittest.TestCase):
         self.assertIn("ArchiverPath", out)
 
 
+class HelpConfigInUseTest(unittest.TestCase):
+    """--help names the QUELT.CFG a Start in the current directory would use:
+    the files area's own, else the first one along PATH, else none."""
+
+    def test_the_file_in_use_and_where_it_was_found(self):
+        work = make_tempdir()
+        try:
+            area = os.path.join(work, "AREA")
+            on_path = os.path.join(work, "BIN")
+            os.mkdir(area)
+            os.mkdir(on_path)
+            env = dict(os.environ, PATH=on_path + ":/usr/bin:/bin")
+            cases = [
+                ([], "None is found here: Start shows the configuration screen first.\n"),
+                ([on_path], "In use here: the one found along PATH,\n  " + dos_path(on_path) + "\\QUELT.CFG\n"),
+                ([on_path, area], "In use here: the one in the files area,\n  " + dos_path(area) + "\\QUELT.CFG\n"),
+            ]
+            for saved_in, said in cases:
+                with self.subTest(saved_in=saved_in):
+                    for d in saved_in:
+                        write_config(d, "C:\\", "C:\\")
+                    out = subprocess.run([QUELT, "--help"], cwd=area, env=env, capture_output=True,
+                                         check=True).stdout.decode()
+                    self.assertIn("on PATH.\n" + said, out)
+        finally:
+            remove_tree(work)
+
+
 # Arguments QUELT refuses, and the first line of standard error, which names
 # the argument that is wrong. A file, a missing directory and a name after
 # "--" are directories that can't be entered.
@@ -153,7 +181,7 @@ class StartInADirectoryTest(unittest.TestCase):
             os.mkdir(area)
             with open(os.path.join(area, "ONLY.ZIP"), "wb") as f:
                 f.write(b"PK\x05\x06" + bytes(18))
-            write_config(area, dos_path(area), "C:\\")
+            write_config(area, dos_path(area), link_archiver(os.path.join(area, "BIN"), BIN_DIR))
             with Tmux([QUELT, "AREA"], cwd=work) as t:
                 t.wait_for("Start Program")
                 t.send("s")

@@ -26,7 +26,7 @@ def main(bin_dir):
             rows = screen.split("\n")
             assert rows[4][18:33] == "QUELT Path Name", rows[4]
             assert rows[4][34:54] == "\u00b7" * 20, rows[4]
-            assert rows[12][23:57] == "Enter QUELT.EXE Path, 40 chars Max", rows[12]
+            assert rows[12][23:58] == "Enter QUELT.EXE Path, 255 chars Max", rows[12]
             assert t.cursor() == (35, 5), t.cursor()
 
             t.send_literal(program_dos)
@@ -37,6 +37,11 @@ def main(bin_dir):
             assert rows[8][34] == "Y" and rows[10][34] == "N", (rows[8], rows[10])
             assert rows[12][23:57].rstrip() == "Add a Default Zip Comment?", rows[12]
             t.send("F10")
+            # The directory typed for the archiver holds none: Start says so
+            # before the chooser, naming the QUELT.CFG just saved on PATH.
+            screen = t.wait_for("mend it in Configure", timeout=15)
+            assert "\\PKZIP.EXE is missing (" in screen and "on PATH)" in screen, screen
+            t.send("x")
             t.wait_for("Press ESC to Quit", timeout=15)
 
             expected = os.path.join(root, "expected.cfg")
@@ -50,6 +55,8 @@ def main(bin_dir):
             t.wait_for("Main Menu", timeout=15)
             # The next Start finds C:\...\BIN\QUELT.CFG along PATH: no form.
             t.send("s")
+            t.wait_for("mend it in Configure", timeout=15)
+            t.send("x")
             screen = t.wait_for("Press ESC to Quit", timeout=15)
             assert "Configuration Screen" not in screen, screen
             t.send("Escape")

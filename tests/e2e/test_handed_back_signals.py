@@ -76,7 +76,7 @@ class HandedBackSignals(unittest.TestCase):
                 run = Run(self.work)
                 with run.tmux as t:
                     t.wait_for("Main Menu")
-                    open_editor(t, "A.ZIP")
+                    open_editor(t, "A.ZIP", archiver_missing=True)
                     t.send("F10")
                     t.wait_for("Press any key", timeout=60)
                     # The wait reads its key in raw mode: the modes change.

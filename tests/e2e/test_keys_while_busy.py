@@ -6,7 +6,7 @@ import sys
 import time
 import unittest
 
-from harness import Tmux, make_tempdir, remove_tree, write_config
+from harness import Tmux, link_archiver, make_tempdir, remove_tree, write_config
 
 BIN_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../../build/bin"))
 QUELT = os.path.join(BIN_DIR, "quelt")
@@ -15,7 +15,7 @@ QUELT = os.path.join(BIN_DIR, "quelt")
 class KeysWhileBusy(unittest.TestCase):
     def setUp(self):
         self.work = make_tempdir()
-        self.config = write_config(self.work, "C:\\", "C:\\USR\\BIN")
+        self.config = write_config(self.work, "C:\\", link_archiver(os.path.join(self.work, "BIN"), BIN_DIR))
         with open(self.config, "rb") as f:
             self.config_bytes = f.read()
 

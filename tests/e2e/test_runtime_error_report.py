@@ -6,7 +6,7 @@ import os
 import stat
 import sys
 
-from harness import Tmux, make_tempdir, remove_tree, write_config
+from harness import Tmux, make_tempdir, pass_missing_archiver_line, remove_tree, write_config
 
 
 def missing_program_path(bin_dir):
@@ -56,6 +56,9 @@ def main(bin_dir):
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
             t.wait_for("Start Program")
             t.send("Enter")  # Start is the highlighted row
+            # No archiver in C:\\: one line says so, a key goes on.
+            screen = pass_missing_archiver_line(t)
+            assert "C:\\\\PKZIP.EXE is missing (QUELT.CFG here): mend it in Configure" in screen, screen
             t.wait_for("Press ESC to Quit")
             t.send("Escape")  # leave the chooser: the description is saved next
             code = t.wait_exit()

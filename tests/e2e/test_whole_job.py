@@ -10,7 +10,8 @@ import subprocess
 import sys
 import zipfile
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree, type_over_first_line, write_config
+from harness import (Tmux, dos_path, make_tempdir, pass_missing_archiver_line, remove_tree, type_over_first_line,
+                     write_config)
 
 GAME = bytes(range(256)) * 40
 
@@ -29,9 +30,11 @@ def lay_out(work, bin_dir, archiver_dir, verification):
     return archive
 
 
-def choose_newgame_and_type(t, text):
+def choose_newgame_and_type(t, text, archiver_missing=False):
     t.wait_for("Start Program")
     t.send("Enter")
+    if archiver_missing:
+        pass_missing_archiver_line(t)
     t.wait_for("UPLOADS")
     # OLD.ZIP, .., UPLOADS: the subdirectory is the third entry.
     t.send("Down", "Down", "Enter")
@@ -86,7 +89,7 @@ def run_without_archiver(bin_dir):
         with open(archive, "rb") as f:
             before = f.read()
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
-            choose_newgame_and_type(t, "nothing to add it with")
+            choose_newgame_and_type(t, "nothing to add it with", archiver_missing=True)
             screen = t.wait_for("key.")
             program = dos_path(os.path.join(work, "EMPTY")) + "\\PKZIP.EXE"
             # Wider than the terminal: broken between words into rows that
@@ -117,7 +120,7 @@ def run_with_archiver_nowhere(bin_dir):
         lay_out(work, bin_dir, os.path.join(work, "EMPTY"), "N")
         write_config(work, dos_path(work), "C:\\NOWHERE")
         with Tmux([os.path.join(bin_dir, "quelt")], cwd=work) as t:
-            choose_newgame_and_type(t, "no archiver there")
+            choose_newgame_and_type(t, "no archiver there", archiver_missing=True)
             screen = t.wait_for("any key.")
             rows = [r.rstrip() for r in screen.split("\n")]
             first = rows.index("The archiver C:\\NOWHERE\\PKZIP.EXE could not be started: file not found. Press")

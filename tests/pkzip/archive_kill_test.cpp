@@ -1,28 +1,25 @@
 // A run of the archiver killed at every call that writes, flushes, links or
-// renames, and at random moments, on archives whose tail after the old end
-// record is short (100 entries) and long enough to push the old end record
-// out of readers' sight (4,000 entries; a comment of 65,535 bytes, both
-// rewritten beside themselves and renamed over), with the old description
-// first (rewritten for 7-Zip), hard-linked (appended to, or refused where a
-// rewrite is needed) and reached through a symbolic link (rewritten at the
-// target): after each kill unzip, Python's zipfile, bsdtar and 7-Zip read the
-// old archive or the new one, and the next run leaves exactly the archive an
-// uninterrupted run makes. Signals a process can catch wait until the
-// archive is in one state or the other.
+// renames, and entering each of its system calls, on archives whose tail
+// after the old end record is short (100 entries) and long enough to push
+// the old end record out of readers' sight (4,000 entries; a comment of
+// 65,535 bytes, both rewritten beside themselves and renamed over), with the
+// old description first (rewritten for 7-Zip), hard-linked (appended to, or
+// refused where a rewrite is needed) and reached through a symbolic link
+// (rewritten at the target): after each kill unzip, Python's zipfile, bsdtar
+// and 7-Zip read the old archive or the new one, and the next run leaves
+// exactly the archive an uninterrupted run makes. Signals a process can
+// catch wait until the archive is in one state or the other.
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <string_view>
-#include <thread>
 
 #include "pkzip/archive_update.h"
 #include "pkzip/zip_fixture.h"
@@ -262,61 +259,111 @@ TEST_P(ArchiveKillTest, ASignalTheArchiverCanCatchWaitsUntilTheArchiveIsTheOldOr
   EXPECT_EQ(in_between, 0);
 }
 
-TEST_P(ArchiveKillTest, TheBuiltArchiverKilledAt200RandomMoments) {
-  std::string program = std::string(QUELT_BIN_DIR) + "/pkzip", add = "-a", path = archive.string(), diz = "FILE_ID.DIZ";
-  std::vector<char*> argv{program.data(), add.data(), path.data(), diz.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  // A sanitized archiver killed while its leak check runs at exit leaves a
-  // report of the check's own failure; the kills are the point here, so
-  // the killed runs go without the check.
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string_view(*e).substr(0, 13) != "ASAN_OPTIONS=") env_strings.emplace_back(*e);
-#ifdef QUELT_SANITIZED
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  env_strings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
-                        "detect_leaks=0");
-#else
-  if (const char* asan = std::getenv("ASAN_OPTIONS")) env_strings.push_back(std::string("ASAN_OPTIONS=") + asan);
-#endif
-  std::vector<char*> env;
-  for (std::string& e : env_strings) env.push_back(e.data());
-  env.push_back(nullptr);
-  auto spawn = [&] {
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()), 0);
-    return pid;
+// The built archiver run under ptrace, stopped at each system call it
+// enters after its exec: `Run(n)` kills it as it enters its n-th call (the
+// call is not made), which is a kill at the moment between its (n-1)-th call
+// and its n-th; `Run(0)` lets it run to its end and counts its calls. Only
+// system calls change what other programs see, so the calls are the moments
+// that matter, and counting them does not depend on the machine's speed.
+class TracedArchiver {
+ public:
+  TracedArchiver(const fs::path& dir, std::vector<std::string> args) : dir_(dir), args_(std::move(args)) {
+    // A sanitized archiver's leak check stops its threads through ptrace,
+    // which a traced program cannot do: the traced runs go without it.
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::string_view(*e).substr(0, 13) != "ASAN_OPTIONS=") env_.emplace_back(*e);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env_.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
+  }
+
+  struct Outcome {
+    bool killed = false;  // the run was killed entering the asked call
+    int calls = 0;        // calls entered (the killed one included)
   };
-  // How long a whole run takes here, so the moments spread over all of it.
-  std::vector<double> runs;
-  for (int i = 0; i < 3; ++i) {
-    auto start = std::chrono::steady_clock::now();
+
+  Outcome Run(int kill_at) {
+    std::vector<char*> argv, envp;
+    for (std::string& a : args_) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env_) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      // Only calls that are safe after fork, up to the exec.
+      ::dup2(null_fd, 1);
+      ::dup2(null_fd, 2);
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+      ::raise(SIGSTOP);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    ::close(null_fd);
+    Outcome out;
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return out;
     int status = 0;
-    ::waitpid(spawn(), &status, 0);
-    runs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    WriteBytes(archive, old_bytes);
+    ::waitpid(pid, &status, 0);  // stopped before the exec
+    EXPECT_TRUE(WIFSTOPPED(status));
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+             reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL));
+    bool execed = false;
+    int deliver = 0;
+    for (;;) {
+      ::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
+      deliver = 0;
+      if (::waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) break;
+      const int sig = WSTOPSIG(status);
+      if (sig == (SIGTRAP | 0x80)) {
+        __ptrace_syscall_info info{};
+        ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info);
+        if (!execed || info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
+        if (++out.calls == kill_at) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, &status, 0);
+          out.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+          break;
+        }
+      } else if (sig == SIGTRAP && (status >> 16) == PTRACE_EVENT_EXEC) {
+        execed = true;
+      } else if (sig != SIGTRAP) {
+        deliver = sig;  // the archiver's own signals go on to it
+      }
+    }
+    EXPECT_TRUE(execed) << "the archiver never started";
+    return out;
   }
-  std::sort(runs.begin(), runs.end());
-  std::mt19937 random(20251224);
-  std::uniform_real_distribution<double> moment(0, runs[1] * 1.1);
+
+ private:
+  fs::path dir_;
+  std::vector<std::string> args_;
+  std::vector<std::string> env_;
+};
+
+TEST_P(ArchiveKillTest, TheBuiltArchiverKilledEnteringItsSystemCalls) {
+  TracedArchiver archiver(dir.path(), {std::string(QUELT_BIN_DIR) + "/pkzip", "-a", archive.string(), "FILE_ID.DIZ"});
+  const int calls = archiver.Run(0).calls;
+  WriteBytes(archive, old_bytes);
+  ASSERT_GT(calls, 20);  // the loader's calls, the archive's opening, reading and writing
+  // From the loader's first call to the last one before the exit: every
+  // moment at which another program could see the files differently. A
+  // sanitized archiver makes a few hundred more calls of its own at start:
+  // its run is killed at 200 of them, spread evenly from the first to the
+  // last.
+  constexpr int kMostKills = 200;
+  const int kills = std::min(calls, kMostKills);
   int killed = 0;
-  for (int i = 0; i < 200; ++i) {
-    double us = moment(random);
-    pid_t pid = spawn();
-    std::this_thread::sleep_for(std::chrono::duration<double, std::micro>(us));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    killed += WIFSIGNALED(status);
-    ExpectOldOrNewThenRepair("killed after " + std::to_string(static_cast<int>(us)) + " us");
+  for (int i = 1; i <= kills; ++i) {
+    const int at = static_cast<int>(static_cast<long long>(i) * calls / kills);
+    killed += archiver.Run(at).killed;
+    ExpectOldOrNewThenRepair("killed entering system call " + std::to_string(at) + " of " + std::to_string(calls));
   }
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_GE(killed, 10);  // most moments fall inside a run
-  std::printf("%d of 200 runs killed, %d in between the old and the new archive byte for byte\n", killed, in_between);
+  // Every run from the same archive makes the same calls, so each run was
+  // killed where it was meant to be, inside the run.
+  EXPECT_EQ(killed, kills);
+  std::printf("%d of %d runs killed (of %d calls), %d in between the old and the new archive byte for byte\n", killed,
+              kills, calls, in_between);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tails, ArchiveKillTest,

@@ -93,6 +93,39 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"LongerStartingTextKept", Kind::Path, std::string(45, 'z'), {'b'}, std::string(45, 'z'), 45, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A character refused because the text is at its longest leaves the field
+// holding the start of a longer text, until a character is deleted.
+struct CutCase {
+  const char* name;
+  std::string start;
+  std::vector<int> keys;
+  bool cut;
+  friend void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FieldCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(FieldCut, TellsWhetherTypingRanPastTheEnd) {
+  const CutCase& c = GetParam();
+  FieldEditor e = Make(Kind::Path, c.start);
+  e.Focus();
+  for (int k : c.keys) e.HandleKey(k);
+  EXPECT_EQ(e.cut(), c.cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(PathField, FieldCut,
+                         ::testing::Values(CutCase{"TypedToTheLongest", std::string(39, 'a'), {'b'}, false},
+                                           CutCase{"TypedPastTheLongest", std::string(39, 'a'), {'b', 'c'}, true},
+                                           CutCase{"InsertedIntoAFullField", k40, {kHome, kIns, 'b'}, true},
+                                           CutCase{"RefusedCharacterIsNoCut", "", {1}, false},
+                                           CutCase{"MovingKeepsTheCut", k40, {'b', kHome, kEnd, kLeft}, true},
+                                           CutCase{"OvertypingKeepsTheCut", k40, {'b', kLeft, 'c'}, true},
+                                           CutCase{"BackspaceEndsTheCut", k40, {'b', kBackspace}, false},
+                                           CutCase{"DelEndsTheCut", k40, {'b', kHome, kDel}, false},
+                                           CutCase{"AltDEndsTheCut", k40, {'b', kAltD}, false},
+                                           CutCase{"CutAgainAfterADeletion", k40, {'b', kBackspace, 'c', 'd'}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FieldFocus, FirstFocusPutsTheCursorAfterTheTextLaterFocusKeepsIt) {
   FieldEditor e = Make(Kind::Path, "C:\\UTIL");
   EXPECT_EQ(e.cursor(), 0);
