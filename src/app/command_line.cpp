@@ -89,7 +89,7 @@ std::string ConfigInUse(const UsageValues& values) {
 
 std::string UsageText(const UsageValues& values) {
   std::string text =
-      "Usage: quelt [DIRECTORY]\n"
+      "Usage: quelt [--] [DIRECTORY]\n"
       "       quelt -h | --help | -V | --version\n"
       "\n"
       "QUELT composes a FILE_ID.DIZ description (up to 10 lines of 45 characters)\n"
@@ -99,6 +99,7 @@ std::string UsageText(const UsageValues& values) {
       "  DIRECTORY      start in this files area (exit code 2 if it can't be entered)\n"
       "  -h, --help     print this text and exit\n"
       "  -V, --version  print the version and exit\n"
+      "  --             ends the options: a DIRECTORY whose name begins with - follows\n"
       "\n"
       "QUELT.CFG is looked up in the files area, then in each directory on PATH.\n";
   text += ConfigInUse(values);

@@ -73,5 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{256, "  (256 characters, more than the field takes: choose a shorter one)"}),
     [](const auto& info) { return "Length" + std::to_string(info.param.length); });
 
+// Every option the command line takes is one --help explains, "--" too.
+TEST(UsageOptions, NamesEveryOptionTheCommandLineTakes) {
+  const std::string text = UsageText(UsageValues{});
+  for (const char* option : {"-h", "--help", "-V", "--version", "--"}) {
+    EXPECT_NE(ParseCommandLine({option}).action, CommandLineAction::Refuse) << option;
+    EXPECT_NE(text.find(std::string("  ") + option + (std::string(option) == "--" ? "  " : "")), std::string::npos)
+        << option << "\n"
+        << text;
+  }
+}
+
 }  // namespace
 }  // namespace quelt::app
