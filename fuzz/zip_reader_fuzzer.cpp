@@ -11,7 +11,7 @@
 
 #include "adapters/zip_reader_adapter.h"
 #include "fuzz_input.h"
-#include "pkzip/zip_format.h"
+#include "pkzip/zip_reading.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The old records that stay, byte for byte and in order, then the new one.
   std::size_t k = 0;
   for (std::size_t i = 0; i < old.records.size(); ++i) {
-    if (quelt::pkzip::SameEntryName(old.records[i].name, name)) continue;
+    if (quelt::pkzip::EntryNamed(old.records[i], name)) continue;
     FUZZ_CHECK(k < now.records.size());
     FUZZ_CHECK(RecordBytes(now, k) == RecordBytes(old, i));
     ++k;

@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pkzip/archive_tail.h"
-#include "pkzip/end_record_finder.h"
-#include "pkzip/new_entry.h"
+#include "pkzip/zip_reading.h"
 
 namespace quelt::fuzz {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "pkzip/zip_format.h"
+#include "pkzip/zip_reading.h"
 #include "platform/io/durable_replace.h"
 #include "platform/io/fd_io.h"
 #include "platform/io/unique_fd.h"

@@ -1,4 +1,4 @@
-#include "pkzip/end_record_finder.h"
+#include "platform/zip/end_record_finder.h"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,11 @@
 #include <map>
 #include <unordered_map>
 
-#include "pkzip/archive_tail.h"
-#include "pkzip/file_window.h"
-#include "pkzip/signature_scan.h"
+#include "platform/zip/archive_tail.h"
+#include "platform/zip/file_window.h"
+#include "platform/zip/signature_scan.h"
 
-namespace quelt::pkzip {
+namespace quelt::zip {
 namespace {
 
 constexpr std::size_t kScanChunk = 1 << 20;
@@ -243,8 +243,16 @@ std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
   for (std::size_t pos = 0; pos < a.directory.size();) {
     auto r = ParseCentralRecord(ByteView(a.directory).subspan(pos));
     if (!r) return std::nullopt;  // the file changed under the search
-    a.records.push_back(
-        DirectoryRecord{pos, r->length, r->name, r->local_header_offset, r->compressed_size, r->flags, r->zip64_sizes});
+    a.records.push_back(DirectoryRecord{pos,
+                                        r->length,
+                                        r->name,
+                                        r->local_header_offset,
+                                        r->compressed_size,
+                                        r->flags,
+                                        r->zip64_sizes,
+                                        r->extra_length,
+                                        {}});
+    if (!r->unicode_name.empty()) a.records.back().aliases.push_back(std::move(r->unicode_name));
     pos += r->length;
   }
   if (a.comment.size() != c.comment_length) return std::nullopt;
@@ -737,4 +745,4 @@ bool IsUnfinishedTail(const ArchiveLayout& a, std::uint64_t start, std::uint64_t
   return IsTheEndBeingWritten(a, start, pos, file_size, std::move(entries), read);
 }
 
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip
