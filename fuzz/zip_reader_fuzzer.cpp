@@ -3,7 +3,9 @@
 // inside it, and for an archive it accepts, an update that its own reader
 // reads back with every old entry's record unchanged, in the same offset
 // frame, with the comment kept. Cut anywhere while it is written, the file
-// still reads as the old archive with an interrupted update after it.
+// still reads as the old archive with an interrupted update after it. An
+// entry's names and its first lines read within the file, ten lines of at
+// most 45 characters, from no more than the bound of its text.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,7 @@
 #include "adapters/zip_reader_adapter.h"
 #include "fuzz_input.h"
 #include "pkzip/zip_reading.h"
+#include "platform/zip/entry_text.h"
 
 namespace {
 
@@ -77,6 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const ArchiveLayout& old = *found.archive;
   CheckLayout(old, file.size());
+  if (!old.records.empty()) {
+    const auto& record = old.records[static_cast<std::size_t>(name_choice) % old.records.size()];
+    const std::uint64_t at = record.local_header_offset + old.frame_shift;
+    if (at < file.size()) {
+      const auto local = quelt::pkzip::ByteView(file).subspan(static_cast<std::size_t>(at));
+      for (const std::string& n : quelt::zip::LocalHeaderNames(local)) FUZZ_CHECK(n.size() <= local.size());
+    }
+    const auto lines = quelt::zip::ReadEntryLines(old, record, quelt::fuzz::MemoryReader(file, outside), 10, 45);
+    FUZZ_CHECK(outside == 0);
+    if (lines) {
+      FUZZ_CHECK(lines->size() == 10);
+      for (const std::string& l : *lines) FUZZ_CHECK(l.size() <= 45);
+    }
+  }
   // The archiver updates an archive that ends the file, or is followed by
   // transfer padding (kept), or by what a killed update of its own left
   // (proven byte for byte, and cut off first); anything else after the end

@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "app/script_commands.h"
 #include "program/program.h"
 #include "platform/console/terminal_console.h"
 #include "platform/dos/dos.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
       std::fwrite(text.data(), 1, text.size(), stderr);
       return 2;
     }
+    case CommandLineAction::Insert: return quelt::app::InsertCommand(dos, line);
+    case CommandLineAction::Show: return quelt::app::ShowCommand(dos, line);
     case CommandLineAction::Run: break;
   }
   if (line.directory) {

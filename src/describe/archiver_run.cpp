@@ -63,13 +63,14 @@ std::string ArchiveChangedLine(std::string_view chosen_archive, ChosenArchiveSta
   return what + "; nothing was added" + std::string(kPressAnyKey);
 }
 
-void RunArchiver(Program& p) {
+std::string WithoutKeyPrompt(std::string_view line) {
+  std::string out(line);
+  if (out.ends_with(kPressAnyKey)) out.replace(out.size() - kPressAnyKey.size(), kPressAnyKey.size(), ".");
+  return out;
+}
+
+std::optional<std::string> RunArchiverOnChosen(Program& p) {
   std::string verification = VerificationSwitch(p.Settings.AuthenticityVerification);
-  if (p.ArchiveQuit) return;
-  // Handed back first, so the clearing and the archiver's output are on the
-  // terminal's own screen.
-  p.console.Suspend();
-  p.console.ClearScreen();
   std::string program = ArchiverProgram(p.Settings.ArchiverPath);
   std::string parameters = ArchiverParameters(verification, p.ChosenArchive);
   // An 8.3 alias of a long name can come to name another archive while the
@@ -78,17 +79,23 @@ void RunArchiver(Program& p) {
   auto state = CompareChosenArchive(p.ChosenArchiveFile, p.dos.IdentifyFile(p.ChosenArchive));
   if (state != ChosenArchiveState::Unchanged) {
     const auto now_at = p.ChosenArchiveHeld.WhereNow(p.dos);
-    p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(ArchiveChangedLine(p.ChosenArchive, state, now_at)));
-  } else {
-    p.console.DiscardTypeAhead();  // keys typed while the description was written must not answer the archiver
-    // The name is looked up again where the archiver opens it: the file
-    // checked here goes with it, to be checked there under its lock.
-    dos::ChildResult result =
-        p.dos.programs.Run(program, parameters, {dos::ArchiveIdentityEntry(*p.ChosenArchiveFile)});
-    p.console.DiscardTypeAhead();  // and keys typed while it ran were meant for it, not for QUELT
-    if (auto line = ArchiverFailureLine(program, result))
-      p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));
+    return ArchiveChangedLine(p.ChosenArchive, state, now_at);
   }
+  p.console.DiscardTypeAhead();  // keys typed while the description was written must not answer the archiver
+  // The name is looked up again where the archiver opens it: the file
+  // checked here goes with it, to be checked there under its lock.
+  dos::ChildResult result = p.dos.programs.Run(program, parameters, {dos::ArchiveIdentityEntry(*p.ChosenArchiveFile)});
+  p.console.DiscardTypeAhead();  // and keys typed while it ran were meant for it, not for QUELT
+  return ArchiverFailureLine(program, result);
+}
+
+void RunArchiver(Program& p) {
+  if (p.ArchiveQuit) return;
+  // Handed back first, so the clearing and the archiver's output are on the
+  // terminal's own screen.
+  p.console.Suspend();
+  p.console.ClearScreen();
+  if (auto line = RunArchiverOnChosen(p)) p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));
   p.console.Resume();
 }
 

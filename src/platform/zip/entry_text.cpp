@@ -116,14 +116,18 @@ EntryLines ReadEntryLines(const ArchiveLayout& archive, const DirectoryRecord& r
   const ByteView central = ByteView(archive.directory).subspan(record.at, record.length);
   const std::uint16_t method = Get16(central, 10);
   const std::uint32_t crc = Get32(central, 16);
+  // An entry lies before the central directory, its header and its data.
+  const std::uint64_t limit = archive.directory_start;
   const std::uint64_t at = record.local_header_offset + archive.frame_shift;
+  if (at > limit || limit - at < kLocalHeaderSize) return Fail(EntryTextProblem::Damaged);
   const Bytes local = read(at, kLocalHeaderSize);
   if (local.size() < kLocalHeaderSize || !HasSignature(local, 0, kLocalHeaderSignature))
     return Fail(EntryTextProblem::Damaged);
+  const std::uint64_t data_at = at + kLocalHeaderSize + Get16(local, 26) + Get16(local, 28);
+  if (data_at > limit || limit - data_at < record.compressed_size) return Fail(EntryTextProblem::Damaged);
   if (((record.flags | Get16(local, 6)) & kEncryptedFlag) != 0) return Fail(EntryTextProblem::Encrypted);
   if (method != 0 && method != 8) return Fail(EntryTextProblem::Damaged);
-  EntryData data(read, at + kLocalHeaderSize + Get16(local, 26) + Get16(local, 28), record.compressed_size,
-                 method == 8);
+  EntryData data(read, data_at, record.compressed_size, method == 8);
   std::size_t taken = 0;
   dos::LineReader reader([&](char* buffer, std::size_t capacity, std::size_t& got) {
     got = data.Read(reinterpret_cast<std::uint8_t*>(buffer), std::min(capacity, kMostEntryText - taken));
