@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     case CommandLineAction::Insert: return quelt::app::InsertCommand(dos, line);
-    case CommandLineAction::Show: return quelt::app::ShowCommand(dos, line);
+    case CommandLineAction::Show: return quelt::app::ShowCommand(line);
     case CommandLineAction::Run: break;
   }
   if (line.directory) {

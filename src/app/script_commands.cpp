@@ -124,14 +124,13 @@ int InsertCommand(dos::Dos& dos, const CommandLine& line) {
   }
 }
 
-int ShowCommand(dos::Dos& dos, const CommandLine& line) {
+int ShowCommand(const CommandLine& line) {
   const auto charset = TerminalCharsetOrComplain();
   if (!charset) return 2;
-  const auto archive = ArchiveDosPath(dos, line.archive);
+  // Only read: the path is the host's, as given, with no DOS form needed.
   const zip::EntryLines text =
-      archive ? zip::ReadArchiveEntryLines(dos, *archive, std::nullopt, describe::kDescriptionFileName,
-                                           describe::kDescriptionLineCount, describe::kDescriptionWidth)
-              : zip::EntryLines(Fail(zip::EntryTextProblem::NoArchive));
+      zip::ReadHostArchiveEntryLines(line.archive, std::nullopt, describe::kDescriptionFileName,
+                                     describe::kDescriptionLineCount, describe::kDescriptionWidth);
   if (!text) {
     Complain(*charset, line.archive + " " + std::string(ProblemWords(text.error())));
     return 1;

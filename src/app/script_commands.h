@@ -9,6 +9,6 @@
 namespace quelt::app {
 
 int InsertCommand(dos::Dos& dos, const CommandLine& line);
-int ShowCommand(dos::Dos& dos, const CommandLine& line);
+int ShowCommand(const CommandLine& line);
 
 }  // namespace quelt::app

@@ -29,6 +29,7 @@ struct Candidate {
   std::uint64_t frame_shift = 0;
   std::uint16_t comment_length = 0;
   bool zip64 = false;
+  std::uint64_t records = 0;  // in the directory, as walked
 };
 
 struct Evaluation {
@@ -233,6 +234,10 @@ std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
   a.comment = read(c.at + kEndRecordSize, c.comment_length);
   a.end_records = read(c.directory_end, static_cast<std::size_t>(c.end - c.directory_end));
   const std::uint64_t size = c.directory_end - c.directory_start;
+  // Room for all of it at once: a directory of 100,000 records would
+  // otherwise be moved a dozen times as it grows.
+  a.directory.reserve(static_cast<std::size_t>(size));
+  a.records.reserve(static_cast<std::size_t>(c.records));
   for (std::uint64_t got = 0; got < size;) {
     Bytes more =
         read(c.directory_start + got, static_cast<std::size_t>(std::min<std::uint64_t>(size - got, kScanChunk)));
@@ -376,7 +381,8 @@ Evaluation CheckDirectory(std::uint64_t at, std::uint64_t end_of_record, std::ui
                           claim.directory_end,
                           directory_start - claim.directory_offset,
                           comment_length,
-                          claim.zip64};
+                          claim.zip64,
+                          run.records};
   return e;
 }
 

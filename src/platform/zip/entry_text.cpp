@@ -145,9 +145,14 @@ EntryLines ReadArchiveEntryLines(const dos::Drive& drive, std::string_view dos_p
                                  std::size_t lines, std::size_t width) {
   const auto host = drive.HostPath(dos_path);
   if (!host) return Fail(EntryTextProblem::NoArchive);
+  return ReadHostArchiveEntryLines(*host, expected, name, lines, width);
+}
+
+EntryLines ReadHostArchiveEntryLines(const std::string& host_path, const std::optional<dos::FileIdentity>& expected,
+                                     std::string_view name, std::size_t lines, std::size_t width) {
   // Read without waiting: a named pipe or a device put in the archive's
   // place is no archive.
-  const io::UniqueFd fd(::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const io::UniqueFd fd(::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st {};
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
       (expected && dos::IdentityOf(st) != *expected))
@@ -159,7 +164,12 @@ EntryLines ReadArchiveEntryLines(const dos::Drive& drive, std::string_view dos_p
     b.resize(got);
     return b;
   };
-  FoundArchive found = FindArchiveEnd(static_cast<std::uint64_t>(st.st_size), read);
+  const ReadInto read_into = [&fd](std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+    std::size_t got = 0;
+    io::ReadAllAt(fd.get(), offset, out, n, got);
+    return got;
+  };
+  FoundArchive found = FindArchiveEnd(static_cast<std::uint64_t>(st.st_size), read, read_into);
   if (!found.archive) return Fail(EntryTextProblem::NoArchive);
   AddAliases(*found.archive, ReadLocalHeaders(fd.get(), *found.archive), read);
   const DirectoryRecord* record = FindEntry(*found.archive, name);

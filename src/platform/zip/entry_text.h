@@ -43,5 +43,8 @@ EntryLines ReadEntryLines(const ArchiveLayout& archive, const DirectoryRecord& r
 EntryLines ReadArchiveEntryLines(const dos::Drive& drive, std::string_view dos_path,
                                  const std::optional<dos::FileIdentity>& expected, std::string_view name,
                                  std::size_t lines, std::size_t width);
+// The same for an archive given by its host path, as a command line gives it.
+EntryLines ReadHostArchiveEntryLines(const std::string& host_path, const std::optional<dos::FileIdentity>& expected,
+                                     std::string_view name, std::size_t lines, std::size_t width);
 
 }  // namespace quelt::zip
