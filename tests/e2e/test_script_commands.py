@@ -11,6 +11,7 @@ import sys
 
 from crafted_zips import Entry, archive_bytes
 from harness import dos_path, make_tempdir, remove_tree, write_config
+from locales import make_latin1_locale
 
 BIN_DIR = os.path.realpath(sys.argv[1])
 QUELT = os.path.join(BIN_DIR, "quelt")
@@ -50,7 +51,12 @@ def lay_out(work):
     write_config(work, dos_path(work), dos_path(work))
 
 
+LATIN1_ENV = {}  # set in main when this machine can make the locale
+
+
 def env_for(locale):
+    if locale == "latin1":
+        return dict(os.environ, TERM="xterm-256color", **LATIN1_ENV)
     return dict(os.environ, LC_ALL=locale, TERM="xterm-256color")
 
 
@@ -136,13 +142,31 @@ def show_case(case, entries, code, out, said):
         remove_tree(work)
 
 
+LATIN1_INSERTS = [
+    ("Latin-1", ["UPLOAD.ZIP"], b"Caf\xe9 cr\xe8me\n", None, "latin1", 0, "", b"Caf\x82 cr\x8ame\r\n"),
+    ("Latin-1 without a CP437 form", ["UPLOAD.ZIP"], b"a\nprice \xa4\n", None, "latin1", 1,
+     "no CP437 form at line 2, column 7", None),
+]
+
+
 def main():
-    for c in INSERTS:
-        insert_case(*c)
+    locale_dir = make_tempdir()
+    try:
+        env, why = make_latin1_locale(locale_dir)
+        inserts = INSERTS
+        if env:
+            LATIN1_ENV.update(env)
+            inserts = INSERTS + LATIN1_INSERTS
+        else:
+            print("the Latin-1 rows are left out:", why)
+        for c in inserts:
+            insert_case(*c)
+    finally:
+        remove_tree(locale_dir)
     busy_area()
     for c in SHOWS:
         show_case(*c)
-    return f"ok: {len(INSERTS)} inserts, a busy area, {len(SHOWS)} shows"
+    return f"ok: {len(inserts)} inserts, a busy area, {len(SHOWS)} shows"
 
 
 if __name__ == "__main__":
