@@ -3,7 +3,8 @@ central directory's, the local header's, an Info-ZIP Unicode Path extra field
 in either header) is the archive's description: adding FILE_ID.DIZ replaces
 it, so afterwards every reader finds one FILE_ID.DIZ, holding the new text,
 and every other entry as it was. An entry whose two headers disagree on the
-plain name is refused with the reason, the archive left byte for byte."""
+plain name is refused with the reason, the archive left byte for byte.
+Judged by unzip, 7-Zip and libarchive."""
 import os
 import subprocess
 import sys
@@ -55,6 +56,13 @@ def problems(bin_dir, case, entries, refused):
         listed = run(["unzip", "-Z1", "UPLOAD.ZIP"], work).stdout.decode().split()
         if listed.count("FILE_ID.DIZ") != 1 or "README.TXT" not in listed:
             found.append(f"{case}: unzip -Z1 lists {listed}")
+        # 7-Zip and libarchive read the Unicode Path field too.
+        seven = [l[len("Path = "):] for l in run(["7z", "l", "-slt", "UPLOAD.ZIP"], work).stdout.decode().splitlines()
+                 if l.startswith("Path = ")][1:]
+        tar = run(["bsdtar", "-tf", "UPLOAD.ZIP"], work).stdout.decode().split()
+        for reader, names in (("7z", seven), ("bsdtar", tar)):
+            if sorted(n.upper() for n in names) != ["FILE_ID.DIZ", "README.TXT"]:
+                found.append(f"{case}: {reader} lists {names}")
         printed = run(["unzip", "-p", "UPLOAD.ZIP", "FILE_ID.DIZ"], work).stdout
         if printed != NEW:
             found.append(f"{case}: unzip -p prints {printed!r}")
