@@ -118,9 +118,11 @@ int InsertCommand(dos::Dos& dos, const CommandLine& line) {
     if (result.exit_code == 0 && !fitted->dropped.empty()) Complain(*charset, fitted->dropped);
     return result.exit_code;
   } catch (const ProgramEnd& end) {
-    Complain(*charset, end.report);
-    if (!end.explanation.empty()) Complain(*charset, end.explanation);
-    return end.exit_code == 0 ? 1 : end.exit_code;
+    // The report's line and the line in words, as one line.
+    std::string said = end.report;
+    while (!said.empty() && (said.back() == '\r' || said.back() == '\n' || said.back() == '.')) said.pop_back();
+    Complain(*charset, end.explanation.empty() ? said : said + ": " + end.explanation);
+    return 1;  // a failure, whatever code the full-screen run would end with
   }
 }
 

@@ -41,6 +41,8 @@ INSERTS = [
     ("missing archive", ["NONE.ZIP"], b"text\n", None, "C.UTF-8", 1, "is no archive; nothing was added", None),
     ("missing file", ["UPLOAD.ZIP", "NOFILE.TXT"], b"", None, "C.UTF-8", 2, "NOFILE.TXT cannot be read", None),
     ("no archive given", [], b"text\n", None, "C.UTF-8", 2, 'an archive must follow "--insert"', None),
+    ("FILE_ID.DIZ cannot be written", ["UPLOAD.ZIP"], b"text\n", None, "C.UTF-8", 1,
+     "Runtime error 005 at 13F0:011B: FILE_ID.DIZ: access denied (it is a directory)", None),
 ]
 
 
@@ -68,6 +70,8 @@ def insert_case(case, args, stdin, file_bytes, locale, code, said, written):
     work = make_tempdir()
     try:
         lay_out(work)
+        if case == "FILE_ID.DIZ cannot be written":
+            os.mkdir(os.path.join(work, "FILE_ID.DIZ"))
         if file_bytes is not None:
             with open(os.path.join(work, "DESC.TXT"), "wb") as f:
                 f.write(file_bytes)
@@ -83,7 +87,7 @@ def insert_case(case, args, stdin, file_bytes, locale, code, said, written):
             assert err.count("\n") == 1, (case, err)  # one line per problem
         diz = os.path.join(work, "FILE_ID.DIZ")
         if written is None:
-            assert not os.path.exists(diz), case
+            assert not os.path.isfile(diz), case
             assert open(os.path.join(work, "UPLOAD.ZIP"), "rb").read() == before, case
             return
         assert open(diz, "rb").read() == written, (case, open(diz, "rb").read())
@@ -115,6 +119,25 @@ def busy_area():
         os.close(held)
         assert p.wait(timeout=60) == 0, p.stderr.read()
         assert unzip_p(work) == b"waited for\r\n"
+    finally:
+        remove_tree(work)
+
+
+def refused_by_the_archiver():
+    """An archive the archiver refuses: its own line passed on, then QUELT's,
+    exit code 1; FILE_ID.DIZ is written as the full-screen run writes it."""
+    work = make_tempdir()
+    try:
+        lay_out(work)
+        with open(os.path.join(work, "UPLOAD.ZIP"), "wb") as f:
+            f.write(b"not a ZIP archive at all")
+        r = subprocess.run([QUELT, "--insert", "UPLOAD.ZIP"], cwd=work, input=b"text\n", capture_output=True,
+                           env=env_for("C.UTF-8"), timeout=60)
+        err = r.stderr.decode()
+        assert r.returncode == 1, (r.returncode, err)
+        assert "pkzip: " in err and "PKZIP.EXE ended with exit code" in err, err
+        assert open(os.path.join(work, "UPLOAD.ZIP"), "rb").read() == b"not a ZIP archive at all"
+        assert open(os.path.join(work, "FILE_ID.DIZ"), "rb").read() == b"text\r\n"
     finally:
         remove_tree(work)
 
@@ -164,9 +187,10 @@ def main():
     finally:
         remove_tree(locale_dir)
     busy_area()
+    refused_by_the_archiver()
     for c in SHOWS:
         show_case(*c)
-    return f"ok: {len(inserts)} inserts, a busy area, {len(SHOWS)} shows"
+    return f"ok: {len(inserts)} inserts, a busy area, a refusing archiver, {len(SHOWS)} shows"
 
 
 if __name__ == "__main__":
