@@ -29,6 +29,16 @@ void AddName(std::vector<std::string>& names, std::string name) {
   if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
 }
 
+// Whether a local header names its entry `name` and holds no Unicode Path
+// field, as most do: told without a string made.
+bool GivesOnlyTheName(ByteView local, const std::string& name) {
+  if (local.size() < kLocalHeaderSize + name.size() || Get16(local, 26) != name.size() ||
+      !std::equal(name.begin(), name.end(), local.begin() + kLocalHeaderSize))
+    return false;
+  const ByteView extra = local.subspan(kLocalHeaderSize + name.size());
+  return UnicodePathName(extra.first(std::min<std::size_t>(Get16(local, 28), extra.size()))).empty();
+}
+
 }  // namespace
 
 bool SameEntryName(std::string_view a, std::string_view b) {
@@ -43,20 +53,6 @@ bool SameEntryName(std::string_view a, std::string_view b) {
   }
   return true;
 }
-
-namespace {
-
-bool HasUnicodePath(ByteView extra) {
-  for (std::size_t at = 0; at + 4 <= extra.size();) {
-    const std::uint16_t tag = Get16(extra, at), size = Get16(extra, at + 2);
-    if (size > extra.size() - at - 4) return false;
-    if (tag == kUnicodePathExtraTag) return true;
-    at += 4u + size;
-  }
-  return false;
-}
-
-}  // namespace
 
 std::string UnicodePathName(ByteView extra) {
   // Tag, size, then a version byte and the CRC-32 of the plain name before
@@ -95,15 +91,7 @@ void AddAliases(ArchiveLayout& archive, const LocalHeaders& headers, const ReadA
         local = whole;
       }
     }
-    // Most headers repeat the record's name and hold no Unicode Path field:
-    // told apart without a string made.
-    if (local.size() >= kLocalHeaderSize && Get16(local, 26) == r.name.size() &&
-        local.size() >= kLocalHeaderSize + r.name.size() &&
-        std::equal(r.name.begin(), r.name.end(), local.begin() + kLocalHeaderSize) &&
-        !HasUnicodePath(
-            local.subspan(kLocalHeaderSize + r.name.size(),
-                          std::min<std::size_t>(Get16(local, 28), local.size() - kLocalHeaderSize - r.name.size()))))
-      continue;
+    if (GivesOnlyTheName(local, r.name)) continue;
     for (std::string& name : LocalHeaderNames(local))
       if (name != r.name) AddName(r.aliases, std::move(name));
   }
