@@ -80,18 +80,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const ArchiveLayout& old = *found.archive;
   CheckLayout(old, file.size());
-  if (!old.records.empty()) {
-    const auto& record = old.records[static_cast<std::size_t>(name_choice) % old.records.size()];
-    const std::uint64_t at = record.local_header_offset + old.frame_shift;
-    if (at < file.size()) {
-      const auto local = quelt::pkzip::ByteView(file).subspan(static_cast<std::size_t>(at));
-      for (const std::string& n : quelt::zip::LocalHeaderNames(local)) FUZZ_CHECK(n.size() <= local.size());
-    }
-    const auto lines = quelt::zip::ReadEntryLines(old, record, quelt::fuzz::MemoryReader(file, outside), 10, 45);
+  {
+    // Every record's names, its local header's included, then the lines of
+    // one entry and of the description as the program finds it.
+    ArchiveLayout named = old;
+    quelt::fuzz::AddLocalNames(named, file, outside);
     FUZZ_CHECK(outside == 0);
-    if (lines) {
-      FUZZ_CHECK(lines->size() == 10);
-      for (const std::string& l : *lines) FUZZ_CHECK(l.size() <= 45);
+    FUZZ_CHECK(named.records.size() == old.records.size());
+    for (std::size_t i = 0; i < named.records.size(); ++i)
+      for (const std::string& alias : named.records[i].aliases)
+        FUZZ_CHECK(!alias.empty() && alias.size() <= file.size());
+    std::vector<const quelt::zip::DirectoryRecord*> read_ones{quelt::zip::FindEntry(named, "FILE_ID.DIZ")};
+    if (!named.records.empty())
+      read_ones.push_back(&named.records[static_cast<std::size_t>(name_choice) % named.records.size()]);
+    for (const auto* record : read_ones) {
+      if (record == nullptr) continue;
+      const auto lines = quelt::zip::ReadEntryLines(named, *record, quelt::fuzz::MemoryReader(file, outside), 10, 45);
+      FUZZ_CHECK(outside == 0);
+      if (lines) {
+        FUZZ_CHECK(lines->size() == 10);
+        for (const std::string& l : *lines) FUZZ_CHECK(l.size() <= 45);
+      }
     }
   }
   // The archiver updates an archive that ends the file, or is followed by
