@@ -29,8 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "pkzip/archive_tail.h"
-#include "pkzip/zip_format.h"
+#include "pkzip/zip_reading.h"
 #include "support/noise_files.h"
 #include "support/timed_spawn.h"
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "pkzip/zip_format.h"
+#include "pkzip/zip_reading.h"
 #include "support/btrfs_image.h"
 #include "support/noise_files.h"
 #include "support/timed_spawn.h"

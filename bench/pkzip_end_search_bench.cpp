@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "pkzip/zip_format.h"
+#include "pkzip/zip_reading.h"
 #include "support/timed_spawn.h"
 
 extern char** environ;

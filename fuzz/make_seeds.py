@@ -13,6 +13,7 @@ import os
 import struct
 import sys
 import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -163,9 +164,24 @@ def zip_reader():
         "xmodem-padding": two + b"\x1a" * 100,
         "nested": zip_bytes([("INNER.ZIP", two), ("readme.txt", b"x")]),
         "truncated": two[: len(two) // 2],
+        "unicode-path-alias": unicode_path_alias(),
     }
     for name, z in seeds.items():
         write("zip_reader", name, z + trailer)
+
+
+def unicode_path_alias():
+    """A deflated FILE_ID.DIZ of twelve lines, and an X.TXT whose Info-ZIP
+    Unicode Path field (0x7075, in both headers) names it FILE_ID.DIZ too."""
+    b = io.BytesIO()
+    with zipfile.ZipFile(b, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(zipfile.ZipInfo("FILE_ID.DIZ", (2024, 1, 1, 0, 0, 0)),
+                   b"".join(b"line %d of the description\r\n" % i for i in range(12)))
+        alias = zipfile.ZipInfo("X.TXT", (2024, 1, 1, 0, 0, 0))
+        body = b"\x01" + struct.pack("<I", zlib.crc32(b"X.TXT")) + b"FILE_ID.DIZ"
+        alias.extra = struct.pack("<HH", 0x7075, len(body)) + body
+        z.writestr(alias, b"The uploader's text\r\n")
+    return b.getvalue()
 
 
 def dos_names():

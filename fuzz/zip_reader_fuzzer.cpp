@@ -3,7 +3,9 @@
 // inside it, and for an archive it accepts, an update that its own reader
 // reads back with every old entry's record unchanged, in the same offset
 // frame, with the comment kept. Cut anywhere while it is written, the file
-// still reads as the old archive with an interrupted update after it.
+// still reads as the old archive with an interrupted update after it. An
+// entry's names and its first lines read within the file, ten lines of at
+// most 45 characters, from no more than the bound of its text.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -11,7 +13,8 @@
 
 #include "adapters/zip_reader_adapter.h"
 #include "fuzz_input.h"
-#include "pkzip/zip_format.h"
+#include "pkzip/zip_reading.h"
+#include "platform/zip/entry_text.h"
 
 namespace {
 
@@ -77,6 +80,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const ArchiveLayout& old = *found.archive;
   CheckLayout(old, file.size());
+  {
+    // Every record's names, its local header's included, then the lines of
+    // one entry and of the description as the program finds it.
+    ArchiveLayout named = old;
+    quelt::fuzz::AddLocalNames(named, file, outside);
+    FUZZ_CHECK(outside == 0);
+    FUZZ_CHECK(named.records.size() == old.records.size());
+    for (std::size_t i = 0; i < named.records.size(); ++i)
+      for (const std::string& alias : named.records[i].aliases)
+        FUZZ_CHECK(!alias.empty() && alias.size() <= file.size());
+    std::vector<const quelt::zip::DirectoryRecord*> read_ones{quelt::zip::FindEntry(named, "FILE_ID.DIZ")};
+    if (!named.records.empty())
+      read_ones.push_back(&named.records[static_cast<std::size_t>(name_choice) % named.records.size()]);
+    for (const auto* record : read_ones) {
+      if (record == nullptr) continue;
+      const auto lines = quelt::zip::ReadEntryLines(named, *record, quelt::fuzz::MemoryReader(file, outside), 10, 45);
+      FUZZ_CHECK(outside == 0);
+      if (lines) {
+        FUZZ_CHECK(lines->size() == 10);
+        for (const std::string& l : *lines) FUZZ_CHECK(l.size() <= 45);
+      }
+    }
+  }
   // The archiver updates an archive that ends the file, or is followed by
   // transfer padding (kept), or by what a killed update of its own left
   // (proven byte for byte, and cut off first); anything else after the end
@@ -127,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The old records that stay, byte for byte and in order, then the new one.
   std::size_t k = 0;
   for (std::size_t i = 0; i < old.records.size(); ++i) {
-    if (quelt::pkzip::SameEntryName(old.records[i].name, name)) continue;
+    if (quelt::pkzip::EntryNamed(old.records[i], name)) continue;
     FUZZ_CHECK(k < now.records.size());
     FUZZ_CHECK(RecordBytes(now, k) == RecordBytes(old, i));
     ++k;

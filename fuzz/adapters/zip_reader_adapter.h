@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "pkzip/archive_tail.h"
-#include "pkzip/end_record_finder.h"
-#include "pkzip/new_entry.h"
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "pkzip/zip_reading.h"
+#include "platform/io/fd_io.h"
 
 namespace quelt::fuzz {
 
@@ -37,6 +41,18 @@ inline pkzip::FoundArchive FindArchive(const Bytes& file, int& reads_outside) {
 // Whether the bytes from `start` on are what a killed update left there.
 inline bool IsOwnUnfinishedTail(const ArchiveLayout& a, std::uint64_t start, const Bytes& file, int& reads_outside) {
   return pkzip::IsUnfinishedTail(a, start, file.size(), MemoryReader(file, reads_outside));
+}
+
+// The local header's names of every record into its aliases, the headers
+// read from a copy of `file` in memory, as the program reads them from the
+// archive's file.
+inline void AddLocalNames(ArchiveLayout& a, const Bytes& file, int& reads_outside) {
+  const int fd = ::memfd_create("archive", MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  if (quelt::io::WriteAll(fd, file.data(), file.size()) != 0) std::abort();
+  const pkzip::LocalHeaders headers = pkzip::ReadLocalHeaders(fd, a);
+  pkzip::AddAliases(a, headers, MemoryReader(file, reads_outside));
+  ::close(fd);
 }
 
 struct Appended {

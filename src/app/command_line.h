@@ -3,7 +3,8 @@
 // directory, or the one directory given as the single argument (as a sysop
 // or a door launcher gives it). -h/--help and -V/--version answer as Linux
 // programs do, and anything else is refused with the usage text, all before
-// the terminal is touched.
+// the terminal is touched. `--insert ARCHIVE [FILE]` and `--show ARCHIVE`
+// do their work without the terminal.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,12 +14,19 @@
 
 namespace quelt::app {
 
-enum class CommandLineAction { Run, Help, Version, Refuse };
+enum class CommandLineAction { Run, Help, Version, Refuse, Insert, Show };
 
 struct CommandLine {
   CommandLineAction action = CommandLineAction::Run;
   // Run: the files area to start in, as given; nothing for the current one.
   std::optional<std::string> directory;
+  // Insert and Show: the archive, as given; Insert: the file that holds the
+  // description (nothing: standard input), whether it is CP437 already, and
+  // whether text beyond ten lines may be cut.
+  std::string archive;
+  std::optional<std::string> input;
+  bool cp437 = false;
+  bool cut = false;
   // Refuse: the argument that is wrong, and what is wrong with it.
   std::string refused;
   std::string_view reason;

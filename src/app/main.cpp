@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "app/script_commands.h"
 #include "config/config_file.h"
 #include "config/config_search.h"
 #include "program/program.h"
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
       std::fwrite(text.data(), 1, text.size(), stderr);
       return 2;
     }
+    case CommandLineAction::Insert: return quelt::app::InsertCommand(dos, line);
+    case CommandLineAction::Show: return quelt::app::ShowCommand(line);
     case CommandLineAction::Run: break;
   }
   if (line.directory) {

@@ -66,16 +66,14 @@ std::string ArchiveChangedLine(std::string_view chosen_archive, ChosenArchiveSta
   return what + "; nothing was added" + std::string(kPressAnyKey);
 }
 
-void RunArchiver(Program& p, dos::AreaLock& area) {
+std::string WithoutKeyPrompt(std::string_view line) {
+  std::string out(line);
+  if (out.ends_with(kPressAnyKey)) out.replace(out.size() - kPressAnyKey.size(), kPressAnyKey.size(), ".");
+  return out;
+}
+
+std::optional<std::string> RunArchiverOnChosen(Program& p, dos::AreaLock& area) {
   std::string verification = VerificationSwitch(p.Settings.AuthenticityVerification);
-  if (p.ArchiveQuit) {
-    area.Release();
-    return;
-  }
-  // Handed back first, so the clearing and the archiver's output are on the
-  // terminal's own screen.
-  p.console.Suspend();
-  p.console.ClearScreen();
   std::string program = ArchiverProgram(p.Settings.ArchiverPath);
   std::string parameters = ArchiverParameters(verification, p.ChosenArchive);
   // An 8.3 alias of a long name can come to name another archive while the
@@ -85,22 +83,32 @@ void RunArchiver(Program& p, dos::AreaLock& area) {
   if (state != ChosenArchiveState::Unchanged) {
     area.Release();  // nothing runs: no other session waits for this message's key
     const auto now_at = p.ChosenArchiveHeld.WhereNow(p.dos);
-    p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(ArchiveChangedLine(p.ChosenArchive, state, now_at)));
-  } else {
-    p.console.DiscardTypeAhead();  // keys typed while the description was written must not answer the archiver
-    // The names are looked up again where the archiver opens them: the
-    // archive checked here and the description just saved go with it, to be
-    // checked there (the area is written by uploaders, who may put a link
-    // or another file under either name meanwhile).
-    std::vector<std::string> identities{dos::IdentityEntry(dos::kArchiveIdentityVariable, *p.ChosenArchiveFile)};
-    if (auto saved = p.SavedDescription.identity())
-      identities.push_back(dos::IdentityEntry(dos::kDescriptionIdentityVariable, *saved));
-    dos::ChildResult result = p.dos.programs.Run(program, parameters, identities, &area);
-    area.Release();                // the archiver has ended: the area is free before any message waits for a key
-    p.console.DiscardTypeAhead();  // and keys typed while it ran were meant for it, not for QUELT
-    if (auto line = ArchiverFailureLine(program, result))
-      p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));
+    return ArchiveChangedLine(p.ChosenArchive, state, now_at);
   }
+  p.console.DiscardTypeAhead();  // keys typed while the description was written must not answer the archiver
+  // The names are looked up again where the archiver opens them: the
+  // archive checked here and the description just saved go with it, to be
+  // checked there (the area is written by uploaders, who may put a link or
+  // another file under either name meanwhile).
+  std::vector<std::string> identities{dos::IdentityEntry(dos::kArchiveIdentityVariable, *p.ChosenArchiveFile)};
+  if (auto saved = p.SavedDescription.identity())
+    identities.push_back(dos::IdentityEntry(dos::kDescriptionIdentityVariable, *saved));
+  dos::ChildResult result = p.dos.programs.Run(program, parameters, identities, &area);
+  area.Release();                // the archiver has ended: the area is free before any message waits for a key
+  p.console.DiscardTypeAhead();  // and keys typed while it ran were meant for it, not for QUELT
+  return ArchiverFailureLine(program, result);
+}
+
+void RunArchiver(Program& p, dos::AreaLock& area) {
+  if (p.ArchiveQuit) {
+    area.Release();
+    return;
+  }
+  // Handed back first, so the clearing and the archiver's output are on the
+  // terminal's own screen.
+  p.console.Suspend();
+  p.console.ClearScreen();
+  if (auto line = RunArchiverOnChosen(p, area)) p.console.ShowLineAndWaitForKey(text::BreakBetweenWords(*line));
   p.console.Resume();
 }
 

@@ -32,6 +32,15 @@ ChosenArchiveState CompareChosenArchive(const std::optional<dos::FileIdentity>& 
 std::string ArchiveChangedLine(std::string_view chosen_archive, ChosenArchiveState state,
                                const std::optional<std::string>& now_at = std::nullopt);
 
+// Runs the archiver on the chosen archive when it is still the file chosen.
+// Nothing when the run succeeded; otherwise the line that tells why nothing
+// was added (the archive changed, or the run failed), ending in the prompt
+// for a key. `area`, held by the caller, is held for the archiver while it
+// runs and released as soon as it has ended or is not run.
+std::optional<std::string> RunArchiverOnChosen(Program& p, dos::AreaLock& area);
+// The line without the prompt for a key, for a run that waits for none.
+std::string WithoutKeyPrompt(std::string_view line);
+
 // Unless the user left the chooser without a choice: clears the screen,
 // hands the terminal to the archiver and waits for it. A failed run says so
 // in one line under the archiver's own output and waits for a key. `area`,

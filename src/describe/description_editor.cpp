@@ -1,5 +1,6 @@
 #include "describe/description_editor.h"
 
+#include "describe/archive_description.h"
 #include "describe/archive_display_name.h"
 #include "platform/console/key_codes.h"
 #include "toolkit/glyphs.h"
@@ -42,6 +43,8 @@ int EditPass(Program& p) {
   BuildScreen(p);
   toolkit::BoundLines lines(p.DescriptionLines);
   toolkit::TextArea area(p.toolkit, lines, kTextAreaFrame, kDescriptionWidth, LookFor(p.console.colour()), keys::kF10);
+  // F3: the chosen archive's own description in place of the text.
+  area.OnLoadKey(keys::kF3, [&p] { return LoadArchiveDescription(p); });
   int key = area.Run();
   p.console.SetCursor(1, 20);
   return key;

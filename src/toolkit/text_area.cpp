@@ -64,6 +64,9 @@ int TextArea::Run() {
     Input in = tk_.keys.Read();
     if (in.code == keys::kLeftClick || in.code == keys::kLeftDoubleClick) {
       Click(in.col, in.row);
+    } else if (load_ && in.code == load_key_) {
+      model_.StoreLine();
+      if (load_()) model_.Open();
     } else if (!in.is_mouse()) {
       auto outcome = model_.Key(in.code, end_key_);
       if (outcome != TextAreaModel::Outcome::Continue) {

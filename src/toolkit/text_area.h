@@ -5,6 +5,7 @@
 // look while editing and another after. The keys act on a TextAreaModel;
 // this class reads them through the key reader and draws.
 #include <cstdint>
+#include <functional>
 
 #include "toolkit/field_colours.h"
 #include "toolkit/heap.h"
@@ -34,6 +35,13 @@ class TextArea {
   // clicks until the end key or ESC, then the working line stored and the
   // area drawn in its after-editing look. Returns the key that ended it.
   int Run();
+  // A key that neither edits nor ends the pass: `load` puts new text into
+  // the lines and says whether it did. The text is then taken as on
+  // opening; when it did not, nothing changes.
+  void OnLoadKey(int key, std::function<bool()> load) {
+    load_key_ = key;
+    load_ = std::move(load);
+  }
 
   // Frame, text rows and scroll bar, in the editing or the after look.
   void Draw(bool editing);
@@ -53,6 +61,8 @@ class TextArea {
   TextAreaModel model_;
   TextAreaLook look_;
   int end_key_;
+  int load_key_ = 0;
+  std::function<bool()> load_;
   HeapBlock storage_;
 };
 

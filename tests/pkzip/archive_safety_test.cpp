@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "pkzip/archive_open.h"
-#include "pkzip/archive_tail.h"
+#include "pkzip/zip_reading.h"
 #include "pkzip/archive_update.h"
 #include "pkzip/zip_fixture.h"
 #include "support/file_checks.h"

@@ -14,7 +14,7 @@
 #include <csignal>
 #include <thread>
 
-#include "pkzip/archive_tail.h"
+#include "pkzip/zip_reading.h"
 #include "pkzip/zip_fixture.h"
 
 extern char** environ;

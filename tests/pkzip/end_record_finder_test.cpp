@@ -1,12 +1,11 @@
 // Finding an archive's end in bytes held in memory.
-#include "pkzip/end_record_finder.h"
+#include "pkzip/zip_reading.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <filesystem>
 
-#include "pkzip/archive_tail.h"
 #include "pkzip/zip_fixture.h"
 
 namespace quelt::pkzip {

@@ -1,6 +1,6 @@
 // The window over a file: every read answers what the file holds, however
 // the reads jump about and however many blocks it holds.
-#include "pkzip/file_window.h"
+#include "pkzip/zip_reading.h"
 
 #include <gtest/gtest.h>
 

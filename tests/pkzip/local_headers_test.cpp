@@ -1,6 +1,6 @@
 // Every entry's local header read from the open archive, cached or cold,
 // and judged against its directory record.
-#include "pkzip/local_headers.h"
+#include "pkzip/zip_reading.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

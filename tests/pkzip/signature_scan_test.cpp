@@ -1,5 +1,5 @@
 // The signature scan against a byte-by-byte search of the same bytes.
-#include "pkzip/signature_scan.h"
+#include "pkzip/zip_reading.h"
 
 #include <gtest/gtest.h>
 

@@ -16,10 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "pkzip/archive_tail.h"
-#include "pkzip/end_record_finder.h"
-#include "pkzip/new_entry.h"
-#include "pkzip/zip_format.h"
+#include "pkzip/zip_reading.h"
 #include "support/temp_dir.h"
 
 namespace quelt::pkzip::testing {

@@ -1,6 +1,6 @@
 // The ZIP records' pure pieces: entry names as they compare, a local
 // header read back, a directory record's offset moved where it lives.
-#include "pkzip/zip_format.h"
+#include "pkzip/zip_reading.h"
 
 #include <gtest/gtest.h>
 

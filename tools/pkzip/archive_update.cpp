@@ -12,14 +12,11 @@
 #include <new>
 
 #include "pkzip/archive_open.h"
-#include "pkzip/archive_tail.h"
+#include "pkzip/zip_reading.h"
 #include "pkzip/block_copy.h"
 #include "pkzip/deferred_signals.h"
-#include "pkzip/end_record_finder.h"
 #include "pkzip/entry_checks.h"
 #include "pkzip/layout_choice.h"
-#include "pkzip/local_headers.h"
-#include "pkzip/new_entry.h"
 #include "pkzip/rewrite_plan.h"
 #include "platform/io/durable_replace.h"
 #include "platform/io/host_path.h"
@@ -149,7 +146,7 @@ bool ReplacesFirstEntry(const ArchiveLayout& a, const std::vector<NewEntry>& ent
   for (const DirectoryRecord& r : a.records)
     if (r.local_header_offset < first->local_header_offset) first = &r;
   return std::any_of(entries.begin(), entries.end(),
-                     [&](const NewEntry& e) { return SameEntryName(e.fields.name, first->name); });
+                     [&](const NewEntry& e) { return EntryNamed(*first, e.fields.name); });
 }
 
 // Starts the disk writing the new archive open as `new_fd` and, while it
@@ -315,6 +312,9 @@ Attempt UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_
   new_names.reserve(new_entries.size());
   for (const NewEntry& e : new_entries) new_names.push_back(e.fields.name);
   const LocalHeaders headers = ReadLocalHeaders(held.locked.get(), archive);
+  // An entry that any reader extracts under a new file's name is replaced
+  // by it, whichever of its names that is.
+  AddAliases(*found.archive, headers, read);
   if (auto damage = CheckEntries(archive, new_names, headers, read)) return Refused(r, *damage);
   std::vector<NewEntry> entries = new_entries;
   // Everything is built before the first byte of the file changes.

@@ -4,7 +4,7 @@
 // only what was flushed (a power loss).
 #include <cstdint>
 
-#include "pkzip/zip_format.h"
+#include "pkzip/zip_reading.h"
 #include "platform/io/durable_replace.h"
 
 namespace quelt::pkzip {

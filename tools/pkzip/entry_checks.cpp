@@ -17,7 +17,7 @@ std::optional<std::string> CheckEntries(const ArchiveLayout& a, const std::vecto
     const ByteView head = headers.Of(i);
     if (head.size() < kLocalHeaderSize || !HasSignature(head, 0, kLocalHeaderSignature))
       return "is damaged: the entry " + r.name + " has no local header at byte " + std::to_string(at);
-    const ByteView name = head.subspan(kLocalHeaderSize);
+    const ByteView name = head.subspan(kLocalHeaderSize, std::min(r.name.size(), head.size() - kLocalHeaderSize));
     if (Get16(head, 26) != r.name.size() || !std::equal(name.begin(), name.end(), r.name.begin(), r.name.end())) {
       const Bytes named = read(at + kLocalHeaderSize, Get16(head, 26));
       return "is damaged: the local header at byte " + std::to_string(at) + " names " +

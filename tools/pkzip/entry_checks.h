@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pkzip/end_record_finder.h"
-#include "pkzip/local_headers.h"
+#include "pkzip/zip_reading.h"
 
 namespace quelt::pkzip {
 

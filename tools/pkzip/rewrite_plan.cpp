@@ -27,8 +27,8 @@ std::vector<Span> Cuts(const ArchiveLayout& a, const std::vector<NewEntry>& entr
   for (const DirectoryRecord& d : a.records) starts.push_back(d.local_header_offset + a.frame_shift);
   std::sort(starts.begin(), starts.end());
   for (const DirectoryRecord& d : a.records) {
-    bool replaced = std::any_of(entries.begin(), entries.end(),
-                                [&](const NewEntry& e) { return SameEntryName(e.fields.name, d.name); });
+    bool replaced =
+        std::any_of(entries.begin(), entries.end(), [&](const NewEntry& e) { return EntryNamed(d, e.fields.name); });
     if (!replaced) continue;
     std::uint64_t at = d.local_header_offset + a.frame_shift;
     auto next = std::upper_bound(starts.begin(), starts.end(), at);
@@ -104,8 +104,7 @@ RewritePlan PlanRewrite(const ArchiveLayout& a, std::uint64_t append_at, std::ve
   kept.directory.clear();
   kept.records.clear();
   for (const DirectoryRecord& d : a.records) {
-    if (std::any_of(unique.begin(), unique.end(),
-                    [&](const NewEntry& e) { return SameEntryName(e.fields.name, d.name); })) {
+    if (std::any_of(unique.begin(), unique.end(), [&](const NewEntry& e) { return EntryNamed(d, e.fields.name); })) {
       plan.tail.replaced.push_back(d.name);
       continue;
     }
@@ -127,8 +126,15 @@ RewritePlan PlanRewrite(const ArchiveLayout& a, std::uint64_t append_at, std::ve
     placed.bytes.insert(placed.bytes.end(), header.begin(), header.end());
     placed.bytes.insert(placed.bytes.end(), e.data.begin(), e.data.end());
     Bytes record = CentralRecordBytes(e.fields);
-    kept.records.push_back(DirectoryRecord{kept.directory.size(), record.size(), e.fields.name,
-                                           e.fields.local_header_offset, e.fields.compressed_size, 0, false});
+    kept.records.push_back(DirectoryRecord{kept.directory.size(),
+                                           record.size(),
+                                           e.fields.name,
+                                           e.fields.local_header_offset,
+                                           e.fields.compressed_size,
+                                           0,
+                                           false,
+                                           0,
+                                           {}});
     kept.directory.insert(kept.directory.end(), record.begin(), record.end());
   }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pkzip/archive_tail.h"
+#include "pkzip/zip_reading.h"
 #include "pkzip/block_copy.h"
 
 namespace quelt::pkzip {

@@ -17,6 +17,7 @@ inline constexpr int kEsc = 27;
 inline constexpr int kShiftTab = 271;
 inline constexpr int kAltD = 288;
 inline constexpr int kF1 = 315;
+inline constexpr int kF3 = 317;
 inline constexpr int kF5 = 319;
 inline constexpr int kF10 = 324;
 inline constexpr int kHome = 327;

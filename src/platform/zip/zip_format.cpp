@@ -1,9 +1,10 @@
-#include "pkzip/zip_format.h"
+#include "platform/zip/zip_format.h"
 
 #include <algorithm>
-#include <cctype>
 
-namespace quelt::pkzip {
+#include "platform/zip/entry_names.h"
+
+namespace quelt::zip {
 
 void Put16(Bytes& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
@@ -81,6 +82,8 @@ std::optional<CentralRecordView> ParseCentralRecord(ByteView b) {
   r.name.assign(reinterpret_cast<const char*>(b.data()) + kCentralRecordSize, name_length);
   r.compressed_size = Get32(b, 20);
   r.local_header_offset = Get32(b, 42);
+  r.extra_length = Get16(b, 30);
+  r.unicode_name = UnicodePathName(b.subspan(kCentralRecordSize + name_length, r.extra_length));
   // The Zip64 extra field holds, in this order, the values whose fixed
   // fields are all ones.
   std::size_t at = kCentralRecordSize + name_length, end = at + Get16(b, 30);
@@ -233,35 +236,4 @@ std::optional<LocalHeaderView> ParseLocalHeader(ByteView b) {
   return v;
 }
 
-namespace {
-
-// An entry name as it extracts: backslashes are separators, leading "./"
-// components name the current directory, and readers extract a name that
-// starts at the root ("/FILE_ID.DIZ") below the current directory.
-std::string_view WithoutLeadingDots(std::string_view n) {
-  for (;;) {
-    if (!n.empty() && (n[0] == '/' || n[0] == '\\'))
-      n.remove_prefix(1);
-    else if (n.size() >= 2 && n[0] == '.' && (n[1] == '/' || n[1] == '\\'))
-      n.remove_prefix(2);
-    else
-      return n;
-  }
-}
-
-}  // namespace
-
-bool SameEntryName(std::string_view a, std::string_view b) {
-  a = WithoutLeadingDots(a);
-  b = WithoutLeadingDots(b);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x == '\\') x = '/';
-    if (y == '\\') y = '/';
-    if (x < 128 && y < 128 ? std::toupper(x) != std::toupper(y) : x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip

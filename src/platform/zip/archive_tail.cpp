@@ -1,11 +1,13 @@
-#include "pkzip/archive_tail.h"
+#include "platform/zip/archive_tail.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <string_view>
 
-namespace quelt::pkzip {
+#include "platform/zip/entry_names.h"
+
+namespace quelt::zip {
 namespace {
 
 void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
@@ -32,9 +34,9 @@ ArchiveTail BuildTail(const ArchiveLayout& archive, std::uint64_t base, std::vec
     std::erase_if(unique, [&](const NewEntry& u) { return SameEntryName(u.fields.name, e.fields.name); });
     unique.push_back(std::move(e));
   }
-  auto is_new = [&](const std::string& name) {
-    return std::any_of(unique.begin(), unique.end(),
-                       [&](const NewEntry& u) { return SameEntryName(u.fields.name, name); });
+  // An old entry that goes by a new entry's name under any of its names.
+  auto is_new = [&](const DirectoryRecord& r) {
+    return std::any_of(unique.begin(), unique.end(), [&](const NewEntry& u) { return EntryNamed(r, u.fields.name); });
   };
 
   ArchiveTail t;
@@ -50,7 +52,7 @@ ArchiveTail BuildTail(const ArchiveLayout& archive, std::uint64_t base, std::vec
 
   const std::uint64_t directory_at = base + t.body.size();
   for (const DirectoryRecord& r : archive.records) {
-    if (is_new(r.name)) {
+    if (is_new(r)) {
       t.replaced.push_back(r.name);
       continue;
     }
@@ -84,4 +86,4 @@ ArchiveTail BuildTail(const ArchiveLayout& archive, std::uint64_t base, std::vec
   return t;
 }
 
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "pkzip/zip_format.h"
+#include "platform/zip/zip_format.h"
 
-namespace quelt::pkzip {
+namespace quelt::zip {
 
 // Every place before `before` where `signature` (little-endian) starts and
 // lies whole inside `b`, the last first, into `places` (what it held is
@@ -15,4 +15,4 @@ namespace quelt::pkzip {
 // has fewer places than 2^32.
 void SignaturesBack(ByteView b, std::size_t before, std::uint32_t signature, std::vector<std::uint32_t>& places);
 
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip

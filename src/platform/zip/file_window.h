@@ -11,9 +11,9 @@
 #include <functional>
 #include <utility>
 
-#include "pkzip/end_record_finder.h"
+#include "platform/zip/end_record_finder.h"
 
-namespace quelt::pkzip {
+namespace quelt::zip {
 
 class FileWindow {
  public:
@@ -110,4 +110,4 @@ class FileWindow {
 // `read` must outlive it.
 ReadInto CopyingInto(const ReadAt& read);
 
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip

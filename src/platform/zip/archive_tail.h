@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "pkzip/end_record_finder.h"
-#include "pkzip/new_entry.h"
+#include "platform/zip/end_record_finder.h"
+#include "platform/zip/new_entry.h"
 
-namespace quelt::pkzip {
+namespace quelt::zip {
 
 struct ArchiveTail {
   Bytes body;        // marker, entries, directory and Zip64 records: flushed before the end record
@@ -39,4 +39,4 @@ inline constexpr std::size_t kTailMarkerSize = 24;
 // The name that opens every marker.
 inline constexpr char kTailMarkerName[9] = "QLTAIL01";
 
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "pkzip/end_record_finder.h"
+#include "platform/zip/end_record_finder.h"
 
-namespace quelt::pkzip {
+namespace quelt::zip {
 
-// Where an entry's local header lies in the file, and how much of it the
-// check reads: the fixed part and as many bytes as its directory record's
-// name has.
+// Where an entry's local header lies in the file, and how much of it is
+// read: the fixed part, as many bytes as its directory record's name has,
+// and about as many as its extra fields (which may hold another name).
 struct LocalHeaderSpan {
   std::uint64_t at = 0;
   std::size_t length = 0;
@@ -42,4 +42,4 @@ class LocalHeaders {
 // Every record's local header span, in the order of archive.records.
 LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& archive);
 
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "pkzip/zip_format.h"
+#include "platform/zip/zip_format.h"
 
-namespace quelt::pkzip {
+namespace quelt::zip {
 
 // Up to `n` bytes of the file at `offset`; fewer only at its end.
 using ReadAt = std::function<Bytes(std::uint64_t offset, std::size_t n)>;
@@ -26,6 +26,8 @@ struct DirectoryRecord {
   std::uint64_t compressed_size = 0;
   std::uint16_t flags = 0;
   bool zip64_sizes = false;
+  std::uint16_t extra_length = 0;    // of the central record's extra fields
+  std::vector<std::string> aliases;  // the entry's other names (entry_names.h)
 };
 
 struct ArchiveLayout {
@@ -72,4 +74,4 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const R
 // the central directory and end records that run was writing.
 bool IsUnfinishedTail(const ArchiveLayout& archive, std::uint64_t start, std::uint64_t file_size, const ReadAt& read);
 
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip

@@ -1,4 +1,4 @@
-#include "pkzip/signature_scan.h"
+#include "platform/zip/signature_scan.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include <immintrin.h>
 #endif
 
-namespace quelt::pkzip {
+namespace quelt::zip {
 namespace {
 
 struct Signature {
@@ -114,4 +114,4 @@ void SignaturesBack(ByteView b, std::size_t before, std::uint32_t signature, std
 #endif
 }
 
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip

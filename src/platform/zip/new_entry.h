@@ -3,9 +3,9 @@
 // smaller, stored otherwise, with its CRC-32 and modification time.
 #include <string>
 
-#include "pkzip/zip_format.h"
+#include "platform/zip/zip_format.h"
 
-namespace quelt::pkzip {
+namespace quelt::zip {
 
 struct NewEntry {
   EntryFields fields;  // local_header_offset is set when the entry is placed
@@ -15,4 +15,4 @@ struct NewEntry {
 // `name` is the entry's name in the archive; `stamp` the file's time.
 NewEntry MakeEntry(std::string name, const Bytes& contents, DosStamp stamp);
 
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip

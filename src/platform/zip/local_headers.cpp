@@ -1,4 +1,4 @@
-#include "pkzip/local_headers.h"
+#include "platform/zip/local_headers.h"
 
 #include <fcntl.h>
 #include <sys/uio.h>
@@ -10,7 +10,7 @@
 
 #include "platform/io/fd_io.h"
 
-namespace quelt::pkzip {
+namespace quelt::zip {
 namespace {
 
 // Headers with at most this much between them are read in one call: a call
@@ -22,6 +22,10 @@ constexpr std::uint64_t kLargestRead = 64 << 10;
 // as cold, or its file system as one that reads nothing without waiting:
 // the rest are asked for together.
 constexpr int kMissesBeforeCold = 4;
+// A local header's extra fields are often a few bytes longer than the
+// central record's (a timestamp field holds more times there): read that
+// much more, so their names are seen without a read of their own.
+constexpr std::size_t kExtraSlack = 16;
 constexpr std::uint64_t kLastOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
 
 // One read call's bytes: headers lying close together, in the file from
@@ -128,7 +132,7 @@ std::size_t ReadPieces(int fd, std::vector<Piece>& pieces, std::uint8_t* pool) {
 }  // namespace
 
 LocalHeaderSpan LocalHeaderSpanOf(const ArchiveLayout& a, const DirectoryRecord& r) {
-  return {r.local_header_offset + a.frame_shift, kLocalHeaderSize + r.name.size()};
+  return {r.local_header_offset + a.frame_shift, kLocalHeaderSize + r.name.size() + r.extra_length + kExtraSlack};
 }
 
 LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& a) {
@@ -152,4 +156,4 @@ LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& a) {
   return h;
 }
 
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip

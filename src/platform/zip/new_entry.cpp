@@ -1,10 +1,10 @@
-#include "pkzip/new_entry.h"
+#include "platform/zip/new_entry.h"
 
 #include <zlib.h>
 
 #include <stdexcept>
 
-namespace quelt::pkzip {
+namespace quelt::zip {
 namespace {
 
 // Raw deflate (no zlib header), as ZIP method 8 wants it.
@@ -46,4 +46,4 @@ NewEntry MakeEntry(std::string name, const Bytes& contents, DosStamp stamp) {
   return e;
 }
 
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip

@@ -10,7 +10,7 @@
 
 #include "platform/dos/dos_timestamp.h"
 
-namespace quelt::pkzip {
+namespace quelt::zip {
 
 using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
@@ -105,6 +105,8 @@ struct CentralRecordView {
   std::uint64_t compressed_size = 0;
   std::uint64_t local_header_offset = 0;  // in the archive's offset frame
   bool zip64_sizes = false;               // the sizes are in a Zip64 extra field
+  std::uint16_t extra_length = 0;
+  std::string unicode_name;  // from an Info-ZIP Unicode Path extra field, if there is one
 };
 // `b` starts at the signature; nothing when the record is not whole.
 std::optional<CentralRecordView> ParseCentralRecord(ByteView b);
@@ -142,10 +144,4 @@ Bytes CentralRecordBytes(const EntryFields& e);
 // An entry's modification time, packed as DOS packs it.
 using DosStamp = dos::DosTimestamp;
 
-// Names compare as DOS compares them: ASCII letters without regard to case,
-// backslashes as separators and a leading "./" or "/" dropped, so
-// "./file_id.diz", "/FILE_ID.DIZ" and "FILE_ID.DIZ" are one entry, as they
-// extract to one path.
-bool SameEntryName(std::string_view a, std::string_view b);
-
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip

@@ -1,8 +1,8 @@
-#include "pkzip/file_window.h"
+#include "platform/zip/file_window.h"
 
 #include <algorithm>
 
-namespace quelt::pkzip {
+namespace quelt::zip {
 
 void FileWindow::Used(Slot& s) {
   s.used = ++clock_;
@@ -100,4 +100,4 @@ ReadInto CopyingInto(const ReadAt& read) {
   };
 }
 
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip

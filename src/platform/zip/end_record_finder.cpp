@@ -1,4 +1,4 @@
-#include "pkzip/end_record_finder.h"
+#include "platform/zip/end_record_finder.h"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,11 @@
 #include <map>
 #include <unordered_map>
 
-#include "pkzip/archive_tail.h"
-#include "pkzip/file_window.h"
-#include "pkzip/signature_scan.h"
+#include "platform/zip/archive_tail.h"
+#include "platform/zip/file_window.h"
+#include "platform/zip/signature_scan.h"
 
-namespace quelt::pkzip {
+namespace quelt::zip {
 namespace {
 
 constexpr std::size_t kScanChunk = 1 << 20;
@@ -29,6 +29,7 @@ struct Candidate {
   std::uint64_t frame_shift = 0;
   std::uint16_t comment_length = 0;
   bool zip64 = false;
+  std::uint64_t records = 0;  // in the directory, as walked
 };
 
 struct Evaluation {
@@ -233,6 +234,10 @@ std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
   a.comment = read(c.at + kEndRecordSize, c.comment_length);
   a.end_records = read(c.directory_end, static_cast<std::size_t>(c.end - c.directory_end));
   const std::uint64_t size = c.directory_end - c.directory_start;
+  // Room for all of it at once: a directory of 100,000 records would
+  // otherwise be moved a dozen times as it grows.
+  a.directory.reserve(static_cast<std::size_t>(size));
+  a.records.reserve(static_cast<std::size_t>(c.records));
   for (std::uint64_t got = 0; got < size;) {
     Bytes more =
         read(c.directory_start + got, static_cast<std::size_t>(std::min<std::uint64_t>(size - got, kScanChunk)));
@@ -243,8 +248,16 @@ std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
   for (std::size_t pos = 0; pos < a.directory.size();) {
     auto r = ParseCentralRecord(ByteView(a.directory).subspan(pos));
     if (!r) return std::nullopt;  // the file changed under the search
-    a.records.push_back(
-        DirectoryRecord{pos, r->length, r->name, r->local_header_offset, r->compressed_size, r->flags, r->zip64_sizes});
+    a.records.push_back(DirectoryRecord{pos,
+                                        r->length,
+                                        r->name,
+                                        r->local_header_offset,
+                                        r->compressed_size,
+                                        r->flags,
+                                        r->zip64_sizes,
+                                        r->extra_length,
+                                        {}});
+    if (!r->unicode_name.empty()) a.records.back().aliases.push_back(std::move(r->unicode_name));
     pos += r->length;
   }
   if (a.comment.size() != c.comment_length) return std::nullopt;
@@ -368,7 +381,8 @@ Evaluation CheckDirectory(std::uint64_t at, std::uint64_t end_of_record, std::ui
                           claim.directory_end,
                           directory_start - claim.directory_offset,
                           comment_length,
-                          claim.zip64};
+                          claim.zip64,
+                          run.records};
   return e;
 }
 
@@ -737,4 +751,4 @@ bool IsUnfinishedTail(const ArchiveLayout& a, std::uint64_t start, std::uint64_t
   return IsTheEndBeingWritten(a, start, pos, file_size, std::move(entries), read);
 }
 
-}  // namespace quelt::pkzip
+}  // namespace quelt::zip
