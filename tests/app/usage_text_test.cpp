@@ -2,7 +2,9 @@
 // suggests for the configuration screen's path fields.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 
@@ -73,14 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{256, "  (256 characters, more than the field takes: choose a shorter one)"}),
     [](const auto& info) { return "Length" + std::to_string(info.param.length); });
 
-// Every option the command line takes is one --help explains, "--" too.
-TEST(UsageOptions, NamesEveryOptionTheCommandLineTakes) {
+// Every option the command line takes is one --help explains on a line of
+// its own, "--" too.
+TEST(UsageOptions, ExplainsEveryOptionTheCommandLineTakes) {
   const std::string text = UsageText(UsageValues{});
-  for (const char* option : {"-h", "--help", "-V", "--version", "--"}) {
-    EXPECT_NE(ParseCommandLine({option}).action, CommandLineAction::Refuse) << option;
-    EXPECT_NE(text.find(std::string("  ") + option + (std::string(option) == "--" ? "  " : "")), std::string::npos)
-        << option << "\n"
-        << text;
+  const std::vector<std::vector<std::string>> lines = {
+      {"-h"}, {"--help"}, {"-V"}, {"--version"}, {"--", "AREA"}, {"--insert", "A.ZIP"}, {"--show", "A.ZIP"}};
+  for (const auto& args : lines) {
+    EXPECT_NE(ParseCommandLine(args).action, CommandLineAction::Refuse) << args[0];
+    const std::regex explained("(^|\n) +(-[a-zA-Z], )?" + args[0] + "( |,|\n)");
+    EXPECT_TRUE(std::regex_search(text, explained)) << args[0] << "\n" << text;
   }
 }
 
