@@ -187,7 +187,7 @@ void FrameWriter::AppendRepeated(const std::string& glyph, int count, bool ends_
 std::string FrameWriter::RepeatCode(const std::string& glyph, int times) const {
   if (times <= 0 || !codes_.repeat) return {};
   const bool ascii = glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x80;
-  if (!ascii && !codes_.repeat_beyond_ascii) return {};
+  if (!(ascii ? codes_.repeat_ascii : codes_.repeat_beyond_ascii)) return {};
   return codes_.repeat(times);
 }
 

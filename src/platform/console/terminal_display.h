@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/console/console.h"
+#include "platform/console/cursor_report.h"
 #include "platform/console/frame_writer.h"
 #include "platform/console/terminal_session.h"
 #include "platform/console/video_memory.h"
@@ -41,6 +42,10 @@ class TerminalDisplay {
   // Lines under whatever a child program printed there.
   void ShowLinesNow(std::string_view lines) const;
 
+  // The terminal's answer to a question about the cursor's place, whenever
+  // it came.
+  void CursorReported(const CursorReport& report);
+
  private:
   void DrawCell(int col, int row, Cell cell);
   void ShowTooSmall();
@@ -48,7 +53,11 @@ class TerminalDisplay {
   // it believes, and what the writer knew of the terminal forgotten.
   void HandToLibrary();
   void PresentWritten(const CursorState& cursor, bool visible);
-  bool TerminalRepeatsBeyondAscii();
+  void AskWhetherTerminalRepeats();
+
+  // The row the questions are asked on: not row 1, where an answer would
+  // read as a modified F3.
+  static constexpr int kRepeatQuestionRow = 5;
 
   TerminalSession& session_;
   const VideoMemory& video_;
@@ -60,6 +69,8 @@ class TerminalDisplay {
   std::optional<CursorShape> shown_shape_;
   std::unique_ptr<FrameWriter> writer_;  // none where the terminal library draws
   bool repeat_asked_ = false;
+  int answers_awaited_ = 0;
+  int first_answer_col_ = 0;
 };
 
 }  // namespace quelt::console

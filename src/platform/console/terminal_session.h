@@ -61,11 +61,6 @@ class TerminalSession {
   std::string Code(const char* name, int p1 = 0, int p2 = 0) const;
   // A terminfo flag capability.
   bool Flag(const char* name) const;
-  // Bytes read from the terminal outside the input (while the display asked
-  // the terminal a question): the input takes them before anything else.
-  void KeepInput(std::string_view bytes) { kept_input_ += bytes; }
-  bool has_kept_input() const { return !kept_input_.empty(); }
-  std::string TakeKeptInput() { return std::exchange(kept_input_, std::string()); }
 
   // Hands the terminal back (normal screen, cooked mode, cursor shown, mouse
   // reporting off), and takes it back: its modes and mouse reporting; the
@@ -110,7 +105,6 @@ class TerminalSession {
   int rows_ = 0;
   int escape_delay_ms_ = 0;
   bool suspended_ = false;
-  std::string kept_input_;
 };
 
 }  // namespace quelt::console

@@ -20,6 +20,7 @@ FrameCodes XtermLikeCodes(bool repeat_beyond_ascii) {
   };
   codes.cursor_right = [](int cells) { return "\x1b[" + std::to_string(cells) + "C"; };
   codes.repeat = [](int times) { return "\x1b[" + std::to_string(times) + "b"; };
+  codes.repeat_ascii = true;
   codes.repeat_beyond_ascii = repeat_beyond_ascii;
   codes.foreground = [](int colour) { return "\x1b[3" + std::to_string(colour) + "m"; };
   codes.background = [](int colour) { return "\x1b[4" + std::to_string(colour) + "m"; };

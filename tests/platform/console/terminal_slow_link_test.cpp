@@ -1,0 +1,243 @@
+// The terminal back end on links that are slow, silent or lossy, with a
+// scripted terminal: one that answers late (its answers held until the test
+// lets them go), one that answers nothing, and ones that repeat nothing or
+// ASCII only. Nothing here measures time: each case orders what the
+// terminal does against what the console does.
+#ifdef QUELT_HAVE_VTERM
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/console/key_codes.h"
+#include "platform/console/key_decoder.h"
+#include "platform/console/terminal_console.h"
+#include "pty_screen.h"
+#include "vterm_cells.h"
+
+namespace quelt::console {
+namespace {
+
+using testing::Mismatches;
+using testing::PtyScreen;
+
+std::unique_ptr<Console> Open(PtyScreen& pty, const std::string& term = "xterm-256color") {
+  auto c = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), term});
+  EXPECT_TRUE(c) << c.error();
+  return c ? std::move(c).value() : nullptr;
+}
+
+// A screen as the program draws them: the shaded background, and rows of
+// an ASCII character across a box, in colours that change with `frame` so
+// that every cell changes from one frame to the next.
+void FillScreen(VideoMemory& vm, int frame) {
+  const int odd = frame % 2;
+  for (int r = 1; r <= vm.rows(); ++r)
+    for (int c = 1; c <= vm.columns(); ++c) vm.at(c, r) = Cell{178, static_cast<std::uint8_t>(0x07 + odd)};
+  for (int r = 8; r <= 16; ++r)
+    for (int c = 10; c <= 70; ++c)
+      vm.at(c, r) = Cell{r == 8 ? std::uint8_t{'='} : std::uint8_t{' '}, static_cast<std::uint8_t>(0x12 + odd)};
+  for (int r = 8; r <= 16; ++r) vm.at(70, r).attr = static_cast<std::uint8_t>(0x17 + odd);
+}
+
+// The repeat codes (ESC [ n b) in what was sent, by what they repeat.
+struct Repeats {
+  int ascii = 0;
+  int beyond_ascii = 0;
+};
+
+// Leaves out the console's question whether the terminal repeats, which
+// repeats a letter and a block once.
+Repeats RepeatsIn(std::string sent) {
+  const std::string question = "X\x1b[1b\x1b[6n\xe2\x96\x93\x1b[1b\x1b[6n";
+  if (const std::size_t at = sent.find(question); at != std::string::npos) sent.erase(at, question.size());
+  Repeats found;
+  for (std::size_t at = sent.find("\x1b["); at != std::string_view::npos; at = sent.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < sent.size() && sent[end] >= '0' && sent[end] <= '9') ++end;
+    if (end == at + 2 || end == sent.size() || sent[end] != 'b' || at == 0) continue;
+    if (static_cast<unsigned char>(sent[at - 1]) < 0x80)
+      ++found.ascii;
+    else
+      ++found.beyond_ascii;
+  }
+  return found;
+}
+
+enum class Far { Answers, AnswersLate, Silent, RepeatsNothing, RepeatsAsciiOnly };
+
+struct RepeatCase {
+  const char* name;
+  Far terminal;
+  bool ascii_repeated;
+  bool beyond_ascii_repeated;
+  friend std::ostream& operator<<(std::ostream& os, const RepeatCase& c) { return os << c.name; }
+};
+
+class RepeatsOnlyWhereShown : public ::testing::TestWithParam<RepeatCase> {};
+
+// The first frame goes out at once, whatever the terminal answers, and
+// without a repeat code: nothing is known yet. The frames after the
+// answers repeat what the terminal showed it repeats, and nothing else;
+// every frame shows every cell.
+TEST_P(RepeatsOnlyWhereShown, FirstFrameAtOnceThenRepeatsAsTheTerminalShowed) {
+  const RepeatCase& c = GetParam();
+  PtyScreen pty(25, 80, true, c.terminal != Far::Silent);
+  if (c.terminal == Far::AnswersLate) pty.HoldAnswers();
+  if (c.terminal == Far::RepeatsNothing) pty.IgnoreRepeats(false);
+  if (c.terminal == Far::RepeatsAsciiOnly) pty.IgnoreRepeats(true);
+  auto console = Open(pty);
+  ASSERT_TRUE(console);
+  int frame = 0;
+  FillScreen(console->video(), frame);
+  console->PollEvent(0);
+  const std::string first = pty.Settle();
+  EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
+  EXPECT_EQ(RepeatsIn(first).ascii, 0);
+  EXPECT_EQ(RepeatsIn(first).beyond_ascii, 0);
+  if (c.terminal == Far::AnswersLate) {
+    // A frame while the answers are still on their way: as the first.
+    FillScreen(console->video(), ++frame);
+    console->PollEvent(0);
+    const std::string meanwhile = pty.Settle();
+    EXPECT_EQ(RepeatsIn(meanwhile).ascii + RepeatsIn(meanwhile).beyond_ascii, 0);
+    pty.ReleaseAnswers();
+    pty.Settle();
+  }
+  EXPECT_EQ(console->PollEvent(0), std::nullopt);  // the answers are no keys
+  for (int i = 0; i < 2; ++i) {
+    FillScreen(console->video(), ++frame);
+    console->PollEvent(0);
+    const std::string later = pty.Settle();
+    EXPECT_EQ(Mismatches(pty, console->video(), 16), 0) << "frame " << frame;
+    EXPECT_EQ(RepeatsIn(later).ascii > 0, c.ascii_repeated) << "frame " << frame;
+    EXPECT_EQ(RepeatsIn(later).beyond_ascii > 0, c.beyond_ascii_repeated) << "frame " << frame;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RepeatsOnlyWhereShown,
+                         ::testing::Values(RepeatCase{"Answering", Far::Answers, true, true},
+                                           RepeatCase{"AnsweringLate", Far::AnswersLate, true, true},
+                                           RepeatCase{"Silent", Far::Silent, false, false},
+                                           RepeatCase{"RepeatingNothing", Far::RepeatsNothing, false, false},
+                                           RepeatCase{"RepeatingAsciiOnly", Far::RepeatsAsciiOnly, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While the question is out (here for the whole test: the answers are
+// held), each byte keeps the time it came: ESC and a letter typed well
+// after it are ESC and the letter, not Alt and the letter; typed together
+// they are Alt and the letter. The late answers are no keys.
+TEST(SlowLink, KeysTypedWhileTheQuestionIsOutKeepTheirTimes) {
+  PtyScreen pty;
+  pty.HoldAnswers();
+  auto console = Open(pty);
+  ASSERT_TRUE(console);
+  console->PollEvent(0);
+  pty.Settle();
+  struct Letter {
+    char typed;
+    int alt_code;
+  };
+  for (const Letter& l : {Letter{'S', 287}, Letter{'I', 279}, Letter{'c', 302}}) {
+    pty.Type("\x1b");
+    EXPECT_EQ(console->PollEvent(5000), Event::KeyCode(keys::kEsc)) << l.typed;
+    pty.Type(std::string(1, l.typed));
+    EXPECT_EQ(console->PollEvent(5000), Event::KeyCode(l.typed)) << l.typed;
+    pty.Type(std::string("\x1b") + l.typed);
+    EXPECT_EQ(console->PollEvent(5000), Event::KeyCode(l.alt_code)) << l.typed;
+  }
+  pty.ReleaseAnswers();
+  EXPECT_EQ(console->PollEvent(2 * KeyDecoder::kDefaultEscapeDelayMs), std::nullopt);
+}
+
+// A burst of keys read as a screen reads them, the key click after each
+// (silent here, but still a wait): each key changes the screen and the
+// next changes it back. The burst ends where it began, so nothing is sent.
+TEST(SlowLink, ABurstThatEndsWhereItBeganSendsNothingWithTheKeyClick) {
+  PtyScreen pty;
+  auto console = Open(pty);
+  ASSERT_TRUE(console);
+  FillScreen(console->video(), 0);
+  console->PollEvent(0);
+  pty.Settle();
+  console->PollEvent(0);  // the answers taken
+  pty.Settle();
+  constexpr int kKeys = 50;
+  pty.Type(std::string(kKeys, 'k'));
+  pollfd readable{pty.slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&readable, 1, 5000), 1);
+  static constexpr Tone kClick[] = {{50, 5}};
+  for (int k = 1; k <= kKeys; ++k) {
+    ASSERT_EQ(console->WaitEvent(), Event::KeyCode('k'));
+    console->Play(kClick, SoundKind::Click);
+    console->video().at(40, 12) = Cell{static_cast<std::uint8_t>(k % 2 == 1 ? 'X' : ' '), 0x12};
+  }
+  EXPECT_EQ(console->PollEvent(1), std::nullopt);
+  EXPECT_EQ(pty.Settle(), "");
+}
+
+// The same burst ending elsewhere: one frame of what changed.
+TEST(SlowLink, ABurstWithTheKeyClickCostsOneFrameOfWhatChanged) {
+  PtyScreen pty;
+  auto console = Open(pty);
+  ASSERT_TRUE(console);
+  FillScreen(console->video(), 0);
+  console->PollEvent(0);
+  pty.Settle();
+  console->PollEvent(0);
+  pty.Settle();
+  constexpr int kKeys = 40;
+  pty.Type(std::string(kKeys, 'k'));
+  pollfd readable{pty.slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&readable, 1, 5000), 1);
+  static constexpr Tone kClick[] = {{50, 5}};
+  for (int k = 1; k <= kKeys; ++k) {
+    ASSERT_EQ(console->WaitEvent(), Event::KeyCode('k'));
+    console->Play(kClick, SoundKind::Click);
+    console->video().at(10 + k, 12) = Cell{'#', 0x4F};
+  }
+  EXPECT_EQ(console->PollEvent(1), std::nullopt);
+  const std::string sent = pty.Settle();
+  EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
+  // One address, one colour code and the row of 40 (or a repeat of it).
+  EXPECT_LT(sent.size(), 40u + 30u) << sent.size();
+}
+
+// A text in CP437 for the handed-back terminal (the run-time error report's
+// line in words, with a path the user typed): in the terminal's character
+// set, line ends kept.
+struct TextCase {
+  const char* term;
+  bool utf8;
+  std::string shown;
+  friend std::ostream& operator<<(std::ostream& os, const TextCase& c) { return os << c.term; }
+};
+
+class HandedBackText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(HandedBackText, GoesThroughTheTerminalsCharacterSet) {
+  PtyScreen pty(25, 80, GetParam().utf8);
+  auto console = Open(pty, GetParam().term);
+  ASSERT_TRUE(console);
+  console->Suspend();
+  EXPECT_EQ(console->TerminalText("Runtime error 003 at 13F0:011B.\r\nC:\\\x82\xb0\\QUELT.CFG: no such directory\r\n"),
+            "Runtime error 003 at 13F0:011B.\r\n" + GetParam().shown + "\\QUELT.CFG: no such directory\r\n");
+  console->Resume();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, HandedBackText,
+                         ::testing::Values(TextCase{"xterm-256color", true, "C:\\\xc3\xa9\xe2\x96\x91"},
+                                           TextCase{"pcansi-25", false, "C:\\\x82\xb0"}),
+                         [](const auto& info) {
+                           std::string n = info.param.term;
+                           for (char& ch : n)
+                             if (ch == '-') ch = '_';
+                           return n;
+                         });
+
+}  // namespace
+}  // namespace quelt::console
+
+#endif  // QUELT_HAVE_VTERM
