@@ -28,6 +28,11 @@ struct TerminalStrings {
   std::string cursor_show;
   std::string beep_code;
   std::string attributes_off;  // every attribute off, the terminal's default colours
+  // What the program switches on while it holds the terminal and off when
+  // it hands it back: mouse reports, and bracketed paste where the
+  // terminal has it (terminfo BE and BD), so that a paste reads as text.
+  std::string modes_on;
+  std::string modes_off;
 };
 
 class TerminalSession {

@@ -205,6 +205,50 @@ TEST(SlowLink, ABurstWithTheKeyClickCostsOneFrameOfWhatChanged) {
   EXPECT_LT(sent.size(), 40u + 30u) << sent.size();
 }
 
+// Bracketed paste is on while the program holds a terminal that has it,
+// so that a paste reads as text, and off whenever the terminal is handed
+// back; a terminal without it is sent nothing of it.
+struct PasteModeCase {
+  const char* term;
+  bool utf8;
+  bool has_it;
+  friend std::ostream& operator<<(std::ostream& os, const PasteModeCase& c) { return os << c.term; }
+};
+
+class BracketedPaste : public ::testing::TestWithParam<PasteModeCase> {};
+
+TEST_P(BracketedPaste, IsOnWhileTheProgramHoldsTheTerminal) {
+  const PasteModeCase& c = GetParam();
+  PtyScreen pty(25, 80, c.utf8);
+  auto console = Open(pty, c.term);
+  ASSERT_TRUE(console);
+  console->PollEvent(0);
+  const std::string taken = pty.Settle();
+  console->Suspend();
+  const std::string handed_back = pty.Settle();
+  console->Resume();
+  const std::string taken_again = pty.Settle();
+  EXPECT_EQ(taken.find("\x1b[?2004h") != std::string::npos, c.has_it);
+  EXPECT_EQ(handed_back.find("\x1b[?2004l") != std::string::npos, c.has_it);
+  EXPECT_EQ(taken_again.find("\x1b[?2004h") != std::string::npos, c.has_it);
+  EXPECT_EQ(taken.find("\x1b[?2004l"), std::string::npos);
+  if (!c.has_it) {
+    EXPECT_EQ((taken + handed_back + taken_again).find("2004"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, BracketedPaste,
+                         ::testing::Values(PasteModeCase{"xterm-256color", true, true},
+                                           PasteModeCase{"tmux-256color", true, true},
+                                           PasteModeCase{"linux", true, false},
+                                           PasteModeCase{"pcansi-25", false, false}),
+                         [](const auto& info) {
+                           std::string n = info.param.term;
+                           for (char& ch : n)
+                             if (ch == '-') ch = '_';
+                           return n;
+                         });
+
 // A text in CP437 for the handed-back terminal (the run-time error report's
 // line in words, with a path the user typed): in the terminal's character
 // set, line ends kept.
