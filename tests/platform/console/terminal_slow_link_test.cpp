@@ -23,6 +23,15 @@ namespace {
 using testing::Mismatches;
 using testing::PtyScreen;
 
+// A terminal type as a test's name.
+template <typename Info>
+std::string TermName(const Info& info) {
+  std::string n = info.param.term;
+  for (char& ch : n)
+    if (ch == '-') ch = '_';
+  return n;
+}
+
 std::unique_ptr<Console> Open(PtyScreen& pty, const std::string& term = "xterm-256color") {
   auto c = OpenTerminalConsole(TerminalOptions{pty.slave(), pty.slave(), term});
   EXPECT_TRUE(c) << c.error();
@@ -153,9 +162,20 @@ TEST(SlowLink, KeysTypedWhileTheQuestionIsOutKeepTheirTimes) {
 }
 
 // A burst of keys read as a screen reads them, the key click after each
-// (silent here, but still a wait): each key changes the screen and the
-// next changes it back. The burst ends where it began, so nothing is sent.
-TEST(SlowLink, ABurstThatEndsWhereItBeganSendsNothingWithTheKeyClick) {
+// (silent here, but still a wait), each key changing the screen: at most
+// one frame of what changed, and nothing for a burst that ends where it
+// began (each key changes a cell and the next changes it back).
+struct BurstCase {
+  const char* name;
+  int keys;
+  bool ends_where_it_began;
+  friend std::ostream& operator<<(std::ostream& os, const BurstCase& c) { return os << c.name; }
+};
+
+class KeyClickBurst : public ::testing::TestWithParam<BurstCase> {};
+
+TEST_P(KeyClickBurst, CostsAtMostOneFrameOfWhatChanged) {
+  const BurstCase& c = GetParam();
   PtyScreen pty;
   auto console = Open(pty);
   ASSERT_TRUE(console);
@@ -164,46 +184,33 @@ TEST(SlowLink, ABurstThatEndsWhereItBeganSendsNothingWithTheKeyClick) {
   pty.Settle();
   console->PollEvent(0);  // the answers taken
   pty.Settle();
-  constexpr int kKeys = 50;
-  pty.Type(std::string(kKeys, 'k'));
+  pty.Type(std::string(static_cast<std::size_t>(c.keys), 'k'));
   pollfd readable{pty.slave(), POLLIN, 0};
   ASSERT_EQ(poll(&readable, 1, 5000), 1);
   static constexpr Tone kClick[] = {{50, 5}};
-  for (int k = 1; k <= kKeys; ++k) {
+  for (int k = 1; k <= c.keys; ++k) {
     ASSERT_EQ(console->WaitEvent(), Event::KeyCode('k'));
     console->Play(kClick, SoundKind::Click);
-    console->video().at(40, 12) = Cell{static_cast<std::uint8_t>(k % 2 == 1 ? 'X' : ' '), 0x12};
-  }
-  EXPECT_EQ(console->PollEvent(1), std::nullopt);
-  EXPECT_EQ(pty.Settle(), "");
-}
-
-// The same burst ending elsewhere: one frame of what changed.
-TEST(SlowLink, ABurstWithTheKeyClickCostsOneFrameOfWhatChanged) {
-  PtyScreen pty;
-  auto console = Open(pty);
-  ASSERT_TRUE(console);
-  FillScreen(console->video(), 0);
-  console->PollEvent(0);
-  pty.Settle();
-  console->PollEvent(0);
-  pty.Settle();
-  constexpr int kKeys = 40;
-  pty.Type(std::string(kKeys, 'k'));
-  pollfd readable{pty.slave(), POLLIN, 0};
-  ASSERT_EQ(poll(&readable, 1, 5000), 1);
-  static constexpr Tone kClick[] = {{50, 5}};
-  for (int k = 1; k <= kKeys; ++k) {
-    ASSERT_EQ(console->WaitEvent(), Event::KeyCode('k'));
-    console->Play(kClick, SoundKind::Click);
-    console->video().at(10 + k, 12) = Cell{'#', 0x4F};
+    if (c.ends_where_it_began)
+      console->video().at(40, 12) = Cell{static_cast<std::uint8_t>(k % 2 == 1 ? 'X' : ' '), 0x12};
+    else
+      console->video().at(10 + k, 12) = Cell{'#', 0x4F};
   }
   EXPECT_EQ(console->PollEvent(1), std::nullopt);
   const std::string sent = pty.Settle();
   EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
-  // One address, one colour code and the row of 40 (or a repeat of it).
-  EXPECT_LT(sent.size(), 40u + 30u) << sent.size();
+  if (c.ends_where_it_began) {
+    EXPECT_EQ(sent, "");
+  } else {
+    // One address, one colour code and the row of changed cells.
+    EXPECT_LT(sent.size(), static_cast<std::size_t>(c.keys) + 30u) << sent.size();
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Bursts, KeyClickBurst,
+                         ::testing::Values(BurstCase{"EndingWhereItBegan", 50, true},
+                                           BurstCase{"EndingElsewhere", 40, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Bracketed paste is on while the program holds a terminal that has it,
 // so that a paste reads as text, and off whenever the terminal is handed
@@ -242,12 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Terms, BracketedPaste,
                                            PasteModeCase{"tmux-256color", true, true},
                                            PasteModeCase{"linux", true, false},
                                            PasteModeCase{"pcansi-25", false, false}),
-                         [](const auto& info) {
-                           std::string n = info.param.term;
-                           for (char& ch : n)
-                             if (ch == '-') ch = '_';
-                           return n;
-                         });
+                         [](const auto& info) { return TermName(info); });
 
 // A text in CP437 for the handed-back terminal (the run-time error report's
 // line in words, with a path the user typed): in the terminal's character
@@ -274,12 +276,7 @@ TEST_P(HandedBackText, GoesThroughTheTerminalsCharacterSet) {
 INSTANTIATE_TEST_SUITE_P(Terms, HandedBackText,
                          ::testing::Values(TextCase{"xterm-256color", true, "C:\\\xc3\xa9\xe2\x96\x91"},
                                            TextCase{"pcansi-25", false, "C:\\\x82\xb0"}),
-                         [](const auto& info) {
-                           std::string n = info.param.term;
-                           for (char& ch : n)
-                             if (ch == '-') ch = '_';
-                           return n;
-                         });
+                         [](const auto& info) { return TermName(info); });
 
 }  // namespace
 }  // namespace quelt::console
