@@ -537,7 +537,7 @@ KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view in, bool give_up) const 
   const Step lone_esc = give_up ? Step{1, Key(keys::kEsc)} : Step{};
   if (in.size() >= 3 && in[2] == '[') return DecodeLinuxFunctionKey(in, lone_esc);
   if (in.size() >= 3 && in[2] == 'M') return DecodeX10Mouse(in, lone_esc);
-  if (in.size() >= 3 && in[2] == '<') return DecodeSgrMouse(in, lone_esc);
+  if (in.size() >= 3 && in[2] == '<') return DecodeSgrMouse(in, give_up);
   const std::size_t limit = std::min(in.size(), 2 + kMaxSequenceBytes);
   std::size_t j = 2;
   while (j < limit && in[j] >= 0x30 && in[j] <= 0x3F) ++j;
@@ -557,12 +557,12 @@ KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view in, bool give_up) const 
 // cannot continue it: the report ends before that byte, which is read
 // afresh. A report given up unended was cut by the link, never typed: it
 // goes without a key.
-KeyDecoder::Step KeyDecoder::DecodeSgrMouse(std::string_view in, const Step& lone_esc) {
+KeyDecoder::Step KeyDecoder::DecodeSgrMouse(std::string_view in, bool give_up) {
   const std::size_t limit = std::min(in.size(), 3 + kMaxSequenceBytes);
   std::size_t j = 3;
   while (j < limit && ((in[j] >= '0' && in[j] <= '9') || in[j] == ';')) ++j;
   if (j == 3 + kMaxSequenceBytes) return {j, std::nullopt, Skip::SequenceRest};
-  if (j == in.size()) return lone_esc.consumed == 0 ? lone_esc : Step{j, std::nullopt};
+  if (j == in.size()) return give_up ? Step{j, std::nullopt} : Step{};
   if (in[j] == 'M' || in[j] == 'm') return {j + 1, ParseSgrMouse(in.substr(3, j - 3), in[j])};
   return {j, std::nullopt};
 }

@@ -160,7 +160,7 @@ class KeyDecoder {
   Step DecodeEscape(std::string_view in, bool give_up) const;
   Step DecodeString(std::string_view in, bool give_up) const;
   Step DecodePasted(std::string_view in, bool give_up) const;
-  static Step DecodeSgrMouse(std::string_view in, const Step& lone_esc);
+  static Step DecodeSgrMouse(std::string_view in, bool give_up);
   Step DecodeNulPrefixed(std::string_view in, bool give_up) const;
   Step DecodeCsi(std::string_view in, bool give_up) const;
   static Step DecodeLinuxFunctionKey(std::string_view in, const Step& lone_esc);
