@@ -63,7 +63,8 @@ def over_link(fd, marker, started, one_way, bytes_per_s, answers):
         now = time.monotonic()
         while due and due[0][0] <= now:
             os.write(fd, due.pop(0)[1])
-        if marker in data and not due and quiet_since is not None and now - quiet_since > 0.3:
+        # Quiet for longer than the background may wait for the answers.
+        if marker in data and not due and quiet_since is not None and now - quiet_since > 1.5:
             return len(data), arrival - started
         wait = min(0.05, max(0.0, due[0][0] - now)) if due else 0.05
         ready, _, _ = select.select([fd], [], [], wait)
@@ -82,14 +83,21 @@ def over_link(fd, marker, started, one_way, bytes_per_s, answers):
             raise RuntimeError("the program ended")
         read_at = time.monotonic()
         begin = max(free_at, read_at)
-        free_at = begin + (len(chunk) / bytes_per_s if bytes_per_s else 0.0)
+        seconds_for = (lambda n: n / bytes_per_s) if bytes_per_s else (lambda n: 0.0)
+        free_at = begin + seconds_for(len(chunk))
         arrival = free_at + one_way
+        chunk_start = len(data)
         data += chunk
-        while answers and asked < len(XTERM_ANSWERS) and data.count(QUESTION) > asked:
+        # Each question reaches the terminal once its own last byte has.
+        at = data.find(QUESTION)
+        for _ in range(asked):
+            at = data.find(QUESTION, at + 1)
+        while answers and asked < len(XTERM_ANSWERS) and at >= 0:
+            question_arrives = begin + seconds_for(max(0, at - chunk_start) + len(QUESTION)) + one_way
             answer = XTERM_ANSWERS[asked]
-            back = len(answer) / bytes_per_s if bytes_per_s else 0.0
-            due.append((arrival + one_way + back, answer))
+            due.append((question_arrives + one_way + seconds_for(len(answer)), answer))
             asked += 1
+            at = data.find(QUESTION, at + 1)
 
 
 def one_run(argv, term, cwd, marker, link, end_key):

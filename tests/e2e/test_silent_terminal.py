@@ -21,20 +21,7 @@ from harness import make_tempdir, remove_tree
 from pty_session import PtySession
 
 REPEAT = re.compile(rb"\x1b\[\d+b")
-QUESTION = b"X\x1b[1b\x1b[6n\xe2\x96\x93\x1b[1b\x1b[6n"
-
-
-def read_for(session, seconds):
-    """Reads what QUELT writes for a while, so that it never waits on a
-    full terminal."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([session.master], [], [], max(0.0, deadline - time.monotonic()))
-        if ready:
-            try:
-                session.output += os.read(session.master, 65536)
-            except OSError:
-                return
+QUESTION = b"X\x1b[1b\x1b[6n\xe2\x96\x93\x1b[1b\x1b[6n\x1b[5;1H\x1b[K"
 
 
 def wait_for_question(session):
@@ -43,7 +30,7 @@ def wait_for_question(session):
     deadline = time.monotonic() + 20
     while QUESTION not in session.output:
         assert time.monotonic() < deadline, session.output[-400:]
-        read_for(session, 0.1)
+        session.read_for(0.1)
 
 
 def exit_code(session, timeout=30.0):
@@ -51,8 +38,8 @@ def exit_code(session, timeout=30.0):
     deadline = time.monotonic() + timeout
     while session.proc.poll() is None:
         assert time.monotonic() < deadline, "QUELT did not end; the last bytes: %r" % session.output[-400:]
-        read_for(session, 0.2)
-    read_for(session, 0.1)
+        session.read_for(0.2)
+    session.read_for(0.1)
     return session.proc.returncode
 
 
@@ -72,7 +59,7 @@ def run(binary, work, typing):
 def esc_then_exit_hotkey(session):
     """While the first screen is on its way: ESC, and a second later "e"."""
     session.type(b"\x1b")
-    read_for(session, 1.0)  # far past the escape delay: ESC is a key of its own
+    session.read_for(1.0)  # far past the escape delay: ESC is a key of its own
     session.type(b"e")
 
 

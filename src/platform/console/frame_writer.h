@@ -78,6 +78,11 @@ class FrameWriter {
   }
   // Whether the colours may be other than the terminal's defaults.
   bool pen_set() const { return !pen_ || *pen_ != kResetPen; }
+  // Cells that hold this cell are left for a later frame (one that may
+  // repeat them): a frame does not send them, and after a whole frame
+  // `shown` has a blank there, as the cleared terminal shows. Nothing:
+  // every cell is sent.
+  void Hold(std::optional<Cell> cell) { held_ = cell; }
 
  private:
   static constexpr CellPen kResetPen{-1, -1, false, false};
@@ -96,6 +101,7 @@ class FrameWriter {
   std::optional<CellPen> pen_;  // unknown when empty
   int col_ = 0;                 // the cursor's cell; 0 when unknown
   int row_ = 0;
+  std::optional<Cell> held_;
 };
 
 }  // namespace quelt::console

@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -125,9 +127,10 @@ void TerminalDisplay::PresentWritten(const CursorState& cs, bool visible) {
     writer_->ColoursReset(1, 1);  // the library leaves the cursor where stdscr's is
     if (!repeat_asked_ && writer_->has_repeat_code()) {
       repeat_asked_ = true;
-      AskWhetherTerminalRepeats();
+      if (AskWhetherTerminalRepeats()) HoldBackground();
     }
   }
+  if (hold_until_ && std::chrono::steady_clock::now() >= *hold_until_) ReleaseBackground();
   out += writer_->Frame(video_, drawn_, full_redraw_);
   full_redraw_ = false;
   if (visible) out += writer_->MoveTo(cs.col, cs.row);
@@ -139,15 +142,51 @@ void TerminalDisplay::PresentWritten(const CursorState& cs, bool visible) {
 // letter repeated once, the cursor's place asked, a shaded block repeated
 // once and the place asked again. Nothing waits for the answers: frames go
 // out without repeats until they have come, and the input hands them over
-// whenever they do, each byte in its own time among the keys.
-void TerminalDisplay::AskWhetherTerminalRepeats() {
+// whenever they do, each byte in its own time among the keys. True when
+// asked.
+bool TerminalDisplay::AskWhetherTerminalRepeats() {
   const std::string ask = session_.Code("u7");
   const std::string repeat_once = session_.Code("rep", 'X', 2);
-  if (ask.empty() || repeat_once.size() < 2) return;
+  if (ask.empty() || repeat_once.size() < 2) return false;
   const std::string repeat = repeat_once.substr(1);
-  session_.Send(session_.CursorAddress(1, kRepeatQuestionRow) + "X" + repeat + ask + "\xe2\x96\x93" + repeat + ask);
+  // The cells the question wrote are erased again: the frame may leave
+  // them for later (the background), and the cleared screen is what it
+  // takes the terminal to show there.
+  const std::string erase = session_.Code("el");
+  const std::string at = session_.CursorAddress(1, kRepeatQuestionRow);
+  session_.Send(at + "X" + repeat + ask + "\xe2\x96\x93" + repeat + ask + at + (erase.empty() ? "    " : erase));
   writer_->ColoursReset();  // the cursor moved, the colours stay
   answers_awaited_ = 2;
+  return true;
+}
+
+// Only a background worth repeating: it fills at least half the screen,
+// and is no blank (the cleared terminal shows blanks, and erases them).
+void TerminalDisplay::HoldBackground() {
+  std::map<std::pair<std::uint8_t, std::uint8_t>, int> counts;
+  std::pair<std::uint8_t, std::uint8_t> most{' ', 7};
+  for (const Cell& cell : video_.cells()) {
+    const auto key = std::make_pair(cell.ch, cell.attr);
+    if (++counts[key] > counts[most]) most = key;
+  }
+  const Cell background{most.first, most.second};
+  const bool blank = background.ch == ' ' || background.ch == 0 || background.ch == 255;
+  if (blank || counts[most] * 2 < CountOf(video_.cells())) return;
+  writer_->Hold(background);
+  hold_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBackgroundWaitMs);
+}
+
+void TerminalDisplay::ReleaseBackground() {
+  writer_->Hold(std::nullopt);
+  hold_until_.reset();
+}
+
+std::optional<int> TerminalDisplay::MsUntilHeldCellsDue() const {
+  // A terminal too small or handed back draws nothing: the held cells wait
+  // for the next frame there is.
+  if (!hold_until_ || too_small_ || session_.suspended()) return std::nullopt;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*hold_until_ - std::chrono::steady_clock::now());
+  return std::max<int>(0, static_cast<int>(left.count()));
 }
 
 // The first answer's column is 3 where the letter was repeated, 2 where it
@@ -160,6 +199,7 @@ void TerminalDisplay::CursorReported(const CursorReport& report) {
   }
   const bool ascii = first_answer_col_ == 3;
   writer_->SetRepeats(ascii, ascii && report.col == first_answer_col_ + 2);
+  ReleaseBackground();
 }
 
 void TerminalDisplay::HandToLibrary() {

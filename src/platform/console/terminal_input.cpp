@@ -58,6 +58,8 @@ std::optional<Event> TerminalInput::Read(std::optional<std::uint64_t> deadline) 
     // Frames are skipped while keys wait; before the read waits, the
     // screen is shown as the keys left it.
     if (wait != 0) redraw_();
+    // Cells held back for the terminal's answers are drawn when their wait is over.
+    if (const std::optional<int> due = display_.MsUntilHeldCellsDue()) wait = wait < 0 ? *due : std::min(wait, *due);
     Pump(wait, true);
     if (deadline && NowMs() >= *deadline) return NextAccepted();
   }

@@ -22,6 +22,7 @@
 #include "platform/console/key_codes.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/terminal_caps.h"
+#include "platform/console/terminal_display.h"
 #include "platform/base/program_end.h"
 #include "pty_screen.h"
 #include "vterm_cells.h"
@@ -112,8 +113,8 @@ void FillRuns(VideoMemory& vm, int frame) {
 struct RunsCase {
   const char* term;
   int colours;
-  std::size_t most_bytes_first;  // of the first screen, before the terminal has answered anything
-  std::size_t most_bytes_again;  // of a new screen once it has
+  std::size_t most_bytes_first;  // of the first screen, its background after the terminal's answers
+  std::size_t most_bytes_again;  // of a new screen once they have come
   friend std::ostream& operator<<(std::ostream& os, const RunsCase& c) { return os << c.term; }
 };
 
@@ -125,10 +126,11 @@ TEST_P(TerminalRuns, RepeatedAndErasedCellsShowTheVideoMemory) {
   ASSERT_TRUE(console);
   FillRuns(console->video(), 0);
   console->PollEvent(0);
-  const std::string first = pty.Settle();
+  std::string first = pty.Settle();
+  console->PollEvent(0);  // the answers taken, and what waited for them drawn
+  first += pty.Settle();
   EXPECT_EQ(Mismatches(pty, console->video(), GetParam().colours), 0);
   EXPECT_LE(first.size(), GetParam().most_bytes_first);
-  console->PollEvent(0);  // the answers taken
   // The same runs moved one row down and in other colours, over the old.
   FillRuns(console->video(), 1);
   console->PollEvent(0);
@@ -140,7 +142,7 @@ TEST_P(TerminalRuns, RepeatedAndErasedCellsShowTheVideoMemory) {
 // xterm repeats (once it has shown so) and erases; the Linux console
 // erases; tmux and screen do neither (their terminfo has no rep).
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalRuns,
-                         ::testing::Values(RunsCase{"xterm-256color", 16, 6000, 1300}, RunsCase{"linux", 8, 6000, 6000},
+                         ::testing::Values(RunsCase{"xterm-256color", 16, 1400, 1300}, RunsCase{"linux", 8, 6000, 6000},
                                            RunsCase{"tmux-256color", 16, 7000, 7000},
                                            RunsCase{"screen-256color", 16, 7000, 7000}),
                          [](const auto& info) {
@@ -157,7 +159,8 @@ TEST(TerminalConsole, ATerminalThatDoesNotAnswerGetsNoRepeatsBeyondAscii) {
   auto console = Open(pty, "xterm-256color");
   ASSERT_TRUE(console);
   FillRuns(console->video(), 0);
-  console->PollEvent(0);
+  // The background waits for the answers that never come.
+  console->PollEvent(TerminalDisplay::kBackgroundWaitMs + 200);
   const std::string sent = pty.Settle();
   EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
   int blocks = 0;
@@ -255,6 +258,12 @@ TEST(TerminalConsole, ABurstSplitAcrossReadsWhileTheScreenIsSlowGivesEveryKeyWho
   PtyScreen pty;
   auto console = Open(pty, "xterm-256color");
   ASSERT_TRUE(console);
+  // The first frame, and the emulator's answers to its question taken: the
+  // emulator answers from a thread of its own, which a real terminal does
+  // not, and its answer could land inside a key of the burst.
+  console->PollEvent(0);
+  pty.Settle();
+  console->PollEvent(0);
   pty.Settle();
   constexpr int kKeys = 2000;
   std::string burst;

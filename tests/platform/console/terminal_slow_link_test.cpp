@@ -14,6 +14,7 @@
 #include "platform/console/key_codes.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/terminal_console.h"
+#include "platform/console/terminal_display.h"
 #include "pty_screen.h"
 #include "vterm_cells.h"
 
@@ -60,7 +61,7 @@ struct Repeats {
 // Leaves out the console's question whether the terminal repeats, which
 // repeats a letter and a block once.
 Repeats RepeatsIn(std::string sent) {
-  const std::string question = "X\x1b[1b\x1b[6n\xe2\x96\x93\x1b[1b\x1b[6n";
+  const std::string question = "X\x1b[1b\x1b[6n\xe2\x96\x93\x1b[1b\x1b[6n\x1b[5;1H\x1b[K";
   if (const std::size_t at = sent.find(question); at != std::string::npos) sent.erase(at, question.size());
   Repeats found;
   for (std::size_t at = sent.find("\x1b["); at != std::string_view::npos; at = sent.find("\x1b[", at + 1)) {
@@ -87,10 +88,30 @@ struct RepeatCase {
 
 class RepeatsOnlyWhereShown : public ::testing::TestWithParam<RepeatCase> {};
 
-// The first frame goes out at once, whatever the terminal answers, and
-// without a repeat code: nothing is known yet. The frames after the
-// answers repeat what the terminal showed it repeats, and nothing else;
-// every frame shows every cell.
+// The video memory without its background (the shaded block of the
+// frame's first cell), as the terminal shows it before the background has
+// been sent: blanks there.
+VideoMemory WithoutBackground(const VideoMemory& vm) {
+  VideoMemory without = vm;
+  const Cell background = vm.at(1, 1);
+  for (int r = 1; r <= vm.rows(); ++r)
+    for (int c = 1; c <= vm.columns(); ++c)
+      if (vm.at(c, r) == background) without.at(c, r) = Cell{};
+  return without;
+}
+
+int Count(std::string_view in, std::string_view what) {
+  int n = 0;
+  for (std::size_t at = in.find(what); at != std::string_view::npos; at = in.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The first frame goes out at once, whatever the terminal answers, without
+// a repeat code (nothing is known yet) and without its background, which
+// waits for the answers: it follows as soon as they have come, repeated as
+// the terminal showed it repeats, or once the wait is over, written out.
+// Every frame after it repeats what the terminal showed it repeats, and
+// nothing else, and shows every cell.
 TEST_P(RepeatsOnlyWhereShown, FirstFrameAtOnceThenRepeatsAsTheTerminalShowed) {
   const RepeatCase& c = GetParam();
   PtyScreen pty(25, 80, true, c.terminal != Far::Silent);
@@ -103,15 +124,17 @@ TEST_P(RepeatsOnlyWhereShown, FirstFrameAtOnceThenRepeatsAsTheTerminalShowed) {
   FillScreen(console->video(), frame);
   console->PollEvent(0);
   const std::string first = pty.Settle();
-  EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
+  EXPECT_EQ(Mismatches(pty, WithoutBackground(console->video()), 0), 0);  // the characters, the colours still unset
   EXPECT_EQ(RepeatsIn(first).ascii, 0);
   EXPECT_EQ(RepeatsIn(first).beyond_ascii, 0);
+  EXPECT_EQ(Count(first, "\xe2\x96\x93"), 1);  // the question's block alone
+  const bool answered = c.terminal != Far::Silent && c.terminal != Far::AnswersLate;
+  // The background: at once after the answers, or when the wait is over.
+  EXPECT_EQ(console->PollEvent(answered ? 0 : TerminalDisplay::kBackgroundWaitMs + 200), std::nullopt);
+  const std::string background = pty.Settle();
+  EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
+  EXPECT_EQ(RepeatsIn(background).beyond_ascii > 0, answered && c.beyond_ascii_repeated);
   if (c.terminal == Far::AnswersLate) {
-    // A frame while the answers are still on their way: as the first.
-    FillScreen(console->video(), ++frame);
-    console->PollEvent(0);
-    const std::string meanwhile = pty.Settle();
-    EXPECT_EQ(RepeatsIn(meanwhile).ascii + RepeatsIn(meanwhile).beyond_ascii, 0);
     pty.ReleaseAnswers();
     pty.Settle();
   }
