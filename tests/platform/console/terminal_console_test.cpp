@@ -159,8 +159,10 @@ TEST(TerminalConsole, ATerminalThatDoesNotAnswerGetsNoRepeatsBeyondAscii) {
   auto console = Open(pty, "xterm-256color");
   ASSERT_TRUE(console);
   FillRuns(console->video(), 0);
-  // The background waits for the answers that never come.
+  // The background waits for the answers that never come (and a frame
+  // after the wait, however late the wait woke).
   console->PollEvent(TerminalDisplay::kBackgroundWaitMs + 200);
+  console->PollEvent(0);
   const std::string sent = pty.Settle();
   EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
   int blocks = 0;

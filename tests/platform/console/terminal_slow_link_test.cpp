@@ -131,6 +131,7 @@ TEST_P(RepeatsOnlyWhereShown, FirstFrameAtOnceThenRepeatsAsTheTerminalShowed) {
   const bool answered = c.terminal != Far::Silent && c.terminal != Far::AnswersLate;
   // The background: at once after the answers, or when the wait is over.
   EXPECT_EQ(console->PollEvent(answered ? 0 : TerminalDisplay::kBackgroundWaitMs + 200), std::nullopt);
+  EXPECT_EQ(console->PollEvent(0), std::nullopt);  // a frame after the wait, however late the wait woke
   const std::string background = pty.Settle();
   EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
   EXPECT_EQ(RepeatsIn(background).beyond_ascii > 0, answered && c.beyond_ascii_repeated);
