@@ -32,11 +32,11 @@ import termios
 import time
 
 KEYS = 10000  # Down and Up in turns, so that every key moves the highlight
-# QUELT asks where the cursor is after repeating a block once on row 5
-# (whether the terminal repeats characters beyond ASCII): the pty answers
-# as xterm does.
+# QUELT asks where the cursor is after repeating a letter once on row 5,
+# and again after repeating a block once (whether the terminal repeats
+# characters, ASCII and beyond): the pty answers both as xterm does.
 CURSOR_QUESTION = b"\x1b[6n"
-XTERM_ANSWER = b"\x1b[5;3R"
+XTERM_ANSWER = b"\x1b[5;3R\x1b[5;5R"
 DOWN = UP = b""
 
 

@@ -33,9 +33,12 @@ class DrainedPty {
         if (poll(&fd, 1, 5) > 0) {
           ssize_t n = read(master_, buf, sizeof buf);
           if (n > 0) bytes_ += static_cast<std::size_t>(n);
-          // Whether the terminal repeats characters: answered as xterm does.
-          if (n > 0 && std::string_view(buf, static_cast<std::size_t>(n)).find("\x1b[6n") != std::string_view::npos)
-            (void)!write(master_, "\x1b[5;3R", 6);
+          // Whether the terminal repeats characters (a letter, then a block,
+          // each repeated once and the cursor's place asked): answered as
+          // xterm does.
+          const std::string_view got(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+          for (std::size_t at = got.find("\x1b[6n"); at != std::string_view::npos; at = got.find("\x1b[6n", at + 1))
+            (void)!write(master_, answers_++ == 0 ? "\x1b[5;3R" : "\x1b[5;5R", 6);
         }
       }
     });
@@ -62,6 +65,7 @@ class DrainedPty {
   std::thread reader_;
   std::atomic<bool> stop_{false};
   std::atomic<std::size_t> bytes_{0};
+  int answers_ = 0;
 };
 
 // An xterm of its own: not the tmux or screen the benchmark may run in.

@@ -1,10 +1,11 @@
 #pragma once
 // The key decoder as the fuzzer drives it: bytes fed in pieces at one time,
 // the complete events drained after each piece, then, with nothing more to
-// read, the clock moved on past the escape delay until every pending
+// read, the clock moved on past the decoder's wait until every pending
 // sequence is given up. The one place to change when the decoder's
 // interface changes.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -25,10 +26,13 @@ inline std::vector<console::Event> DecodePieces(const console::KeyTable& table,
     bytes += piece.size();
     while (auto e = decoder.Next()) events.push_back(*e);
   }
-  // Each give-up settles at least one byte, so this many waits are enough.
+  // Each give-up settles at least one byte, so this many waits are enough;
+  // each is as long as the decoder waits for what is pending (longer for
+  // an open mouse report than the escape delay).
   std::uint64_t now = kStartMs;
   for (std::size_t round = 0; round <= bytes && !decoder.idle(); ++round) {
-    now += static_cast<std::uint64_t>(decoder.escape_delay_ms()) + 1;
+    const std::optional<int> wait = decoder.MsUntilGiveUp(now);
+    now += static_cast<std::uint64_t>(wait.value_or(decoder.escape_delay_ms())) + 1;
     decoder.GiveUpIfQuiet(now);
     while (auto e = decoder.Next()) events.push_back(*e);
   }

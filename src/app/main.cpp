@@ -40,12 +40,14 @@ int EnterFilesArea(quelt::dos::Dos& dos, const std::string& directory) {
 
 // Prints on the handed-back terminal, on standard output where the report
 // has always gone: the report's own line, then the line in words, each
-// broken between words so the terminal never cuts one in two.
-void PrintProgramEnd(const quelt::ProgramEnd& end) {
+// broken between words so the terminal never cuts one in two, in the
+// terminal's character set (the line in words may name a path typed in
+// CP437).
+void PrintProgramEnd(const quelt::ProgramEnd& end, const quelt::console::Console& console) {
   std::string text = end.report;
   if (!text.empty() && text.back() != '\n') text += "\r\n";
   if (!end.explanation.empty()) text += end.explanation + "\r\n";
-  text = quelt::text::BreakBetweenWords(text);
+  text = console.TerminalText(quelt::text::BreakBetweenWords(text));
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
     // Every report (the run-time error, the window error) is broken between
     // words, so the terminal never cuts one of them in two.
     console->Suspend();
-    PrintProgramEnd(end);
+    PrintProgramEnd(end, *console);
     code = end.exit_code;
   }
   console.reset();

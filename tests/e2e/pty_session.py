@@ -43,6 +43,24 @@ class PtySession:
             self.output += data
         raise AssertionError("%r did not come; the last bytes: %r" % (text, self.output[-400:]))
 
+    def read_for(self, seconds):
+        """Reads what the program writes for a while; all it wrote."""
+        deadline = time.monotonic() + seconds
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return self.output
+            ready, _, _ = select.select([self.master], [], [], left)
+            if not ready:
+                continue
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return self.output
+            if not data:
+                return self.output
+            self.output += data
+
     def type(self, data):
         os.write(self.master, data)
 

@@ -9,9 +9,11 @@ import sys
 from harness import Tmux, make_tempdir, pass_missing_archiver_line, remove_tree, write_config
 
 
-def missing_program_path(bin_dir):
+def missing_program_path(bin_dir, program_path="C:\\NOWHERE"):
     """Configure with a ProgramPath that names no directory: F10 ends QUELT
-    with error 3, and the QUELT.CFG that was there is untouched."""
+    with error 3, and the QUELT.CFG that was there is untouched. The line
+    in words names the path as it was typed, in the terminal's character
+    set (UTF-8 here), whatever characters it holds."""
     work = make_tempdir()
     try:
         cfg = write_config(work, "C:\\", "C:\\")
@@ -24,7 +26,7 @@ def missing_program_path(bin_dir):
             t.send("c")
             t.wait_for("Configuration Screen")
             t.send("M-d")  # Alt-D empties the field
-            t.send_literal("C:\\NOWHERE")
+            t.send_literal(program_path)
             t.send("F10")
             code = t.wait_exit()
             screen = t.screen()
@@ -32,7 +34,7 @@ def missing_program_path(bin_dir):
         lines = [l.rstrip() for l in screen.split("\n")]
         at = next(i for i, l in enumerate(lines) if l.startswith("Runtime error"))
         assert lines[at].startswith("Runtime error 003 at ") and lines[at].endswith("."), lines
-        assert lines[at + 1] == "C:\\NOWHERE\\QUELT.CFG: no such directory (creating it)", lines
+        assert lines[at + 1] == program_path + "\\QUELT.CFG: no such directory (creating it)", lines
         with open(cfg, "rb") as f:
             assert f.read() == old, "the old QUELT.CFG changed"
         assert sorted(os.listdir(work)) == ["QUELT.CFG"], os.listdir(work)
@@ -42,6 +44,7 @@ def missing_program_path(bin_dir):
 
 def main(bin_dir):
     missing_program_path(bin_dir)
+    missing_program_path(bin_dir, "C:\\\u00e9\u2591")  # CP437 130 and 176
     work = make_tempdir()
     try:
         diz = os.path.join(work, "FILE_ID.DIZ")

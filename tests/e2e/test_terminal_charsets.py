@@ -18,9 +18,12 @@ UTF8_SHADE = "\u2593".encode()
 
 def first_frame(binary, term, locale_env, cwd):
     """Everything the program sends until the main menu is drawn and it
-    waits for a key."""
+    waits for a key. This terminal answers nothing: where the program asks
+    whether it repeats characters, the background waits a while for the
+    answers, and follows."""
     with PtySession([binary], cwd, dict(locale_env, TERM=term)) as session:
-        return session.read_until(b"Main Menu")
+        session.read_until(b"Main Menu")
+        return session.read_for(2.0)
 
 
 def capability(term, name):

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -113,6 +114,12 @@ class Console {
   // full screen back afterwards. Resume redraws everything.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+
+  // A CP437 text (one line, or lines ended by CR LF or LF) as the bytes
+  // that show it on the handed-back terminal, in the terminal's character
+  // set like every screen; the line ends stay. The headless back end keeps
+  // the codes.
+  virtual std::string TerminalText(std::string_view cp437) const { return std::string(cp437); }
 
   // Throws away every key and mouse event typed ahead and not yet read, so
   // that none of them reaches a child program that reads the terminal.

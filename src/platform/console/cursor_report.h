@@ -1,9 +1,6 @@
 #pragma once
-// The terminal's answer to "where is the cursor" (ESC [ row ; col R), found
-// among other bytes the terminal sent, such as keys typed meanwhile.
-#include <optional>
-#include <string>
-
+// The terminal's answer to "where is the cursor" (ESC [ row ; col R), as the
+// key decoder finds it among the keys.
 namespace quelt::console {
 
 struct CursorReport {
@@ -11,9 +8,5 @@ struct CursorReport {
   int col = 0;
   friend bool operator==(const CursorReport&, const CursorReport&) = default;
 };
-
-// The first complete report in `bytes`, taken out of them; nothing, and the
-// bytes unchanged, when there is none.
-std::optional<CursorReport> TakeCursorReport(std::string& bytes);
 
 }  // namespace quelt::console

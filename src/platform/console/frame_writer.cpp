@@ -98,6 +98,10 @@ void FrameWriter::Row(const VideoMemory& want, VideoMemory& shown, int row, bool
   for (int c = 1; c <= last; ++c) {
     if (!changed(c)) continue;
     const Cell cell = want.at(c, row);
+    if (held_ && cell == *held_) {
+      if (all) shown.at(c, row) = Cell{};  // what the cleared terminal shows
+      continue;
+    }
     int end = c;
     while (end < last && want.at(end + 1, row) == cell && changed(end + 1)) ++end;
     out += CursorMove(want, c, row);
@@ -133,7 +137,7 @@ std::optional<std::string> FrameWriter::CellsAgain(const VideoMemory& want, int 
   std::string again;
   for (int g = from; g < to; ++g) {
     const Cell& cell = want.at(g, row);
-    if (pen_of_(cell.attr) != *pen_) return std::nullopt;
+    if (pen_of_(cell.attr) != *pen_ || (held_ && cell == *held_)) return std::nullopt;
     again += glyphs_[cell.ch];
   }
   return again;
@@ -187,7 +191,7 @@ void FrameWriter::AppendRepeated(const std::string& glyph, int count, bool ends_
 std::string FrameWriter::RepeatCode(const std::string& glyph, int times) const {
   if (times <= 0 || !codes_.repeat) return {};
   const bool ascii = glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x80;
-  if (!ascii && !codes_.repeat_beyond_ascii) return {};
+  if (!(ascii ? codes_.repeat_ascii : codes_.repeat_beyond_ascii)) return {};
   return codes_.repeat(times);
 }
 

@@ -24,9 +24,10 @@ struct FrameCodes {
   std::function<std::string(int col, int row)> cursor_address;  // from 1
   std::function<std::string(int cells)> cursor_right;
   // What follows a character to repeat it `times` more times, and whether
-  // it repeats characters beyond ASCII too (some terminals repeat ASCII
-  // only, and leave the rest unrepeated).
+  // the terminal repeats ASCII characters and those beyond ASCII with it
+  // (some repeat ASCII only, some nothing, whatever their terminfo says).
   std::function<std::string(int times)> repeat;
+  bool repeat_ascii = false;
   bool repeat_beyond_ascii = false;
   std::function<std::string(int colour)> foreground;
   std::function<std::string(int colour)> background;
@@ -68,12 +69,20 @@ class FrameWriter {
   // The terminal's colours were reset to its defaults and its cursor moved
   // (to a known cell, or 0, 0 when unknown).
   void ColoursReset(int col = 0, int row = 0);
-  // Whether runs of characters beyond ASCII are repeated; the display turns
-  // it off when the terminal shows that it does not repeat them.
-  bool repeat_beyond_ascii() const { return codes_.repeat && codes_.repeat_beyond_ascii; }
-  void set_repeat_beyond_ascii(bool on) { codes_.repeat_beyond_ascii = on; }
+  // Whether the terminal has a repeat code, and which runs it is used for:
+  // the display turns them on once the terminal has shown that it repeats.
+  bool has_repeat_code() const { return static_cast<bool>(codes_.repeat); }
+  void SetRepeats(bool ascii, bool beyond_ascii) {
+    codes_.repeat_ascii = ascii;
+    codes_.repeat_beyond_ascii = beyond_ascii;
+  }
   // Whether the colours may be other than the terminal's defaults.
   bool pen_set() const { return !pen_ || *pen_ != kResetPen; }
+  // Cells that hold this cell are left for a later frame (one that may
+  // repeat them): a frame does not send them, and after a whole frame
+  // `shown` has a blank there, as the cleared terminal shows. Nothing:
+  // every cell is sent.
+  void Hold(std::optional<Cell> cell) { held_ = cell; }
 
  private:
   static constexpr CellPen kResetPen{-1, -1, false, false};
@@ -92,6 +101,7 @@ class FrameWriter {
   std::optional<CellPen> pen_;  // unknown when empty
   int col_ = 0;                 // the cursor's cell; 0 when unknown
   int row_ = 0;
+  std::optional<Cell> held_;
 };
 
 }  // namespace quelt::console

@@ -166,7 +166,6 @@ std::optional<Event> TypedCharacter(int code) {
 // What a whole control sequence ESC [ params final_byte is: a mouse report,
 // a key, or nothing the program knows.
 std::optional<Event> CsiEvent(std::string_view params, char final_byte) {
-  if (!params.empty() && params[0] == '<') return ParseSgrMouse(params.substr(1), final_byte);
   if (final_byte == 'Z') return Key(keys::kShiftTab);
   const auto n = Numbers(params);
   if (!n) return std::nullopt;
@@ -175,11 +174,26 @@ std::optional<Event> CsiEvent(std::string_view params, char final_byte) {
     if (auto key = TildeKey((*n)[0])) return Key(DosKeyCode(*key, modifier));
     return std::nullopt;
   }
-  // A cursor report (row ; col R) that came too late for the display's
-  // question: a modified F3 always has 1 before its modifier.
-  if (final_byte == 'R' && n->size() == 2 && (*n)[0] != 1) return std::nullopt;
   if (auto key = LetterKey(final_byte)) return Key(DosKeyCode(*key, modifier));
   return std::nullopt;
+}
+
+// The answer to a question about the cursor's place (row ; col R); a
+// modified F3 always has 1 before its modifier.
+std::optional<CursorReport> CursorReportOf(std::string_view params) {
+  const auto n = Numbers(params);
+  if (!n || n->size() != 2 || (*n)[0] == 1) return std::nullopt;
+  return CursorReport{(*n)[0], (*n)[1]};
+}
+
+constexpr std::string_view kPasteStart = "200";  // ESC [ 200 ~
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+// Whether the bytes are a mouse report that has begun and not ended:
+// ESC [ < and nothing but digits and semicolons.
+bool IsOpenMouseReport(std::string_view in) {
+  if (!in.starts_with("\x1b[<")) return false;
+  return std::all_of(in.begin() + 3, in.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
 }
 
 bool IsUtf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -304,48 +318,65 @@ KeyDecoder::Skipped KeyDecoder::StringRest(std::string_view in, bool give_up) co
   return {in.size(), false};
 }
 
+bool KeyDecoder::DecodeOne(bool give_up) {
+  if (head_ >= pending_.size()) return false;
+  if (skip_ == Skip::String || skip_ == Skip::SequenceRest) {
+    const bool moved = SkipBytes(give_up);
+    return moved || give_up;
+  }
+  Step s = skip_ == Skip::Paste ? DecodePasted(Undecoded(), give_up) : Decode(Undecoded(), give_up);
+  if (s.consumed == 0) {
+    if (!give_up) return false;
+    s.consumed = 1;
+  }
+  Consume(s.consumed);
+  skip_ = s.then;
+  if (s.report) reports_.push_back(*s.report);
+  if (s.event) ready_.push_back(Settle(*s.event));
+  return true;
+}
+
+bool KeyDecoder::HasEvent() {
+  while (ready_.empty())
+    if (!DecodeOne(false)) return false;
+  return true;
+}
+
 std::optional<Event> KeyDecoder::Next() {
-  if (!ready_.empty()) {
-    Event e = ready_.front();
-    ready_.pop_front();
-    return e;
-  }
-  while (head_ < pending_.size()) {
-    if (skip_ != Skip::None) {
-      if (!SkipBytes(false)) return std::nullopt;
-      continue;
-    }
-    Step s = Decode(Undecoded(), false);
-    if (s.consumed == 0) return std::nullopt;
-    Consume(s.consumed);
-    skip_ = s.then;
-    if (s.event) return Settle(*s.event);
-  }
-  return std::nullopt;
+  if (!HasEvent()) return std::nullopt;
+  Event e = ready_.front();
+  ready_.pop_front();
+  return e;
+}
+
+std::optional<CursorReport> KeyDecoder::TakeCursorReport() {
+  if (reports_.empty()) return std::nullopt;
+  const CursorReport r = reports_.front();
+  reports_.pop_front();
+  return r;
+}
+
+std::uint64_t KeyDecoder::QuietLimitMs() const {
+  if (skip_ == Skip::Paste || (skip_ == Skip::None && IsOpenMouseReport(Undecoded())))
+    return static_cast<std::uint64_t>(std::max(kOpenReportWaitMs, escape_delay_ms_));
+  return static_cast<std::uint64_t>(escape_delay_ms_);
 }
 
 void KeyDecoder::GiveUpIfQuiet(std::uint64_t now_ms) {
-  if ((head_ == pending_.size() && skip_ == Skip::None) ||
-      now_ms < last_byte_ms_ + static_cast<std::uint64_t>(escape_delay_ms_))
-    return;
+  // What the bytes make without giving anything up comes first, so that
+  // the wait is the one of what is left.
+  while (DecodeOne(false)) {
+  }
+  if ((head_ == pending_.size() && skip_ == Skip::None) || now_ms < last_byte_ms_ + QuietLimitMs()) return;
   // No more of these bytes will come: each sequence or string they start
   // ends where they end.
-  while (head_ < pending_.size()) {
-    if (skip_ != Skip::None) {
-      SkipBytes(true);
-      continue;
-    }
-    Step s = Decode(Undecoded(), true);
-    Consume(std::max<std::size_t>(1, s.consumed));
-    skip_ = s.then;
-    if (s.event) ready_.push_back(Settle(*s.event));
-  }
+  while (head_ < pending_.size()) DecodeOne(true);
   skip_ = Skip::None;
 }
 
 std::optional<int> KeyDecoder::MsUntilGiveUp(std::uint64_t now_ms) const {
   if (head_ == pending_.size() && skip_ == Skip::None) return std::nullopt;
-  const std::uint64_t at = last_byte_ms_ + static_cast<std::uint64_t>(escape_delay_ms_);
+  const std::uint64_t at = last_byte_ms_ + QuietLimitMs();
   return at > now_ms ? static_cast<int>(at - now_ms) : 0;
 }
 
@@ -354,6 +385,7 @@ void KeyDecoder::Discard() {
   head_ = 0;
   skip_ = Skip::None;
   ready_.clear();
+  reports_.clear();
   held_ = Event::Button::None;
 }
 
@@ -423,16 +455,62 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view in, bool give_up) con
   if (c == '[') return DecodeCsi(in, give_up);
   if (c == 'O') return DecodeSs3(in, give_up);
   // The strings a terminal sends in reply (OSC colours and titles, DCS
-  // settings, APC and PM): swallowed whole. The introducer alone, with
-  // nothing after it for the escape delay, is a typed key (Alt-P, or ESC
-  // and the character).
+  // settings, APC and PM). The introducer alone, with nothing after it for
+  // the escape delay, is a typed key (Alt-P, or ESC and the character).
   if (c == ']' || c == 'P' || c == '_' || c == '^') {
-    if (in.size() > 2) return {2, std::nullopt, Skip::String};
+    if (in.size() > 2) return DecodeString(in, give_up);
     if (!give_up) return {};
   }
   if (int alt = AltLetterCode(c)) return {2, Key(alt)};
   // ESC before anything else is the ESC key, and the next byte a key of its own.
   return {1, Key(keys::kEsc)};
+}
+
+// A string from its introducer ESC x on: dropped whole once it has ended
+// (BEL or ST), as a terminal sends it in one burst. Left unended until the
+// input goes quiet, or holding an ESC that starts anything but ST, it was
+// typed (Alt+Shift+P, or ESC and the letters): its ESC is a key of its own
+// and the bytes after it are read afresh.
+KeyDecoder::Step KeyDecoder::DecodeString(std::string_view in, bool give_up) const {
+  const Step typed{1, Key(keys::kEsc)};
+  for (std::size_t i = 2; i < in.size(); ++i) {
+    const auto b = static_cast<unsigned char>(in[i]);
+    // BEL, ST, and on a single-byte terminal the 8-bit ST (in UTF-8,
+    // 0x9C is a byte of a character inside the string).
+    if (b == 0x07 || (b == 0x9C && high_bytes_ && IsC1Byte(b))) return {i + 1, std::nullopt};
+    if (b != 0x1B) continue;
+    if (i + 1 == in.size()) return give_up ? typed : Step{};
+    return in[i + 1] == '\\' ? Step{i + 2, std::nullopt} : typed;
+  }
+  if (in.size() - 2 > kMaxStringBytes) return {2, std::nullopt, Skip::String};
+  return give_up ? typed : Step{};
+}
+
+// One piece of a bracketed paste: characters, CR, LF or CR LF as Enter, TAB
+// as a blank; no pasted byte acts as any other key. The paste ends with
+// ESC [ 201 ~.
+KeyDecoder::Step KeyDecoder::DecodePasted(std::string_view in, bool give_up) const {
+  const auto b = static_cast<unsigned char>(in[0]);
+  const Step nothing{1, std::nullopt, Skip::Paste};
+  if (b == 0x1B) {
+    if (in.starts_with(kPasteEnd)) return {kPasteEnd.size(), std::nullopt};
+    if (in.size() < kPasteEnd.size() && kPasteEnd.starts_with(in) && !give_up) return {};
+    return nothing;
+  }
+  if (b == '\r') {
+    if (in.size() == 1 && !give_up) return {};  // LF may follow
+    return {in.size() > 1 && in[1] == '\n' ? 2u : 1u, Key(keys::kEnter), Skip::Paste};
+  }
+  if (b == '\n') return {1, Key(keys::kEnter), Skip::Paste};
+  if (b == '\t') return {1, Key(' '), Skip::Paste};
+  if (b < 0x20 || b == 0x7F) return nothing;
+  if (b < 0x80) return {1, Key(b), Skip::Paste};
+  Step s = high_bytes_ ? Step{1, TypedCharacter((*high_bytes_)[b - 0x80])} : DecodeUtf8(in, give_up);
+  if (s.consumed == 0) return s;
+  if (s.event && s.event->key >= keys::kExtendedBase) s.event.reset();  // an 8-bit control's key
+  s.then = Skip::Paste;
+  s.report.reset();
+  return s;
 }
 
 // An 8-bit control (0x9B CSI, 0x9D OSC, ...) of `prefix` bytes, read as its
@@ -459,6 +537,7 @@ KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view in, bool give_up) const 
   const Step lone_esc = give_up ? Step{1, Key(keys::kEsc)} : Step{};
   if (in.size() >= 3 && in[2] == '[') return DecodeLinuxFunctionKey(in, lone_esc);
   if (in.size() >= 3 && in[2] == 'M') return DecodeX10Mouse(in, lone_esc);
+  if (in.size() >= 3 && in[2] == '<') return DecodeSgrMouse(in, give_up);
   const std::size_t limit = std::min(in.size(), 2 + kMaxSequenceBytes);
   std::size_t j = 2;
   while (j < limit && in[j] >= 0x30 && in[j] <= 0x3F) ++j;
@@ -467,7 +546,25 @@ KeyDecoder::Step KeyDecoder::DecodeCsi(std::string_view in, bool give_up) const 
   if (j == in.size()) return lone_esc;
   const char final_byte = in[j];
   if (final_byte < 0x40 || final_byte > 0x7E) return {j, std::nullopt};
-  return {j + 1, CsiEvent(in.substr(2, j - 2), final_byte)};
+  const std::string_view params = in.substr(2, j - 2);
+  if (final_byte == '~' && params == kPasteStart) return {j + 1, std::nullopt, Skip::Paste};
+  if (final_byte == 'R')
+    if (auto report = CursorReportOf(params)) return {j + 1, std::nullopt, Skip::None, report};
+  return {j + 1, CsiEvent(params, final_byte)};
+}
+
+// A mouse report ESC [ < button ; column ; row, then M or m. Any other byte
+// cannot continue it: the report ends before that byte, which is read
+// afresh. A report given up unended was cut by the link, never typed: it
+// goes without a key.
+KeyDecoder::Step KeyDecoder::DecodeSgrMouse(std::string_view in, bool give_up) {
+  const std::size_t limit = std::min(in.size(), 3 + kMaxSequenceBytes);
+  std::size_t j = 3;
+  while (j < limit && ((in[j] >= '0' && in[j] <= '9') || in[j] == ';')) ++j;
+  if (j == 3 + kMaxSequenceBytes) return {j, std::nullopt, Skip::SequenceRest};
+  if (j == in.size()) return give_up ? Step{j, std::nullopt} : Step{};
+  if (in[j] == 'M' || in[j] == 'm') return {j + 1, ParseSgrMouse(in.substr(3, j - 3), in[j])};
+  return {j, std::nullopt};
 }
 
 // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.

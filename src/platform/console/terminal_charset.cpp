@@ -168,9 +168,17 @@ void KeepControlBytesOut(TerminalCharset& charset, std::string_view acsc) {
 }
 
 std::string EncodeForTerminal(const TerminalCharset& charset, std::string_view text) {
-  if (!charset.single_byte()) return Cp437ToUtf8(text);
   std::string out;
   for (unsigned char code : text) {
+    // Line ends end lines, not the graphics CP437 has for their codes.
+    if (code == '\r' || code == '\n') {
+      out.push_back(static_cast<char>(code));
+      continue;
+    }
+    if (!charset.single_byte()) {
+      out += Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(&code), 1));
+      continue;
+    }
     const Glyph& g = charset.glyphs[code];
     out.push_back(g.alternate ? AcsAscii(static_cast<char>(g.ch)) : static_cast<char>(g.ch));
   }

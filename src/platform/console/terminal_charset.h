@@ -58,7 +58,8 @@ TerminalCharset MakeTerminalCharset(Charset charset, ToByte to_byte = nullptr, F
 void KeepControlBytesOut(TerminalCharset& charset, std::string_view acsc);
 
 // A CP437 text as bytes for the terminal outside the terminal library:
-// alternate-character-set letters become their plain ASCII look.
+// alternate-character-set letters become their plain ASCII look; CR and LF
+// stay line ends.
 std::string EncodeForTerminal(const TerminalCharset& charset, std::string_view text);
 
 }  // namespace quelt::console

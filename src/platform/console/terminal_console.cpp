@@ -41,9 +41,12 @@ class TerminalConsole final : public Console {
 
   // The Linux console sounds each tone at its pitch; any other terminal
   // rings its bell once for an attention signal and stays silent for a
-  // click. Either way every tone is waited out.
+  // click. Either way every tone is waited out. A click follows a key just
+  // read, before the screen has acted on it: what a frame would show then,
+  // the key is about to change, so a click draws nothing, and a burst of
+  // keys costs one frame with the click as without.
   void Play(std::span<const Tone> tones, SoundKind kind) override {
-    Present();
+    if (kind != SoundKind::Click) Present();
     const TerminalCaps& caps = session_->caps();
     if (caps.linux_console) {
       for (const Tone& t : tones) {
@@ -88,6 +91,10 @@ class TerminalConsole final : public Console {
   }
 
   void DiscardTypeAhead() override { input_.DiscardTypeAhead(); }
+
+  std::string TerminalText(std::string_view cp437) const override {
+    return EncodeForTerminal(session_->caps().charset, cp437);
+  }
 
  protected:
   // While the terminal is handed back, the cursor and the clearing act on the

@@ -1,19 +1,15 @@
 #include "platform/console/terminal_display.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "platform/base/message_break.h"
 #include "platform/console/cp437.h"
-#include "platform/console/cursor_report.h"
-#include "platform/io/fd_io.h"
 #include "platform/console/terminal_restore.h"
 #include "platform/base/positions.h"
 
@@ -38,13 +34,10 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
   if (!s->Code("setab", 1).empty()) codes.background = [s](int colour) { return s->Code("setab", colour); };
   // terminfo's rep sends the character as one byte before its repeat code:
   // the character goes out in UTF-8 and only the code after it is used.
-  // tmux and screen repeat ASCII only, whatever terminal type they are
-  // given: inside them (TMUX or STY set) nothing else is repeated.
+  // Nothing is repeated until the terminal has shown that it repeats.
   const std::string rep = s->Code("rep", 'X', 3);
-  if (caps.rep_usable && rep.size() > 1 && rep[0] == 'X' && rep.find('X', 1) == std::string::npos) {
+  if (caps.rep_usable && rep.size() > 1 && rep[0] == 'X' && rep.find('X', 1) == std::string::npos)
     codes.repeat = [s](int times) { return s->Code("rep", 'X', times + 1).substr(1); };
-    codes.repeat_beyond_ascii = std::getenv("TMUX") == nullptr && std::getenv("STY") == nullptr;
-  }
   codes.reset = s->strings().attributes_off;
   codes.bold = s->Code("bold");
   codes.blink = s->Code("blink");
@@ -132,47 +125,81 @@ void TerminalDisplay::PresentWritten(const CursorState& cs, bool visible) {
     wnoutrefresh(stdscr);
     doupdate();
     writer_->ColoursReset(1, 1);  // the library leaves the cursor where stdscr's is
-    if (!repeat_asked_ && writer_->repeat_beyond_ascii()) {
+    if (!repeat_asked_ && writer_->has_repeat_code()) {
       repeat_asked_ = true;
-      writer_->set_repeat_beyond_ascii(TerminalRepeatsBeyondAscii());
+      if (AskWhetherTerminalRepeats()) HoldBackground();
     }
   }
+  if (hold_until_ && std::chrono::steady_clock::now() >= *hold_until_) ReleaseBackground();
   out += writer_->Frame(video_, drawn_, full_redraw_);
   full_redraw_ = false;
   if (visible) out += writer_->MoveTo(cs.col, cs.row);
   if (!out.empty()) session_.Send(out);
 }
 
-// Many terminals that take xterm's type repeat ASCII only, or nothing: on
-// the cleared screen, a shaded block repeated once and the terminal asked
-// where its cursor is. Column 3 means it repeated. No answer within the
-// wait, or another column, and nothing beyond ASCII is repeated. What else
-// comes meanwhile (keys typed) goes to the input.
-bool TerminalDisplay::TerminalRepeatsBeyondAscii() {
+// Many terminals that take xterm's type repeat ASCII only (tmux), or
+// nothing (pyte): on the cleared screen, under the frame that follows, a
+// letter repeated once, the cursor's place asked, a shaded block repeated
+// once and the place asked again. Nothing waits for the answers: frames go
+// out without repeats until they have come, and the input hands them over
+// whenever they do, each byte in its own time among the keys. True when
+// asked.
+bool TerminalDisplay::AskWhetherTerminalRepeats() {
   const std::string ask = session_.Code("u7");
   const std::string repeat_once = session_.Code("rep", 'X', 2);
   if (ask.empty() || repeat_once.size() < 2) return false;
-  session_.Send(session_.CursorAddress(1, 5) + "\xe2\x96\x93" + repeat_once.substr(1) + ask);
+  const std::string repeat = repeat_once.substr(1);
+  // The cells the question wrote are erased again: the frame may leave
+  // them for later (the background), and the cleared screen is what it
+  // takes the terminal to show there.
+  const std::string erase = session_.Code("el");
+  const std::string at = session_.CursorAddress(1, kRepeatQuestionRow);
+  session_.Send(at + "X" + repeat + ask + "\xe2\x96\x93" + repeat + ask + at + (erase.empty() ? "    " : erase));
   writer_->ColoursReset();  // the cursor moved, the colours stay
-  constexpr int kWaitMs = 500;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  std::string got;
-  std::optional<CursorReport> report;
-  while (!report) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd fd{session_.in_fd(), POLLIN, 0};
-    const int ready = poll(&fd, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (fd.revents & POLLIN) == 0) break;
-    char buf[256];
-    std::size_t n = 0;
-    if (io::ReadSome(session_.in_fd(), buf, sizeof buf, n) != 0 || n == 0) break;
-    got.append(buf, n);
-    report = TakeCursorReport(got);
+  answers_awaited_ = 2;
+  return true;
+}
+
+// Only a background worth repeating: it fills at least half the screen,
+// and is no blank (the cleared terminal shows blanks, and erases them).
+void TerminalDisplay::HoldBackground() {
+  std::map<std::pair<std::uint8_t, std::uint8_t>, int> counts;
+  std::pair<std::uint8_t, std::uint8_t> most{' ', 7};
+  for (const Cell& cell : video_.cells()) {
+    const auto key = std::make_pair(cell.ch, cell.attr);
+    if (++counts[key] > counts[most]) most = key;
   }
-  session_.KeepInput(got);
-  return report && report->row == 5 && report->col == 3;
+  const Cell background{most.first, most.second};
+  const bool blank = background.ch == ' ' || background.ch == 0 || background.ch == 255;
+  if (blank || counts[most] * 2 < CountOf(video_.cells())) return;
+  writer_->Hold(background);
+  hold_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBackgroundWaitMs);
+}
+
+void TerminalDisplay::ReleaseBackground() {
+  writer_->Hold(std::nullopt);
+  hold_until_.reset();
+}
+
+std::optional<int> TerminalDisplay::MsUntilHeldCellsDue() const {
+  // A terminal too small or handed back draws nothing: the held cells wait
+  // for the next frame there is.
+  if (!hold_until_ || too_small_ || session_.suspended()) return std::nullopt;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*hold_until_ - std::chrono::steady_clock::now());
+  return std::max<int>(0, static_cast<int>(left.count()));
+}
+
+// The first answer's column is 3 where the letter was repeated, 2 where it
+// was not; the second is two columns on where the block was repeated too.
+void TerminalDisplay::CursorReported(const CursorReport& report) {
+  if (answers_awaited_ == 0 || report.row != kRepeatQuestionRow || !writer_) return;
+  if (--answers_awaited_ == 1) {
+    first_answer_col_ = report.col;
+    return;
+  }
+  const bool ascii = first_answer_col_ == 3;
+  writer_->SetRepeats(ascii, ascii && report.col == first_answer_col_ + 2);
+  ReleaseBackground();
 }
 
 void TerminalDisplay::HandToLibrary() {

@@ -9,11 +9,13 @@
 // frame_writer.h), as few bytes as it can; the terminal library then only
 // clears the screen and takes the terminal over and back. Elsewhere the
 // terminal library draws.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "platform/console/console.h"
+#include "platform/console/cursor_report.h"
 #include "platform/console/frame_writer.h"
 #include "platform/console/terminal_session.h"
 #include "platform/console/video_memory.h"
@@ -22,6 +24,13 @@ namespace quelt::console {
 
 class TerminalDisplay {
  public:
+  // How long the first screen's background (the one character in one
+  // colour that fills most of it) waits for the terminal's answers whether
+  // it repeats: long enough for them to come back over a 2,400 bps modem
+  // (the answers follow some 110 bytes of start-up codes) or a link 400 ms
+  // away, whose bytes are dear. The rest of the screen goes out at once.
+  static constexpr int kBackgroundWaitMs = 1000;
+
   TerminalDisplay(TerminalSession& session, const VideoMemory& video);
 
   const VideoMemory& video() const { return video_; }
@@ -41,6 +50,13 @@ class TerminalDisplay {
   // Lines under whatever a child program printed there.
   void ShowLinesNow(std::string_view lines) const;
 
+  // The terminal's answer to a question about the cursor's place, whenever
+  // it came.
+  void CursorReported(const CursorReport& report);
+  // Milliseconds until cells held back for the terminal's answers are
+  // drawn without them; nothing when none are held back.
+  std::optional<int> MsUntilHeldCellsDue() const;
+
  private:
   void DrawCell(int col, int row, Cell cell);
   void ShowTooSmall();
@@ -48,7 +64,16 @@ class TerminalDisplay {
   // it believes, and what the writer knew of the terminal forgotten.
   void HandToLibrary();
   void PresentWritten(const CursorState& cursor, bool visible);
-  bool TerminalRepeatsBeyondAscii();
+  bool AskWhetherTerminalRepeats();
+  // Holds back the background (the one character in one colour that fills
+  // most of the screen) until the terminal has answered whether it
+  // repeats, or kBackgroundWaitMs have passed.
+  void HoldBackground();
+  void ReleaseBackground();
+
+  // The row the questions are asked on: not row 1, where an answer would
+  // read as a modified F3.
+  static constexpr int kRepeatQuestionRow = 5;
 
   TerminalSession& session_;
   const VideoMemory& video_;
@@ -60,6 +85,9 @@ class TerminalDisplay {
   std::optional<CursorShape> shown_shape_;
   std::unique_ptr<FrameWriter> writer_;  // none where the terminal library draws
   bool repeat_asked_ = false;
+  int answers_awaited_ = 0;
+  int first_answer_col_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> hold_until_;
 };
 
 }  // namespace quelt::console

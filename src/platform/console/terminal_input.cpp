@@ -29,7 +29,7 @@ std::optional<Event> OnScreen(Event e, const TerminalDisplay& display) {
 
 }  // namespace
 
-TerminalInput::TerminalInput(TerminalSession& session, const TerminalDisplay& display, std::function<void()> redraw)
+TerminalInput::TerminalInput(TerminalSession& session, TerminalDisplay& display, std::function<void()> redraw)
     : session_(session),
       display_(display),
       redraw_(std::move(redraw)),
@@ -48,7 +48,6 @@ std::uint64_t TerminalInput::NowMs() const {
 // across packets is never taken for ESC and text.
 std::optional<Event> TerminalInput::Read(std::optional<std::uint64_t> deadline) {
   for (;;) {
-    if (session_.has_kept_input()) decoder_.Feed(session_.TakeKeptInput(), NowMs());
     if (auto e = NextAccepted()) return e;
     if (input_ended_) InputEnded();
     int wait = -1;
@@ -58,11 +57,9 @@ std::optional<Event> TerminalInput::Read(std::optional<std::uint64_t> deadline) 
     }
     // Frames are skipped while keys wait; before the read waits, the
     // screen is shown as the keys left it.
-    if (wait != 0) {
-      redraw_();
-      // Drawing may have read keys (while asking the terminal a question).
-      if (session_.has_kept_input()) continue;
-    }
+    if (wait != 0) redraw_();
+    // Cells held back for the terminal's answers are drawn when their wait is over.
+    if (const std::optional<int> due = display_.MsUntilHeldCellsDue()) wait = wait < 0 ? *due : std::min(wait, *due);
     Pump(wait, true);
     if (deadline && NowMs() >= *deadline) return NextAccepted();
   }
@@ -103,16 +100,28 @@ void TerminalInput::Pump(int wait_ms, bool reading) {
   }
 }
 
-bool TerminalInput::KeysWaiting() const {
-  if (!decoder_.idle() || session_.has_kept_input()) return true;
+bool TerminalInput::KeysWaiting() {
+  if (!session_.suspended() && !input_ended_) Pump(0, true);
+  const bool decoded = decoder_.HasEvent();
+  PassReports();
+  if (decoded || !decoder_.idle()) return true;
   pollfd fd{session_.in_fd(), POLLIN, 0};
   return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0;
 }
 
 std::optional<Event> TerminalInput::NextAccepted() {
-  while (auto e = decoder_.Next())
-    if (auto accepted = OnScreen(*e, display_)) return accepted;
-  return std::nullopt;
+  std::optional<Event> accepted;
+  while (!accepted) {
+    const std::optional<Event> e = decoder_.Next();
+    if (!e) break;
+    accepted = OnScreen(*e, display_);
+  }
+  PassReports();
+  return accepted;
+}
+
+void TerminalInput::PassReports() {
+  while (const std::optional<CursorReport> report = decoder_.TakeCursorReport()) display_.CursorReported(*report);
 }
 
 void TerminalInput::Sleep(int ms) {
@@ -167,7 +176,6 @@ bool TerminalInput::ReadOneKeyRaw() {
 void TerminalInput::DiscardTypeAhead() {
   tcflush(session_.in_fd(), TCIFLUSH);
   decoder_.Discard();
-  session_.TakeKeptInput();
 }
 
 // A resize, or the terminal taken back after a stop, while the program waits

@@ -19,8 +19,8 @@ namespace quelt::console {
 class TerminalInput {
  public:
   // `redraw` shows the video memory before a read waits and when a wait is
-  // woken.
-  TerminalInput(TerminalSession& session, const TerminalDisplay& display, std::function<void()> redraw);
+  // woken. The terminal's answers about its cursor go to the display.
+  TerminalInput(TerminalSession& session, TerminalDisplay& display, std::function<void()> redraw);
 
   std::uint64_t NowMs() const;
   // The next event that lands on the screen; nothing once the deadline has
@@ -36,14 +36,18 @@ class TerminalInput {
   void WaitForKeyHandedBack();
   // Keys waiting in the terminal and bytes read but not yet decoded.
   void DiscardTypeAhead();
-  // Whether keys are waiting: readable, or read and not yet taken.
-  bool KeysWaiting() const;
+  // Whether keys are waiting: readable, or read and not yet taken. What
+  // the terminal has sent is read first, so that its answers, which are no
+  // keys, are taken and do not count.
+  bool KeysWaiting();
 
  private:
   // How many undecoded bytes a pause reads at most.
   static constexpr std::size_t kMostBufferedWhileBusy = 64 * 1024;
 
   std::optional<Event> NextAccepted();
+  // Hands the terminal's answers decoded so far to the display.
+  void PassReports();
   // Waits up to wait_ms (-1: for ever) for a wake-up and, when `reading` or
   // while the terminal is the program's, for input; reads what came.
   void Pump(int wait_ms, bool reading);
@@ -52,7 +56,7 @@ class TerminalInput {
   [[noreturn]] void InputEnded();
 
   TerminalSession& session_;
-  const TerminalDisplay& display_;
+  TerminalDisplay& display_;
   std::function<void()> redraw_;
   KeyDecoder decoder_;
   bool input_ended_ = false;

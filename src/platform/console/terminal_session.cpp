@@ -169,7 +169,7 @@ std::string RestoreBytes(const TerminalCaps& caps, const TerminalStrings& string
   // CAN first: it ends any sequence that was cut off halfway by a signal;
   // a PC or BBS terminal would show it as an arrow.
   std::string r = caps.shows_control_glyphs ? "" : "\x18";
-  if (caps.mouse) r += kMouseOff;
+  r += strings.modes_off;
   if (caps.linux_console) r += kLinuxToneReset;
   r += strings.attributes_off;
   r += CursorShapeResetCode(caps.cursor_codes);
@@ -242,16 +242,24 @@ void TerminalSession::ReadCapabilities(const std::string& term, const TerminalCh
   strings_.beep_code = Cap("bel");
   if (strings_.beep_code.empty()) strings_.beep_code = "\a";
   strings_.attributes_off = Cap("sgr0");
+  if (caps_.mouse) {
+    strings_.modes_on = kMouseOn;
+    strings_.modes_off = kMouseOff;
+  }
+  if (const std::string on = Cap("BE"), off = Cap("BD"); !on.empty() && !off.empty()) {
+    strings_.modes_on += on;
+    strings_.modes_off += off;
+  }
   terminal_restore::SetRestoreBytes(RestoreBytes(caps_, strings_));
   terminal_restore::SetCursorBytes(strings_.cursor_show + CursorShapeResetCode(caps_.cursor_codes),
                                    strings_.cursor_hide);
   std::string take_back = Cap("smcup");
-  if (caps_.mouse) take_back += kMouseOn;
+  take_back += strings_.modes_on;
   termios program_modes;
   tcgetattr(in_fd(), &program_modes);
   terminal_restore::SetTakeBack(take_back, program_modes);
   terminal_restore::SetTaken(true);
-  if (caps_.mouse) Send(kMouseOn);
+  Send(strings_.modes_on);
 
   rows_ = std::max(kMinRows, LINES);
   keys_ = KeyTableOfCurrentTerminal();
@@ -282,7 +290,7 @@ void TerminalSession::Suspend() {
   if (suspended_) return;
   Select();
   std::string off;
-  if (caps_.mouse) off += kMouseOff;
+  off += strings_.modes_off;
   off += CursorShapeResetCode(caps_.cursor_codes);
   if (caps_.linux_console) off += kLinuxToneReset;
   // The display leaves its colours set between frames.
@@ -300,7 +308,7 @@ void TerminalSession::Resume() {
   suspended_ = false;
   terminal_restore::SetTaken(true);
   reset_prog_mode();
-  if (caps_.mouse) Send(kMouseOn);
+  Send(strings_.modes_on);
 }
 
 }  // namespace quelt::console

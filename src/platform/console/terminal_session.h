@@ -28,6 +28,11 @@ struct TerminalStrings {
   std::string cursor_show;
   std::string beep_code;
   std::string attributes_off;  // every attribute off, the terminal's default colours
+  // What the program switches on while it holds the terminal and off when
+  // it hands it back: mouse reports, and bracketed paste where the
+  // terminal has it (terminfo BE and BD), so that a paste reads as text.
+  std::string modes_on;
+  std::string modes_off;
 };
 
 class TerminalSession {
@@ -61,11 +66,6 @@ class TerminalSession {
   std::string Code(const char* name, int p1 = 0, int p2 = 0) const;
   // A terminfo flag capability.
   bool Flag(const char* name) const;
-  // Bytes read from the terminal outside the input (while the display asked
-  // the terminal a question): the input takes them before anything else.
-  void KeepInput(std::string_view bytes) { kept_input_ += bytes; }
-  bool has_kept_input() const { return !kept_input_.empty(); }
-  std::string TakeKeptInput() { return std::exchange(kept_input_, std::string()); }
 
   // Hands the terminal back (normal screen, cooked mode, cursor shown, mouse
   // reporting off), and takes it back: its modes and mouse reporting; the
@@ -110,7 +110,6 @@ class TerminalSession {
   int rows_ = 0;
   int escape_delay_ms_ = 0;
   bool suspended_ = false;
-  std::string kept_input_;
 };
 
 }  // namespace quelt::console

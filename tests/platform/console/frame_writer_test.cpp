@@ -20,6 +20,7 @@ FrameCodes XtermLikeCodes(bool repeat_beyond_ascii) {
   };
   codes.cursor_right = [](int cells) { return "\x1b[" + std::to_string(cells) + "C"; };
   codes.repeat = [](int times) { return "\x1b[" + std::to_string(times) + "b"; };
+  codes.repeat_ascii = true;
   codes.repeat_beyond_ascii = repeat_beyond_ascii;
   codes.foreground = [](int colour) { return "\x1b[3" + std::to_string(colour) + "m"; };
   codes.background = [](int colour) { return "\x1b[4" + std::to_string(colour) + "m"; };
@@ -100,6 +101,28 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "\x1b[4;5H\x1b[36;41;1ma\x1b[0;36;41mb"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A held cell is left out of a whole frame (the terminal shows a blank
+// there, as after its clear) and out of the frames after it, until it is
+// let go: then it is sent, repeated.
+TEST(FrameWriterHold, HeldCellsGoOutOnceLetGo) {
+  FrameWriter writer = MakeWriter(true);
+  VideoMemory want(25);
+  VideoMemory shown(25);
+  for (int c = 1; c <= 80; ++c) want.at(c, 3) = Cell{178, 7};
+  Put(want, 10, 3, "menu", 0x12);
+  writer.ColoursReset(1, 1);
+  writer.Hold(Cell{178, 7});
+  const std::string first = writer.Frame(want, shown, true);
+  EXPECT_EQ(first.find(kBlock), std::string::npos);
+  EXPECT_NE(first.find("menu"), std::string::npos);
+  EXPECT_EQ(shown.at(1, 3), Cell{});
+  EXPECT_EQ(writer.Frame(want, shown, false), "");  // still held
+  writer.Hold(std::nullopt);
+  EXPECT_EQ(::testing::PrintToString(writer.Frame(want, shown, false)),
+            ::testing::PrintToString("\x1b[3;1H" + kBlock + "\x1b[8b\x1b[4C" + kBlock + "\x1b[66b"));
+  EXPECT_EQ(shown.cells(), want.cells());
+}
 
 }  // namespace
 }  // namespace quelt::console

@@ -38,6 +38,17 @@ std::vector<Event> Keys(std::initializer_list<int> codes) {
   return v;
 }
 
+// The keys of typed ASCII text, after the events given.
+std::vector<Event> Then(std::vector<Event> before, std::string_view text) {
+  for (char ch : text) before.push_back(Event::KeyCode(static_cast<unsigned char>(ch)));
+  return before;
+}
+
+std::vector<Event> Then(std::vector<Event> before, const std::vector<Event>& after) {
+  before.insert(before.end(), after.begin(), after.end());
+  return before;
+}
+
 struct KeyCase {
   const char* term;
   const char* name;
@@ -261,7 +272,7 @@ TEST_P(KeyDecoderTiming, EventsFollowTheTimeline) {
     d.Feed(bytes, at);
     Drain(d, got);
   }
-  for (std::uint64_t end = now + 2 * kDelay; now <= end; ++now) {
+  for (std::uint64_t end = now + KeyDecoder::kOpenReportWaitMs + kDelay; now <= end; ++now) {
     d.GiveUpIfQuiet(now);
     Drain(d, got);
   }
@@ -288,9 +299,43 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"\x1b[5;3Rx\x1b[1;3R", 0}},
                   Keys({'x', DosKeyCode(NamedKey::F3, 3)})},
         TimedCase{"UTF-8 split over reads", {{"\xc3", 0}, {"\xa9", 3}}, Keys({130})},
-        TimedCase{"an unended reply ends when the input goes quiet",
+        TimedCase{"an unended string that goes quiet was typed",
                   {{"\x1b]11;rgb:0/0/0", 0}, {"x", kDelay + 1}},
+                  Then(Keys({keys::kEsc}), "]11;rgb:0/0/0x")},
+        // ESC then P (as Alt+Shift+P arrives, or typed quickly) and letters
+        // typed with pauses: a terminal sends its strings in one burst.
+        TimedCase{"a string that has had no byte for the escape delay is over: ESC, then the letters",
+                  {{"\x1bP", 0}, {"a", 30}, {"b", 60}, {"c", 90}, {"d", 120}},
+                  Then(Keys({keys::kEsc}), "Pabcd")},
+        TimedCase{"a string that has had no byte for the escape delay is over: ESC, then ], then the letters",
+                  {{"\x1b]", 0}, {"a", 80}, {"b", 160}, {"c", 240}},
+                  Then(Keys({keys::kEsc}), "]abc")},
+        TimedCase{"a string that has had no byte for the escape delay is over: the letters after a lone introducer",
+                  {{"\x1b_", 0}, {"a", 150}, {"b", 300}},
+                  Then(Keys({keys::kEsc}), "_ab")},
+        // A mouse report cut by the link: a TCP retransmit takes 200 ms and
+        // more, and nobody types ESC [ < by hand.
+        TimedCase{"a byte that continues an open mouse report after the escape delay is part of it",
+                  {{"\x1b[<0;30", 0}, {";12M", 250}},
+                  {Event::Press(30, 12)}},
+        TimedCase{"a mouse report in three pieces a second apart is one report",
+                  {{"\x1b[<", 0}, {"0;30;1", 1000}, {"2M", 2000}},
+                  {Event::Press(30, 12)}},
+        TimedCase{"a byte that cannot continue an open mouse report ends it and is a key",
+                  {{"\x1b[<0;30", 0}, {"ur", 250}},
+                  Keys({'u', 'r'})},
+        TimedCase{"a mouse report never finished is forgotten, not typed",
+                  {{"\x1b[<0;30;1", 0}, {"x", KeyDecoder::kOpenReportWaitMs + 1}},
                   Keys({'x'})},
+        TimedCase{"a paste split by the link stays a paste",
+                  {{"\x1b[200~a\x1b", 0}, {"b\x1b[20", 400}, {"1~\x1b[A", 800}},
+                  Keys({'a', 'b', keys::kUp})},
+        TimedCase{"a paste whose end never comes ends once the input has been quiet long",
+                  {{"\x1b[200~ab", 0}, {"\x1b[A", KeyDecoder::kOpenReportWaitMs + 1}},
+                  Keys({'a', 'b', keys::kUp})},
+        TimedCase{"a terminal's string in one burst among typed letters is dropped",
+                  {{"a", 0}, {"\x1bP1$r0m\x1b\\", 40}, {"b", 80}},
+                  Keys({'a', 'b'})},
         TimedCase{"a reply split over reads", {{"\x1b]11;rgb:", 0}, {"0/0/0\x1b", 5}, {"\\x", 9}}, Keys({'x'})}));
 
 struct TypedCase {
@@ -393,10 +438,13 @@ TEST(KeyDecoderReplies, TerminalRepliesAndEightBitControlsAreNotTyped) {
            ReplyCase{"DCS capability reply", "\x1bP1+r436F=323536\x1b\\x", Keys({'x'})},
            ReplyCase{"APC reply", "\x1b_Gi=1;OK\x1b\\x", Keys({'x'})},
            ReplyCase{"a reply, then a key sequence", "\x1b]11;rgb:0/0/0\x1b\\\x1b[A", Keys({keys::kUp})},
-           ReplyCase{"a reply cut by a new sequence", "\x1b]11;rgb:0/0\x1b[Bx", Keys({keys::kDown, 'x'})},
+           // A terminal's string holds no ESC but its ST's.
+           ReplyCase{"a string cut by a new sequence was typed", "\x1b]11;rgb:0/0\x1b[Bx",
+                     Then(Then(Keys({keys::kEsc}), "]11;rgb:0/0"), Keys({keys::kDown, 'x'}))},
            ReplyCase{"OSC introducer alone is ESC and ]", "\x1b]", Keys({keys::kEsc, ']'})},
            ReplyCase{"DCS introducer alone is Alt-P (scan code 25)", "\x1bP", Keys({keys::kExtendedBase + 25})},
-           ReplyCase{"an unended reply is swallowed", "\x1b]11;rgb:0/0/0", {}},
+           ReplyCase{"an unended string, once the input is quiet, was typed", "\x1b]11;rgb:0/0/0",
+                     Then(Keys({keys::kEsc}), "]11;rgb:0/0/0")},
            ReplyCase{"8-bit CSI as a UTF-8 character",
                      "\xc2\x9b"
                      "Ax",
@@ -426,6 +474,24 @@ TEST(KeyDecoderReplies, TerminalRepliesAndEightBitControlsAreNotTyped) {
                      "\x9b"
                      "A",
                      Keys({155, 'A'}), "cp437"},
+           ReplyCase{"a cursor report is no key", "\x1b[5;3Rx\x1b[25;80R", Keys({'x'})},
+           ReplyCase{"a pasted ESC and letter are no Alt key",
+                     "\x1b[200~ab\x1b"
+                     "cd\x1b[201~",
+                     Keys({'a', 'b', 'c', 'd'})},
+           ReplyCase{"CR, LF and CR LF in a paste are each one Enter", "\x1b[200~l1\r\nl2\rl3\nl4\x1b[201~",
+                     Keys({'l', '1', keys::kEnter, 'l', '2', keys::kEnter, 'l', '3', keys::kEnter, 'l', '4'})},
+           ReplyCase{"a pasted key sequence is its characters, a typed one after the paste a key",
+                     "\x1b[200~\x1b[A\x1b[201~\x1b[A", Keys({'[', 'A', keys::kUp})},
+           ReplyCase{"TAB in a paste is a blank, other controls are dropped",
+                     "\x1b[200~a\tb\x01\x7f\x1b"
+                     "c\x1b[201~",
+                     Keys({'a', ' ', 'b', 'c'})},
+           ReplyCase{"UTF-8 in a paste is CP437", "\x1b[200~\xc3\xa9\xe2\x96\x93\x1b[201~", Keys({130, 178})},
+           ReplyCase{"an 8-bit control in a paste acts as no key",
+                     "\x1b[200~\xc2\x9b"
+                     "Ax\x1b[201~",
+                     Keys({'x'})},
            ReplyCase{"an overlong sequence is skipped to its end",
                      "\x1b[" + std::string(3 * KeyDecoder::kMaxSequenceBytes, '1') + "mx", Keys({'x'})},
        }) {
@@ -562,6 +628,14 @@ std::vector<StreamCase> StreamCases() {
       mixed.events.push_back(e);
   }
   cases.push_back(std::move(mixed));
+  cases.push_back({"a bracketed paste among keys",
+                   "xterm-256color",
+                   "a\x1b[200~x\x1b"
+                   "d\r\n\xc3\xa9\x1b[A\x1b[201~\x1b"
+                   "d\x1b[<0;3;4M\x1b[5;3R",
+                   {Event::KeyCode('a'), Event::KeyCode('x'), Event::KeyCode('d'), Event::KeyCode(keys::kEnter),
+                    Event::KeyCode(130), Event::KeyCode('['), Event::KeyCode('A'), Event::KeyCode(keys::kAltD),
+                    Event::Press(3, 4)}});
   cases.push_back({"replies among keys", "xterm-256color",
                    "\x1b]11;rgb:0000/0000/0000\x1b\\a\x1b[A\x1bP1$r0m\x1b\\b\x1b]10;rgb:1/2/3\ac\x1b[B\r",
                    Keys({'a', keys::kUp, 'b', 'c', keys::kDown, keys::kEnter})});

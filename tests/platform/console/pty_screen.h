@@ -13,8 +13,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace quelt::console::testing {
+
+inline std::string WithoutRepeats(const std::string& in, bool beyond_ascii_only, std::string& cut, char& last);
 
 class PtyScreen {
  public:
@@ -37,6 +40,14 @@ class PtyScreen {
   void Type(const std::string& bytes);
   // Makes the terminal a new size (the console still has to be told).
   void Resize(int rows, int cols);
+  // A terminal far away: from now on its answers are held back until
+  // ReleaseAnswers sends them.
+  void HoldAnswers();
+  void ReleaseAnswers();
+  // A terminal that repeats nothing (as pyte), or ASCII only (as tmux):
+  // those repeat codes (ESC [ n b) are lost before the emulator, which then
+  // answers as such a terminal.
+  void IgnoreRepeats(bool beyond_ascii_only);
 
   // The emulator's state.
   VTermScreenCell CellAt(int col, int row) const;  // from 1
@@ -68,6 +79,12 @@ class PtyScreen {
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;  // the emulator and what it reports
   std::string received_;
+  bool hold_answers_ = false;
+  std::string held_answers_;
+  bool ignore_repeats_ = false;
+  bool ignore_only_beyond_ascii_ = false;
+  std::string cut_code_;  // the start of a code that a read cut off, while repeats are ignored
+  char last_shown_ = 0;   // the byte before it
   bool alt_screen_ = false;
   bool cursor_visible_ = true;
   int cursor_shape_ = 0;
@@ -111,14 +128,67 @@ inline void PtyScreen::ReadLoop() {
     if (n <= 0) continue;
     std::lock_guard<std::mutex> lock(mutex_);
     received_.append(buf, static_cast<std::size_t>(n));
-    vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+    std::string shown(buf, static_cast<std::size_t>(n));
+    if (ignore_repeats_) shown = WithoutRepeats(cut_code_ + shown, ignore_only_beyond_ascii_, cut_code_, last_shown_);
+    vterm_input_write(vt_, shown.data(), shown.size());
   }
 }
 
-// The emulator's answers go back to the console as the terminal's input.
+// The bytes without ESC [ digits b (only those after a byte beyond ASCII,
+// with beyond_ascii_only); a code that may still become one at the end is
+// kept in `cut` for the next read, and `last` is the byte before it.
+inline std::string WithoutRepeats(const std::string& in, bool beyond_ascii_only, std::string& cut, char& last) {
+  std::string out;
+  cut.clear();
+  for (std::size_t i = 0; i < in.size();) {
+    std::size_t j = i + 1;
+    if (in[i] == '\x1b' && j < in.size() && in[j] == '[') {
+      ++j;
+      while (j < in.size() && in[j] >= '0' && in[j] <= '9') ++j;
+    }
+    if (in[i] == '\x1b' && j == in.size()) {
+      cut = in.substr(i);
+      break;
+    }
+    const bool repeat = in[i] == '\x1b' && j > i + 2 && in[j] == 'b';
+    if (repeat && (!beyond_ascii_only || static_cast<unsigned char>(last) >= 0x80)) {
+      i = j + 1;
+      continue;
+    }
+    const std::size_t end = repeat ? j + 1 : i + 1;
+    if (!repeat) last = in[i];
+    out.append(in, i, end - i);
+    i = end;
+  }
+  return out;
+}
+
+// The emulator's answers go back to the console as the terminal's input
+// (it runs under the emulator's lock).
 inline void PtyScreen::OnOutput(const char* s, std::size_t len, void* user) {
   auto* self = static_cast<PtyScreen*>(user);
+  if (self->hold_answers_) {
+    self->held_answers_.append(s, len);
+    return;
+  }
   if (write(self->master_, s, len) != static_cast<ssize_t>(len)) throw std::runtime_error("write failed");
+}
+
+inline void PtyScreen::HoldAnswers() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  hold_answers_ = true;
+}
+
+inline void PtyScreen::ReleaseAnswers() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  hold_answers_ = false;
+  Type(std::exchange(held_answers_, std::string()));
+}
+
+inline void PtyScreen::IgnoreRepeats(bool beyond_ascii_only) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ignore_repeats_ = true;
+  ignore_only_beyond_ascii_ = beyond_ascii_only;
 }
 
 inline std::string PtyScreen::Settle() {

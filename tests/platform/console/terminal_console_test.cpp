@@ -22,12 +22,15 @@
 #include "platform/console/key_codes.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/terminal_caps.h"
+#include "platform/console/terminal_display.h"
 #include "platform/base/program_end.h"
 #include "pty_screen.h"
+#include "vterm_cells.h"
 
 namespace quelt::console {
 namespace {
 
+using testing::Mismatches;
 using testing::PtyScreen;
 
 std::unique_ptr<Console> Open(PtyScreen& pty, const std::string& term) {
@@ -43,45 +46,6 @@ void FillPattern(VideoMemory& vm) {
       const int i = (r - 1) * vm.columns() + (c - 1);
       vm.at(c, r) = Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>((i * 37) % 256)};
     }
-}
-
-int ColourIndex(const VTermColor& c, int default_index) {
-  if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return default_index;
-  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-  return -1;
-}
-
-// Compares the emulator with the video memory; the number of cells that
-// differ, the first few reported.
-int Mismatches(const PtyScreen& pty, const VideoMemory& vm, int colours) {
-  int bad = 0;
-  for (int r = 1; r <= vm.rows(); ++r)
-    for (int c = 1; c <= vm.columns(); ++c) {
-      const Cell want = vm.at(c, r);
-      const VTermScreenCell got = pty.CellAt(c, r);
-      const int fg = want.attr & 15;
-      const int bg = (want.attr >> 4) & 7;
-      char32_t ch = Cp437ToUnicode(want.ch);
-      // A monochrome display hides black on black, as a monochrome adapter does.
-      if (ch == 0 || (colours == 0 && (want.attr & 0x77) == 0)) ch = U' ';
-      const char32_t shown = got.chars[0] == 0 ? U' ' : static_cast<char32_t>(got.chars[0]);
-      bool ok = shown == ch;
-      if (colours == 16) {
-        ok = ok && ColourIndex(got.fg, -1) == CursesColour(fg) && ColourIndex(got.bg, -1) == CursesColour(bg) &&
-             got.attrs.bold == 0;
-      } else if (colours == 8) {
-        // Light grey on black is the terminal's default pair.
-        ok = ok && ColourIndex(got.fg, 7) == CursesColour(fg & 7) && ColourIndex(got.bg, 0) == CursesColour(bg) &&
-             got.attrs.bold == ((fg & 8) != 0);
-      }
-      if (colours > 0) ok = ok && got.attrs.blink == ((want.attr & 0x80) != 0);
-      if (!ok && ++bad <= 5)
-        ADD_FAILURE() << "cell " << c << "," << r << ": want char U+" << std::hex << static_cast<unsigned>(ch)
-                      << std::dec << " attr " << static_cast<unsigned>(want.attr) << std::hex << ", got U+"
-                      << static_cast<unsigned>(shown) << " fg " << std::dec << ColourIndex(got.fg, -2) << " bg "
-                      << ColourIndex(got.bg, -2) << " bold " << got.attrs.bold << " blink " << got.attrs.blink;
-    }
-  return bad;
 }
 
 struct TermCase {
@@ -149,36 +113,38 @@ void FillRuns(VideoMemory& vm, int frame) {
 struct RunsCase {
   const char* term;
   int colours;
-  std::size_t most_bytes;  // of the first screen
+  std::size_t most_bytes_first;  // of the first screen, its background after the terminal's answers
+  std::size_t most_bytes_again;  // of a new screen once they have come
   friend std::ostream& operator<<(std::ostream& os, const RunsCase& c) { return os << c.term; }
 };
 
 class TerminalRuns : public ::testing::TestWithParam<RunsCase> {};
 
 TEST_P(TerminalRuns, RepeatedAndErasedCellsShowTheVideoMemory) {
-  // The emulator is the terminal, not a tmux or screen the tests may run in.
-  unsetenv("TMUX");
-  unsetenv("STY");
   PtyScreen pty;
   auto console = Open(pty, GetParam().term);
   ASSERT_TRUE(console);
   FillRuns(console->video(), 0);
   console->PollEvent(0);
-  const std::string first = pty.Settle();
+  std::string first = pty.Settle();
+  console->PollEvent(0);  // the answers taken, and what waited for them drawn
+  first += pty.Settle();
   EXPECT_EQ(Mismatches(pty, console->video(), GetParam().colours), 0);
-  EXPECT_LE(first.size(), GetParam().most_bytes);
+  EXPECT_LE(first.size(), GetParam().most_bytes_first);
   // The same runs moved one row down and in other colours, over the old.
   FillRuns(console->video(), 1);
   console->PollEvent(0);
-  pty.Settle();
+  const std::string again = pty.Settle();
   EXPECT_EQ(Mismatches(pty, console->video(), GetParam().colours), 0);
+  EXPECT_LE(again.size(), GetParam().most_bytes_again);
 }
 
-// xterm repeats and erases; the Linux console erases; tmux and screen do
-// neither (tmux repeats ASCII only, and its terminfo has no rep).
+// xterm repeats (once it has shown so) and erases; the Linux console
+// erases; tmux and screen do neither (their terminfo has no rep).
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalRuns,
-                         ::testing::Values(RunsCase{"xterm-256color", 16, 1200}, RunsCase{"linux", 8, 6000},
-                                           RunsCase{"tmux-256color", 16, 7000}, RunsCase{"screen-256color", 16, 7000}),
+                         ::testing::Values(RunsCase{"xterm-256color", 16, 1400, 1300}, RunsCase{"linux", 8, 6000, 6000},
+                                           RunsCase{"tmux-256color", 16, 7000, 7000},
+                                           RunsCase{"screen-256color", 16, 7000, 7000}),
                          [](const auto& info) {
                            std::string n = info.param.term;
                            for (char& ch : n)
@@ -189,12 +155,13 @@ INSTANTIATE_TEST_SUITE_P(Terms, TerminalRuns,
 // A terminal that does not say where its cursor is after a repeated block
 // may not repeat characters beyond ASCII: each block is sent itself.
 TEST(TerminalConsole, ATerminalThatDoesNotAnswerGetsNoRepeatsBeyondAscii) {
-  unsetenv("TMUX");
-  unsetenv("STY");
   PtyScreen pty(25, 80, true, false);
   auto console = Open(pty, "xterm-256color");
   ASSERT_TRUE(console);
   FillRuns(console->video(), 0);
+  // The background waits for the answers that never come (and a frame
+  // after the wait, however late the wait woke).
+  console->PollEvent(TerminalDisplay::kBackgroundWaitMs + 200);
   console->PollEvent(0);
   const std::string sent = pty.Settle();
   EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
@@ -293,6 +260,12 @@ TEST(TerminalConsole, ABurstSplitAcrossReadsWhileTheScreenIsSlowGivesEveryKeyWho
   PtyScreen pty;
   auto console = Open(pty, "xterm-256color");
   ASSERT_TRUE(console);
+  // The first frame, and the emulator's answers to its question taken: the
+  // emulator answers from a thread of its own, which a real terminal does
+  // not, and its answer could land inside a key of the burst.
+  console->PollEvent(0);
+  pty.Settle();
+  console->PollEvent(0);
   pty.Settle();
   constexpr int kKeys = 2000;
   std::string burst;
