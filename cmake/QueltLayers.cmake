@@ -9,15 +9,17 @@
 # layers it links, never written down beside them.
 
 # quelt_layer(NAME LAYER FOLDERS folders... [SOURCES files...] [LINKS targets...]
-#             [PRIVATE_LINKS targets...] [EXTRA name=dir...])
+#             [PRIVATE_LINKS targets...] [FOLDED archives...] [EXTRA name=dir...])
 # The library of one layer. FOLDERS are its own folders under src/; LINKS the
 # layers (or outside libraries) below it, whose headers it may include;
-# PRIVATE_LINKS libraries it uses inside its sources only, whose headers no
-# layer above sees; EXTRA folders outside src/ that it owns, by link name.
-# A layer without sources gets a translation unit per header, so that its
-# headers are compiled against its view too.
+# PRIVATE_LINKS libraries whose headers only its sources see; FOLDED static
+# archives of those libraries, folded into the layer's one object with their
+# names made local (quelt_sealed_library), so that no link above the layer
+# sees them; EXTRA folders outside src/ that it owns, by link name.
+# Every header of the layer is compiled alone against the layer's view
+# (quelt_header_units), whether or not a source includes it.
 function(quelt_layer name layer)
-  cmake_parse_arguments(L "" "" "FOLDERS;SOURCES;LINKS;PRIVATE_LINKS;EXTRA" ${ARGN})
+  cmake_parse_arguments(L "" "" "FOLDERS;SOURCES;LINKS;PRIVATE_LINKS;FOLDED;EXTRA" ${ARGN})
   set(sees ${L_FOLDERS})
   get_property(extra GLOBAL PROPERTY QUELT_EXTRA_OF_${layer})
   list(APPEND extra ${L_EXTRA})
@@ -49,7 +51,10 @@ function(quelt_layer name layer)
     set_property(GLOBAL PROPERTY QUELT_EXTRA_DIR_${extra_name} ${extra_dir})
   endforeach()
 
-  if(L_SOURCES)
+  if(L_SOURCES AND L_FOLDED)
+    quelt_sealed_library(${name} ${layer} SOURCES ${L_SOURCES} LINKS ${L_LINKS}
+                         PRIVATE_LINKS ${L_PRIVATE_LINKS} FOLDED ${L_FOLDED})
+  elseif(L_SOURCES)
     add_library(${name} STATIC ${L_SOURCES})
     target_link_libraries(${name} PUBLIC ${L_LINKS})
     if(L_PRIVATE_LINKS)
@@ -60,8 +65,42 @@ function(quelt_layer name layer)
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${L_LINKS})
-    quelt_header_units(${name} ${layer} ${L_FOLDERS})
   endif()
+  set(header_folders)
+  foreach(folder ${L_FOLDERS})
+    list(APPEND header_folders ${folder}=${CMAKE_SOURCE_DIR}/src/${folder})
+  endforeach()
+  quelt_header_units(${name} ${layer} ${header_folders} ${L_EXTRA})
+endfunction()
+
+# quelt_sealed_library(NAME LAYER SOURCES... LINKS... PRIVATE_LINKS... FOLDED...)
+# A layer's library as one object: its sources compiled (seeing the headers
+# of PRIVATE_LINKS), joined with the members of the FOLDED archives they need,
+# and every name the layer's own objects do not define made local. A program
+# that links the layer gets nothing of the folded libraries but through the
+# layer: a call from above into them names no symbol and fails to link.
+set(QUELT_SEAL_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QueltSeal.cmake)
+function(quelt_sealed_library name layer)
+  cmake_parse_arguments(S "" "" "SOURCES;LINKS;PRIVATE_LINKS;FOLDED" ${ARGN})
+  add_library(${name}_objects OBJECT ${S_SOURCES})
+  # An object library links nothing: this gives its sources the headers only.
+  target_link_libraries(${name}_objects PRIVATE ${S_LINKS} ${S_PRIVATE_LINKS})
+  quelt_layer_view(${name}_objects ${layer})
+  quelt_tidy(${name}_objects)
+  set(sealed ${CMAKE_CURRENT_BINARY_DIR}/${name}_sealed.o)
+  string(REPLACE ";" "|" archives "${S_FOLDED}")
+  add_custom_command(
+    OUTPUT ${sealed}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${sealed} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:${name}_objects>,|>"
+            "-DARCHIVES=${archives}" -DLD=${CMAKE_LINKER} -DNM=${CMAKE_NM} -DOBJCOPY=${CMAKE_OBJCOPY}
+            -P ${QUELT_SEAL_SCRIPT}
+    DEPENDS $<TARGET_OBJECTS:${name}_objects> ${S_FOLDED} ${QUELT_SEAL_SCRIPT}
+    COMMENT "Sealing ${name}: its objects and what it uses of ${S_FOLDED}"
+    VERBATIM)
+  add_library(${name} STATIC ${sealed})
+  set_source_files_properties(${sealed} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  target_link_libraries(${name} PUBLIC ${S_LINKS})
 endfunction()
 
 # clang-tidy on TARGET's sources as they compile, when asked for.
@@ -71,27 +110,48 @@ function(quelt_tidy target)
   endif()
 endfunction()
 
-# Every header of a header-only layer, included alone by a generated file and
-# compiled against the layer's view as part of the build: a header that
-# reaches outside the view fails the build like any source would.
-function(quelt_header_units name layer)
-  set(units)
-  foreach(folder ${ARGN})
-    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
+# The generated file that includes HEADER (named from the top of the view)
+# alone, for LAYER; written only when it changes.
+function(quelt_header_unit var layer header)
+  string(MAKE_C_IDENTIFIER ${header} unit_name)
+  set(unit ${CMAKE_BINARY_DIR}/header-units/${layer}/${unit_name}.cpp)
+  set(content "#include \"${header}\"\n")
+  set(had "")
+  if(EXISTS ${unit})
+    file(READ ${unit} had)
+  endif()
+  if(NOT had STREQUAL content)
+    file(WRITE ${unit} "${content}")
+  endif()
+  set(${var} ${unit} PARENT_SCOPE)
+endfunction()
+
+# The headers of the folders name=dir, each named from the top of the view.
+function(quelt_headers_of var)
+  set(all)
+  foreach(pair ${ARGN})
+    string(REPLACE "=" ";" pair ${pair})
+    list(GET pair 0 folder)
+    list(GET pair 1 dir)
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.h)
+    list(SORT headers)
     foreach(header ${headers})
-      string(MAKE_C_IDENTIFIER ${header} unit_name)
-      set(unit ${CMAKE_BINARY_DIR}/header-units/${layer}/${unit_name}.cpp)
-      set(content "#include \"${header}\"\n")
-      if(EXISTS ${unit})
-        file(READ ${unit} had)
-      else()
-        set(had "")
-      endif()
-      if(NOT had STREQUAL content)
-        file(WRITE ${unit} "${content}")
-      endif()
-      list(APPEND units ${unit})
+      list(APPEND all ${folder}/${header})
     endforeach()
+  endforeach()
+  set(${var} ${all} PARENT_SCOPE)
+endfunction()
+
+# Every header of a layer's folders (name=dir), each included alone by a
+# generated file and compiled against the layer's view as part of the build:
+# a header that reaches outside the view fails the build like any source
+# would, whether or not a source of the layer includes it.
+function(quelt_header_units name layer)
+  quelt_headers_of(headers ${ARGN})
+  set(units)
+  foreach(header ${headers})
+    quelt_header_unit(unit ${layer} ${header})
+    list(APPEND units ${unit})
   endforeach()
   if(units)
     add_library(${name}_headers OBJECT ${units})
@@ -230,6 +290,36 @@ function(quelt_layer_checks)
         set_tests_properties(${test} PROPERTIES PASS_REGULAR_EXPRESSION
                              "fatal error: ${folder}/${header}: No such file or directory")
       endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# quelt_header_fixtures(ROOT): the same header units for the headers of test
+# folders, ROOT/FOLDER standing for a layer's FOLDER: each header alone,
+# compiled against the layer's view (with ROOT behind it, where the fixtures
+# are found). A header named refused_* must fail because what it includes is
+# out of view (layers.LAYER.header_alone.HEADER); any other must compile. Every
+# header of a folder is compiled, not one standing for the folder.
+function(quelt_header_fixtures root)
+  set(probes ${CMAKE_BINARY_DIR}/layer-probes)
+  get_property(layers GLOBAL PROPERTY QUELT_LAYERS)
+  foreach(layer ${layers})
+    get_property(folders GLOBAL PROPERTY QUELT_FOLDERS_OF_${layer})
+    foreach(folder ${folders})
+      if(NOT IS_DIRECTORY ${root}/${folder})
+        continue()
+      endif()
+      quelt_headers_of(headers ${folder}=${root}/${folder})
+      foreach(header ${headers})
+        quelt_header_unit(unit ${layer}-fixtures ${header})
+        set(test layers.${layer}.header_alone.${header})
+        add_test(NAME ${test} COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only
+                                      -I${probes}/views/${layer} -I${root} ${unit})
+        get_filename_component(base ${header} NAME)
+        if(base MATCHES "^refused_")
+          set_tests_properties(${test} PROPERTIES PASS_REGULAR_EXPRESSION "fatal error: [^:]+: No such file or directory")
+        endif()
+      endforeach()
     endforeach()
   endforeach()
 endfunction()
