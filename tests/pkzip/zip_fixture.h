@@ -87,6 +87,16 @@ inline ReadAt Over(const Bytes& file) {
   };
 }
 
+// What a search found, in one line.
+inline std::string Summary(const FoundArchive& f) {
+  if (!f.archive) return "refused: " + f.problem;
+  const ArchiveLayout& a = *f.archive;
+  return "end " + std::to_string(a.end) + " record " + std::to_string(a.end_record_at) + " directory " +
+         std::to_string(a.directory_start) + " shift " + std::to_string(a.frame_shift) + " entries " +
+         std::to_string(a.records.size()) + " append " + std::to_string(f.append_at) + " padding " +
+         std::to_string(f.padding) + " tail " + std::to_string(f.unfinished_tail);
+}
+
 // The tail an append of FILE_ID.DIZ holding `text` writes after the archive
 // `file` holds, as a killed run leaves its start behind; nothing when `file`
 // holds no archive.

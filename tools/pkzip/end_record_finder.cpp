@@ -552,11 +552,40 @@ class MarkerStarts {
 
 FoundArchive NoArchive(std::string problem) { return {std::nullopt, 0, 0, 0, std::move(problem)}; }
 
+// What the search has learnt from the end records it has looked at.
+struct SearchSoFar {
+  // A file that starts with a local header which its directory can't list,
+  // since its offsets count from further on, is an archive stored in the
+  // first entry of another: that one was cut off.
+  bool starts_with_entry = false;
+  bool damaged_end_seen = false;
+  std::optional<Candidate> followed_by_other_data;  // the last end record, when somebody's data follows it
+};
+
+SearchSoFar StartSearch(Search& s) {
+  SearchSoFar seen;
+  seen.starts_with_entry = HasSignature(s.read(0, 4), 0, kLocalHeaderSignature);
+  return seen;
+}
+
+// The end record's signature at `at`, evaluated: the search's answer when
+// it settles one (an archive, or a refusal), else what it learnt noted.
+std::optional<FoundArchive> Consider(std::uint64_t at, Search& s, const ReadAt& read, SearchSoFar& seen) {
+  Evaluation e = Evaluate(at, s);
+  switch (e.verdict) {
+    case Verdict::Archive: return SettleOn(e.candidate, seen.starts_with_entry, s, read, seen.followed_by_other_data);
+    case Verdict::Refused: return NoArchive(e.problem);
+    case Verdict::DamagedEnd: seen.damaged_end_seen = true; break;
+    case Verdict::NotAnEnd: break;
+  }
+  return std::nullopt;
+}
+
 // Why a file whose every end record was looked at holds no archive.
-FoundArchive WhyNoArchive(std::uint64_t file_size, bool starts_with_entry, bool damaged_end_seen,
-                          const std::optional<Candidate>& followed_by_other_data) {
-  if (followed_by_other_data) {
-    const Candidate& a = *followed_by_other_data;
+FoundArchive WhyNoArchive(std::uint64_t file_size, const SearchSoFar& seen) {
+  const bool starts_with_entry = seen.starts_with_entry;
+  if (seen.followed_by_other_data) {
+    const Candidate& a = *seen.followed_by_other_data;
     // An archive stored inside a truncated one starts after the outer
     // archive's first local header.
     if (starts_with_entry && a.frame_shift > 0)
@@ -565,7 +594,7 @@ FoundArchive WhyNoArchive(std::uint64_t file_size, bool starts_with_entry, bool 
     return NoArchive("has " + std::to_string(file_size - a.end) + (file_size - a.end == 1 ? " byte" : " bytes") +
                      " of other data after its end record (at byte " + std::to_string(a.at) + ")");
   }
-  if (damaged_end_seen) return NoArchive("is truncated or damaged: its central directory is incomplete");
+  if (seen.damaged_end_seen) return NoArchive("is truncated or damaged: its central directory is incomplete");
   if (starts_with_entry) return NoArchive("is truncated: it has no end record");
   return NoArchive("is not a ZIP archive");
 }
@@ -573,13 +602,8 @@ FoundArchive WhyNoArchive(std::uint64_t file_size, bool starts_with_entry, bool 
 FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
   if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
   Search s(file_size, read_into);
-  bool damaged_end_seen = false;
-  // A file that starts with a local header which its directory can't list,
-  // since its offsets count from further on, is an archive stored in the
-  // first entry of another: that one was cut off.
-  const bool starts_with_entry = HasSignature(s.read(0, 4), 0, kLocalHeaderSignature);
-  std::optional<Candidate> followed_by_other_data;  // the last end record, when somebody's data follows it
-  std::vector<std::uint32_t> places;                // of end records' signatures in a block
+  SearchSoFar seen = StartSearch(s);
+  std::vector<std::uint32_t> places;  // of end records' signatures in a block
   MarkerStarts markers(file_size);
   // Block by block from the end: an archive's end record is found in its
   // last block, and the search reads no more than it looks at.
@@ -598,29 +622,34 @@ FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, con
     // An end record looks for a marker from after itself on.
     markers.TakeFrom(start + kEndRecordSize, chunk, start);
     const std::uint64_t furthest = scan_end - 1 + kReach;  // that this block's end records look at
-    if (followed_by_other_data && file_size > furthest && markers.NoneUpTo(furthest)) {
+    if (seen.followed_by_other_data && file_size > furthest && markers.NoneUpTo(furthest)) {
       scan_end = start;
       continue;
     }
     SignaturesBack(chunk, static_cast<std::size_t>(scan_end - start), kEndRecordSignature, places);
     for (const std::size_t i : places) {
-      if (followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
-      Evaluation e = Evaluate(start + i, s);
-      switch (e.verdict) {
-        case Verdict::Archive:
-          if (auto f = SettleOn(e.candidate, starts_with_entry, s, read, followed_by_other_data)) return std::move(*f);
-          break;
-        case Verdict::Refused: return NoArchive(e.problem);
-        case Verdict::DamagedEnd: damaged_end_seen = true; break;
-        case Verdict::NotAnEnd: break;
-      }
+      if (seen.followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
+      if (auto f = Consider(start + i, s, read, seen)) return std::move(*f);
     }
     scan_end = start;
   }
-  return WhyNoArchive(file_size, starts_with_entry, damaged_end_seen, followed_by_other_data);
+  return WhyNoArchive(file_size, seen);
 }
 
 }  // namespace
+
+FoundArchive FindArchiveEndAtEveryPosition(std::uint64_t file_size, const ReadAt& read) {
+  if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
+  const ReadInto read_into = CopyingInto(read);  // the window holds on to it
+  Search s(file_size, read_into);
+  SearchSoFar seen = StartSearch(s);
+  for (std::uint64_t at = file_size; at-- > 0;) {
+    std::array<std::uint8_t, 4> sig{};
+    if (!ReadFixed(s, at, sig) || !HasSignature(sig, 0, kEndRecordSignature)) continue;
+    if (auto f = Consider(at, s, read, seen)) return std::move(*f);
+  }
+  return WhyNoArchive(file_size, seen);
+}
 
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
   return FindArchiveEndWith(file_size, read, CopyingInto(read));
