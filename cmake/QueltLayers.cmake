@@ -9,17 +9,17 @@
 # layers it links, never written down beside them.
 
 # quelt_layer(NAME LAYER FOLDERS folders... [SOURCES files...] [LINKS targets...]
-#             [PRIVATE_LINKS targets...] [FOLDED archives...] [EXTRA name=dir...])
+#             [PRIVATE_LINKS targets...] [SEALED libraries...] [EXTRA name=dir...])
 # The library of one layer. FOLDERS are its own folders under src/; LINKS the
 # layers (or outside libraries) below it, whose headers it may include;
-# PRIVATE_LINKS libraries whose headers only its sources see; FOLDED static
-# archives of those libraries, folded into the layer's one object with their
-# names made local (quelt_sealed_library), so that no link above the layer
-# sees them; EXTRA folders outside src/ that it owns, by link name.
+# PRIVATE_LINKS libraries whose headers only its sources see; SEALED shared
+# libraries among them that only the layer's own objects may call
+# (quelt_sealed_library); EXTRA folders outside src/ that it owns, by link
+# name.
 # Every header of the layer is compiled alone against the layer's view
 # (quelt_header_units), whether or not a source includes it.
 function(quelt_layer name layer)
-  cmake_parse_arguments(L "" "" "FOLDERS;SOURCES;LINKS;PRIVATE_LINKS;FOLDED;EXTRA" ${ARGN})
+  cmake_parse_arguments(L "" "" "FOLDERS;SOURCES;LINKS;PRIVATE_LINKS;SEALED;EXTRA" ${ARGN})
   set(sees ${L_FOLDERS})
   get_property(extra GLOBAL PROPERTY QUELT_EXTRA_OF_${layer})
   list(APPEND extra ${L_EXTRA})
@@ -51,9 +51,9 @@ function(quelt_layer name layer)
     set_property(GLOBAL PROPERTY QUELT_EXTRA_DIR_${extra_name} ${extra_dir})
   endforeach()
 
-  if(L_SOURCES AND L_FOLDED)
+  if(L_SOURCES AND L_SEALED)
     quelt_sealed_library(${name} ${layer} SOURCES ${L_SOURCES} LINKS ${L_LINKS}
-                         PRIVATE_LINKS ${L_PRIVATE_LINKS} FOLDED ${L_FOLDED})
+                         PRIVATE_LINKS ${L_PRIVATE_LINKS} SEALED ${L_SEALED})
   elseif(L_SOURCES)
     add_library(${name} STATIC ${L_SOURCES})
     target_link_libraries(${name} PUBLIC ${L_LINKS})
@@ -73,34 +73,103 @@ function(quelt_layer name layer)
   quelt_header_units(${name} ${layer} ${header_folders} ${L_EXTRA})
 endfunction()
 
-# quelt_sealed_library(NAME LAYER SOURCES... LINKS... PRIVATE_LINKS... FOLDED...)
-# A layer's library as one object: its sources compiled (seeing the headers
-# of PRIVATE_LINKS), joined with the members of the FOLDED archives they need,
-# and every name the layer's own objects do not define made local. A program
-# that links the layer gets nothing of the folded libraries but through the
-# layer: a call from above into them names no symbol and fails to link.
+# The names the shared library LIBRARY defines (for a linker script such as
+# libncursesw.so, "INPUT(libncursesw.so.6 -ltinfo)", those of what it names),
+# without the linker's own.
+function(quelt_shared_library_names var library)
+  execute_process(COMMAND ${CMAKE_NM} -D --defined-only --format=posix ${library} OUTPUT_VARIABLE listing
+                  ERROR_QUIET RESULT_VARIABLE failed)
+  set(names)
+  if(failed)
+    file(READ ${library} script)
+    if(NOT script MATCHES "INPUT *\\(([^)]*)\\)")
+      message(FATAL_ERROR "${library} is neither a shared library nor a linker script naming one")
+    endif()
+    get_filename_component(dir ${library} DIRECTORY)
+    string(REGEX REPLACE "[ \t\n]+" ";" inputs "${CMAKE_MATCH_1}")
+    foreach(input ${inputs})
+      if(input MATCHES "^-l(.+)$")
+        set(input ${dir}/lib${CMAKE_MATCH_1}.so)
+      elseif(NOT IS_ABSOLUTE ${input})
+        set(input ${dir}/${input})
+      endif()
+      quelt_shared_library_names(more ${input})
+      list(APPEND names ${more})
+    endforeach()
+  else()
+    string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+    foreach(line ${lines})
+      # "name@@VERSION type value size".
+      if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)(@[^ ]*)? [A-Za-z] ")
+        set(n ${CMAKE_MATCH_1})
+        if(NOT n MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+          list(APPEND names ${n})
+        endif()
+      endif()
+    endforeach()
+  endif()
+  set(${var} ${names} PARENT_SCOPE)
+endfunction()
+
+# Writes CONTENT to FILE unless it holds that already, so that what depends
+# on the file is not made again for nothing.
+function(quelt_write_if_changed file content)
+  set(had "")
+  if(EXISTS ${file})
+    file(READ ${file} had)
+  endif()
+  if(NOT had STREQUAL content)
+    file(WRITE ${file} "${content}")
+  endif()
+endfunction()
+
+# quelt_sealed_library(NAME LAYER SOURCES... LINKS... PRIVATE_LINKS... SEALED...)
+# A layer's library as one object, whose calls into the SEALED shared
+# libraries no other object can make. Every name those libraries define is
+# wrapped on each link that takes the layer (ld --wrap=NAME: a reference to
+# NAME becomes one to __wrap_NAME, which nothing defines), and the layer's
+# own object, its sources joined with ld -r, refers to each as __real_NAME,
+# which the wrapping leads to NAME itself. The libraries stay shared and on
+# the program's link; a call into them from any other object fails to link
+# ("undefined reference to `__wrap_initscr'").
 set(QUELT_SEAL_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QueltSeal.cmake)
 function(quelt_sealed_library name layer)
-  cmake_parse_arguments(S "" "" "SOURCES;LINKS;PRIVATE_LINKS;FOLDED" ${ARGN})
+  cmake_parse_arguments(S "" "" "SOURCES;LINKS;PRIVATE_LINKS;SEALED" ${ARGN})
   add_library(${name}_objects OBJECT ${S_SOURCES})
   # An object library links nothing: this gives its sources the headers only.
   target_link_libraries(${name}_objects PRIVATE ${S_LINKS} ${S_PRIVATE_LINKS})
   quelt_layer_view(${name}_objects ${layer})
   quelt_tidy(${name}_objects)
-  set(sealed ${CMAKE_CURRENT_BINARY_DIR}/${name}_sealed.o)
-  string(REPLACE ";" "|" archives "${S_FOLDED}")
+
+  # The names the sealed libraries define, as the configure run finds them.
+  set(names)
+  foreach(library ${S_SEALED})
+    quelt_shared_library_names(found ${library})
+    list(APPEND names ${found})
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  set(renames "")
+  set(wraps "")
+  foreach(n ${names})
+    string(APPEND renames "${n} __real_${n}\n")
+    string(APPEND wraps "--wrap=${n}\n")
+  endforeach()
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_sealed)
+  quelt_write_if_changed(${base}.renames "${renames}")
+  quelt_write_if_changed(${base}.wraps "${wraps}")
+
   add_custom_command(
-    OUTPUT ${sealed}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${sealed} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:${name}_objects>,|>"
-            "-DARCHIVES=${archives}" -DLD=${CMAKE_LINKER} -DNM=${CMAKE_NM} -DOBJCOPY=${CMAKE_OBJCOPY}
-            -P ${QUELT_SEAL_SCRIPT}
-    DEPENDS $<TARGET_OBJECTS:${name}_objects> ${S_FOLDED} ${QUELT_SEAL_SCRIPT}
-    COMMENT "Sealing ${name}: its objects and what it uses of ${S_FOLDED}"
+    OUTPUT ${base}.o
+    COMMAND ${CMAKE_COMMAND} -DOUT=${base}.o "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:${name}_objects>,|>"
+            -DRENAMES=${base}.renames -DLD=${CMAKE_LINKER} -DOBJCOPY=${CMAKE_OBJCOPY} -P ${QUELT_SEAL_SCRIPT}
+    DEPENDS $<TARGET_OBJECTS:${name}_objects> ${base}.renames ${QUELT_SEAL_SCRIPT}
+    COMMENT "Sealing ${name}: its calls into ${S_SEALED} under names of its own"
     VERBATIM)
-  add_library(${name} STATIC ${sealed})
-  set_source_files_properties(${sealed} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  add_library(${name} STATIC ${base}.o)
+  set_source_files_properties(${base}.o PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
-  target_link_libraries(${name} PUBLIC ${S_LINKS})
+  target_link_libraries(${name} PUBLIC ${S_LINKS} ${S_SEALED})
+  target_link_options(${name} INTERFACE "LINKER:@${base}.wraps")
 endfunction()
 
 # clang-tidy on TARGET's sources as they compile, when asked for.
