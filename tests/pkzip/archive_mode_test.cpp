@@ -49,14 +49,8 @@ TEST_F(ArchiveModeTest, ANewArchiveHasTheModeTheUmaskGivesANewFile) {
 // (a mode of group-executable 02775 is one whose set-group-ID bit a change
 // of group would clear).
 TEST_F(ArchiveModeTest, ARewrittenSetGroupIdArchiveKeepsItsBit) {
-  // FILE_ID.DIZ first: replacing the first entry rewrites the archive.
-  dir.Write("old/FILE_ID.DIZ", "old description\r\n");
-  dir.Write("old/README.TXT", "read me\r\n");
   const fs::path archive = dir.path() / "TEST.ZIP";
-  ASSERT_EQ(std::system(("cd " + Quote((dir.path() / "old").string()) + " && zip -q " + Quote(archive.string()) +
-                         " FILE_ID.DIZ README.TXT")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(MakeArchiveWithTheDescriptionFirst(dir, archive));
   ASSERT_EQ(::chmod(archive.c_str(), 02775), 0);
   ASSERT_EQ(Stat(archive).st_mode & 07777, 02775u) << "the test directory's group is not one of ours";
   const ino_t before = Stat(archive).st_ino;

@@ -45,13 +45,7 @@ class ArchiveSignalStatusTest : public ::testing::TestWithParam<SignalCase> {
  protected:
   void SetUp() override {
     dir.Write("FILE_ID.DIZ", "The description\r\n");
-    // FILE_ID.DIZ first: replacing the first entry rewrites the archive.
-    dir.Write("old/FILE_ID.DIZ", "old description\r\n");
-    dir.Write("old/README.TXT", "read me\r\n");
-    ASSERT_EQ(std::system(("cd " + Quote((dir.path() / "old").string()) + " && zip -q " +
-                           Quote((dir.path() / "REWRITE.ZIP").string()) + " FILE_ID.DIZ README.TXT")
-                              .c_str()),
-              0);
+    ASSERT_TRUE(MakeArchiveWithTheDescriptionFirst(dir, dir.path() / "REWRITE.ZIP"));
   }
   // The update of `archive` in a child process that the writer signals: its
   // status.

@@ -97,6 +97,17 @@ inline std::string Summary(const FoundArchive& f) {
          std::to_string(f.padding) + " tail " + std::to_string(f.unfinished_tail);
 }
 
+// An archive made by zip of FILE_ID.DIZ ("old description") and then
+// README.TXT: replacing its first entry rewrites it. Whether zip made it.
+inline bool MakeArchiveWithTheDescriptionFirst(const quelt::testing::TempDir& dir,
+                                               const std::filesystem::path& archive) {
+  dir.Write("old/FILE_ID.DIZ", "old description\r\n");
+  dir.Write("old/README.TXT", "read me\r\n");
+  return std::system(("cd " + Quote((dir.path() / "old").string()) + " && zip -q " + Quote(archive.string()) +
+                      " FILE_ID.DIZ README.TXT")
+                         .c_str()) == 0;
+}
+
 // The tail an append of FILE_ID.DIZ holding `text` writes after the archive
 // `file` holds, as a killed run leaves its start behind; nothing when `file`
 // holds no archive.
