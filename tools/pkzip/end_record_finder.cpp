@@ -53,30 +53,9 @@ struct RunEnd {
 // record run and each run of padding bytes is walked once and remembered.
 class Search {
  public:
-  Search(std::uint64_t size, const ReadInto& read_into) : window(size, read_into), read(window.Reader()) {
-    window.OnBlockRead([this](std::uint64_t index, ByteView block) { NoteQuietBlock(index, block); });
-  }
+  Search(std::uint64_t size, const ReadInto& read_into) : window(size, read_into), read(window.Reader()) {}
   FileWindow window;
   ReadAt read;
-
-  // A block the backward scan has not reached yet, read for another reason
-  // (a directory walk), that holds no end record's signature: all the scan
-  // wants of it is how many bytes it had and where a marker could start in
-  // it, so it need not be read again.
-  struct QuietBlock {
-    std::size_t size = 0;
-    std::size_t first_marker_byte = 0;  // from kEndRecordSize on; `size` when none
-  };
-  // Blocks from `index` on are the scan's own, or behind it.
-  void ScanReached(std::uint64_t index) { scan_below_ = index; }
-  // What was noted of block `index`, once: nothing when it was not.
-  std::optional<QuietBlock> TakeQuietBlock(std::uint64_t index) {
-    auto q = quiet_.find(index);
-    if (q == quiet_.end()) return std::nullopt;
-    const QuietBlock b = q->second;
-    quiet_.erase(q);
-    return b;
-  }
 
   // A directory is whole exactly when the record run from its start ends
   // at its end: records follow each other, so runs that meet go on as one,
@@ -198,18 +177,6 @@ class Search {
     return std::min(pos, cap) - from;
   }
 
-  void NoteQuietBlock(std::uint64_t index, ByteView block) {
-    if (index >= scan_below_ || quiet_.contains(index)) return;
-    // As the scan would look at it: the places before the next block's.
-    SignaturesBack(block, kBlock, kEndRecordSignature, places_);
-    if (!places_.empty()) return;
-    QuietBlock q{block.size(), block.size()};
-    if (block.size() > kEndRecordSize)
-      if (const void* m = std::memchr(block.data() + kEndRecordSize, kTailMarkerName[0], block.size() - kEndRecordSize))
-        q.first_marker_byte = static_cast<std::size_t>(static_cast<const std::uint8_t*>(m) - block.data());
-    quiet_[index] = q;
-  }
-
   struct Padding {
     std::uint64_t end = 0;
     bool open = false;  // left at the cap: the run may go on
@@ -218,9 +185,6 @@ class Search {
   std::bitset<1 << 16> maybe_run_;
   std::optional<std::pair<std::uint64_t, RunEnd>> last_run_;
   std::map<std::uint64_t, Padding> padding_;
-  std::uint64_t scan_below_ = 0;
-  std::unordered_map<std::uint64_t, QuietBlock> quiet_;
-  std::vector<std::uint32_t> places_;
 };
 
 std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
@@ -523,22 +487,12 @@ class MarkerStarts {
   // turned out shorter than its size).
   void TakeFrom(std::uint64_t lo, ByteView chunk, std::uint64_t chunk_at) {
     if (lo >= from_) return;
-    std::size_t first = chunk.size();
-    if (lo >= chunk_at && from_ - chunk_at <= chunk.size())
-      if (const void* q =
-              std::memchr(chunk.data() + (lo - chunk_at), kTailMarkerName[0], static_cast<std::size_t>(from_ - lo)))
-        first = static_cast<std::size_t>(static_cast<const std::uint8_t*>(q) - chunk.data());
-    TakeFrom(lo, chunk_at, chunk.size(), first);
-  }
-  // The same for bytes no longer held: `size` of them from `chunk_at` on,
-  // the first marker byte from `lo` on at `first` past `chunk_at` (`size`
-  // when none).
-  void TakeFrom(std::uint64_t lo, std::uint64_t chunk_at, std::size_t size, std::size_t first) {
-    if (lo >= from_) return;
-    if (lo < chunk_at || from_ - chunk_at > size)
+    if (lo < chunk_at || from_ - chunk_at > chunk.size()) {
       unknown_ = true;
-    else if (first < from_ - chunk_at)
-      lowest_ = chunk_at + first;
+    } else if (const void* q = std::memchr(chunk.data() + (lo - chunk_at), kTailMarkerName[0],
+                                           static_cast<std::size_t>(from_ - lo))) {
+      lowest_ = chunk_at + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(q) - chunk.data());
+    }
     from_ = lo;
   }
   // Whether no marker can start from where the bytes were taken in up to `hi`.
@@ -609,13 +563,6 @@ FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, con
   // last block, and the search reads no more than it looks at.
   for (std::uint64_t scan_end = file_size; scan_end > 0;) {
     const std::uint64_t start = (scan_end - 1) / kBlock * kBlock;
-    s.ScanReached(start / kBlock);
-    // A block read before that holds no end record is not read again.
-    if (const auto quiet = s.TakeQuietBlock(start / kBlock)) {
-      markers.TakeFrom(start + kEndRecordSize, start, quiet->size, quiet->first_marker_byte);
-      scan_end = start;
-      continue;
-    }
     // With the overlap, so a signature that starts near the block's end is
     // seen whole.
     const ByteView chunk = s.window.Scanned(start / kBlock);
