@@ -169,7 +169,9 @@ function(quelt_sealed_library name layer)
   set_source_files_properties(${base}.o PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
   target_link_libraries(${name} PUBLIC ${S_LINKS} ${S_SEALED})
-  target_link_options(${name} INTERFACE "LINKER:@${base}.wraps")
+  # -Wl, not LINKER: (-Xlinker): clang would read "@file" as its own
+  # response file, and the linker's options as its own.
+  target_link_options(${name} INTERFACE "-Wl,@${base}.wraps")
 endfunction()
 
 # clang-tidy on TARGET's sources as they compile, when asked for.
