@@ -10,7 +10,10 @@
 //   commented-ends  60,000 end records whose comments reach near the end,
 //                   then 1,000 NUL bytes and one stray byte;
 // each also ten times as large, where starting the programs counts less;
-// and a 1-byte file, which shows what starting each program costs.
+// and a 1-byte file, which shows what starting each program costs. Then the
+// search alone, in this process over the bytes in memory: FindArchiveEnd,
+// and beside it FindArchiveEndAtEveryPosition, the same rule without the
+// search's shortcuts, which shows what they buy.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -104,6 +107,20 @@ void BM_Cat(benchmark::State& state, const std::string& shape) {
   }
 }
 
+// The search over `bytes` in memory, fast or at every position.
+void BM_InProcess(benchmark::State& state, const Bytes* bytes, bool every_position) {
+  const ReadAt read = [bytes](std::uint64_t offset, std::size_t n) {
+    if (offset >= bytes->size()) return Bytes{};
+    const auto from = bytes->begin() + static_cast<std::ptrdiff_t>(offset);
+    return Bytes(from, from + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(n, bytes->size() - offset)));
+  };
+  for (auto _ : state) {
+    const FoundArchive f =
+        every_position ? FindArchiveEndAtEveryPosition(bytes->size(), read) : FindArchiveEnd(bytes->size(), read);
+    benchmark::DoNotOptimize(f.problem.data());
+  }
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -134,6 +151,13 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(21);
+  }
+  for (const auto& [name, bytes] : shapes) {
+    benchmark::RegisterBenchmark(("InProcess/" + name).c_str(), BM_InProcess, &bytes, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("EveryPosition/" + name).c_str(), BM_InProcess, &bytes, true)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

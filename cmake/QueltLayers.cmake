@@ -9,15 +9,17 @@
 # layers it links, never written down beside them.
 
 # quelt_layer(NAME LAYER FOLDERS folders... [SOURCES files...] [LINKS targets...]
-#             [PRIVATE_LINKS targets...] [EXTRA name=dir...])
+#             [PRIVATE_LINKS targets...] [SEALED libraries...] [EXTRA name=dir...])
 # The library of one layer. FOLDERS are its own folders under src/; LINKS the
 # layers (or outside libraries) below it, whose headers it may include;
-# PRIVATE_LINKS libraries it uses inside its sources only, whose headers no
-# layer above sees; EXTRA folders outside src/ that it owns, by link name.
-# A layer without sources gets a translation unit per header, so that its
-# headers are compiled against its view too.
+# PRIVATE_LINKS libraries whose headers only its sources see; SEALED shared
+# libraries among them that only the layer's own objects may call
+# (quelt_sealed_library); EXTRA folders outside src/ that it owns, by link
+# name.
+# Every header of the layer is compiled alone against the layer's view
+# (quelt_header_units), whether or not a source includes it.
 function(quelt_layer name layer)
-  cmake_parse_arguments(L "" "" "FOLDERS;SOURCES;LINKS;PRIVATE_LINKS;EXTRA" ${ARGN})
+  cmake_parse_arguments(L "" "" "FOLDERS;SOURCES;LINKS;PRIVATE_LINKS;SEALED;EXTRA" ${ARGN})
   set(sees ${L_FOLDERS})
   get_property(extra GLOBAL PROPERTY QUELT_EXTRA_OF_${layer})
   list(APPEND extra ${L_EXTRA})
@@ -49,7 +51,10 @@ function(quelt_layer name layer)
     set_property(GLOBAL PROPERTY QUELT_EXTRA_DIR_${extra_name} ${extra_dir})
   endforeach()
 
-  if(L_SOURCES)
+  if(L_SOURCES AND L_SEALED)
+    quelt_sealed_library(${name} ${layer} SOURCES ${L_SOURCES} LINKS ${L_LINKS}
+                         PRIVATE_LINKS ${L_PRIVATE_LINKS} SEALED ${L_SEALED})
+  elseif(L_SOURCES)
     add_library(${name} STATIC ${L_SOURCES})
     target_link_libraries(${name} PUBLIC ${L_LINKS})
     if(L_PRIVATE_LINKS)
@@ -60,8 +65,113 @@ function(quelt_layer name layer)
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${L_LINKS})
-    quelt_header_units(${name} ${layer} ${L_FOLDERS})
   endif()
+  set(header_folders)
+  foreach(folder ${L_FOLDERS})
+    list(APPEND header_folders ${folder}=${CMAKE_SOURCE_DIR}/src/${folder})
+  endforeach()
+  quelt_header_units(${name} ${layer} ${header_folders} ${L_EXTRA})
+endfunction()
+
+# The names the shared library LIBRARY defines (for a linker script such as
+# libncursesw.so, "INPUT(libncursesw.so.6 -ltinfo)", those of what it names),
+# without the linker's own.
+function(quelt_shared_library_names var library)
+  execute_process(COMMAND ${CMAKE_NM} -D --defined-only --format=posix ${library} OUTPUT_VARIABLE listing
+                  ERROR_QUIET RESULT_VARIABLE failed)
+  set(names)
+  if(failed)
+    file(READ ${library} script)
+    if(NOT script MATCHES "INPUT *\\(([^)]*)\\)")
+      message(FATAL_ERROR "${library} is neither a shared library nor a linker script naming one")
+    endif()
+    get_filename_component(dir ${library} DIRECTORY)
+    string(REGEX REPLACE "[ \t\n]+" ";" inputs "${CMAKE_MATCH_1}")
+    foreach(input ${inputs})
+      if(input MATCHES "^-l(.+)$")
+        set(input ${dir}/lib${CMAKE_MATCH_1}.so)
+      elseif(NOT IS_ABSOLUTE ${input})
+        set(input ${dir}/${input})
+      endif()
+      quelt_shared_library_names(more ${input})
+      list(APPEND names ${more})
+    endforeach()
+  else()
+    string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+    foreach(line ${lines})
+      # "name@@VERSION type value size".
+      if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)(@[^ ]*)? [A-Za-z] ")
+        set(n ${CMAKE_MATCH_1})
+        if(NOT n MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+          list(APPEND names ${n})
+        endif()
+      endif()
+    endforeach()
+  endif()
+  set(${var} ${names} PARENT_SCOPE)
+endfunction()
+
+# Writes CONTENT to FILE unless it holds that already, so that what depends
+# on the file is not made again for nothing.
+function(quelt_write_if_changed file content)
+  set(had "")
+  if(EXISTS ${file})
+    file(READ ${file} had)
+  endif()
+  if(NOT had STREQUAL content)
+    file(WRITE ${file} "${content}")
+  endif()
+endfunction()
+
+# quelt_sealed_library(NAME LAYER SOURCES... LINKS... PRIVATE_LINKS... SEALED...)
+# A layer's library as one object, whose calls into the SEALED shared
+# libraries no other object can make. Every name those libraries define is
+# wrapped on each link that takes the layer (ld --wrap=NAME: a reference to
+# NAME becomes one to __wrap_NAME, which nothing defines), and the layer's
+# own object, its sources joined with ld -r, refers to each as __real_NAME,
+# which the wrapping leads to NAME itself. The libraries stay shared and on
+# the program's link; a call into them from any other object fails to link
+# ("undefined reference to `__wrap_initscr'").
+set(QUELT_SEAL_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QueltSeal.cmake)
+function(quelt_sealed_library name layer)
+  cmake_parse_arguments(S "" "" "SOURCES;LINKS;PRIVATE_LINKS;SEALED" ${ARGN})
+  add_library(${name}_objects OBJECT ${S_SOURCES})
+  # An object library links nothing: this gives its sources the headers only.
+  target_link_libraries(${name}_objects PRIVATE ${S_LINKS} ${S_PRIVATE_LINKS})
+  quelt_layer_view(${name}_objects ${layer})
+  quelt_tidy(${name}_objects)
+
+  # The names the sealed libraries define, as the configure run finds them.
+  set(names)
+  foreach(library ${S_SEALED})
+    quelt_shared_library_names(found ${library})
+    list(APPEND names ${found})
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  set(renames "")
+  set(wraps "")
+  foreach(n ${names})
+    string(APPEND renames "${n} __real_${n}\n")
+    string(APPEND wraps "--wrap=${n}\n")
+  endforeach()
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_sealed)
+  quelt_write_if_changed(${base}.renames "${renames}")
+  quelt_write_if_changed(${base}.wraps "${wraps}")
+
+  add_custom_command(
+    OUTPUT ${base}.o
+    COMMAND ${CMAKE_COMMAND} -DOUT=${base}.o "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:${name}_objects>,|>"
+            -DRENAMES=${base}.renames -DLD=${CMAKE_LINKER} -DOBJCOPY=${CMAKE_OBJCOPY} -P ${QUELT_SEAL_SCRIPT}
+    DEPENDS $<TARGET_OBJECTS:${name}_objects> ${base}.renames ${QUELT_SEAL_SCRIPT}
+    COMMENT "Sealing ${name}: its calls into ${S_SEALED} under names of its own"
+    VERBATIM)
+  add_library(${name} STATIC ${base}.o)
+  set_source_files_properties(${base}.o PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  target_link_libraries(${name} PUBLIC ${S_LINKS} ${S_SEALED})
+  # -Wl, not LINKER: (-Xlinker): clang would read "@file" as its own
+  # response file, and the linker's options as its own.
+  target_link_options(${name} INTERFACE "-Wl,@${base}.wraps")
 endfunction()
 
 # clang-tidy on TARGET's sources as they compile, when asked for.
@@ -71,27 +181,41 @@ function(quelt_tidy target)
   endif()
 endfunction()
 
-# Every header of a header-only layer, included alone by a generated file and
-# compiled against the layer's view as part of the build: a header that
-# reaches outside the view fails the build like any source would.
-function(quelt_header_units name layer)
-  set(units)
-  foreach(folder ${ARGN})
-    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
+# The generated file that includes HEADER (named from the top of the view)
+# alone, for LAYER; written only when it changes.
+function(quelt_header_unit var layer header)
+  string(MAKE_C_IDENTIFIER ${header} unit_name)
+  set(unit ${CMAKE_BINARY_DIR}/header-units/${layer}/${unit_name}.cpp)
+  quelt_write_if_changed(${unit} "#include \"${header}\"\n")
+  set(${var} ${unit} PARENT_SCOPE)
+endfunction()
+
+# The headers of the folders name=dir, each named from the top of the view.
+function(quelt_headers_of var)
+  set(all)
+  foreach(pair ${ARGN})
+    string(REPLACE "=" ";" pair ${pair})
+    list(GET pair 0 folder)
+    list(GET pair 1 dir)
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.h)
+    list(SORT headers)
     foreach(header ${headers})
-      string(MAKE_C_IDENTIFIER ${header} unit_name)
-      set(unit ${CMAKE_BINARY_DIR}/header-units/${layer}/${unit_name}.cpp)
-      set(content "#include \"${header}\"\n")
-      if(EXISTS ${unit})
-        file(READ ${unit} had)
-      else()
-        set(had "")
-      endif()
-      if(NOT had STREQUAL content)
-        file(WRITE ${unit} "${content}")
-      endif()
-      list(APPEND units ${unit})
+      list(APPEND all ${folder}/${header})
     endforeach()
+  endforeach()
+  set(${var} ${all} PARENT_SCOPE)
+endfunction()
+
+# Every header of a layer's folders (name=dir), each included alone by a
+# generated file and compiled against the layer's view as part of the build:
+# a header that reaches outside the view fails the build like any source
+# would, whether or not a source of the layer includes it.
+function(quelt_header_units name layer)
+  quelt_headers_of(headers ${ARGN})
+  set(units)
+  foreach(header ${headers})
+    quelt_header_unit(unit ${layer} ${header})
+    list(APPEND units ${unit})
   endforeach()
   if(units)
     add_library(${name}_headers OBJECT ${units})
@@ -209,14 +333,7 @@ function(quelt_layer_checks)
       list(GET headers 0 header)
       string(MAKE_C_IDENTIFIER ${folder} folder_id)
       set(probe ${probes}/${layer}_${folder_id}.cpp)
-      set(content "#include \"${folder}/${header}\"\n")
-      set(had "")
-      if(EXISTS ${probe})
-        file(READ ${probe} had)
-      endif()
-      if(NOT had STREQUAL content)
-        file(WRITE ${probe} "${content}")
-      endif()
+      quelt_write_if_changed(${probe} "#include \"${folder}/${header}\"\n")
       quelt_layer_sees(visible ${layer} ${folder})
       if(visible)
         set(test layers.${layer}.may_include.${folder})
@@ -230,6 +347,36 @@ function(quelt_layer_checks)
         set_tests_properties(${test} PROPERTIES PASS_REGULAR_EXPRESSION
                              "fatal error: ${folder}/${header}: No such file or directory")
       endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# quelt_header_fixtures(ROOT): the same header units for the headers of test
+# folders, ROOT/FOLDER standing for a layer's FOLDER: each header alone,
+# compiled against the layer's view (with ROOT behind it, where the fixtures
+# are found). A header named refused_* must fail because what it includes is
+# out of view (layers.LAYER.header_alone.HEADER); any other must compile. Every
+# header of a folder is compiled, not one standing for the folder.
+function(quelt_header_fixtures root)
+  set(probes ${CMAKE_BINARY_DIR}/layer-probes)
+  get_property(layers GLOBAL PROPERTY QUELT_LAYERS)
+  foreach(layer ${layers})
+    get_property(folders GLOBAL PROPERTY QUELT_FOLDERS_OF_${layer})
+    foreach(folder ${folders})
+      if(NOT IS_DIRECTORY ${root}/${folder})
+        continue()
+      endif()
+      quelt_headers_of(headers ${folder}=${root}/${folder})
+      foreach(header ${headers})
+        quelt_header_unit(unit ${layer}-fixtures ${header})
+        set(test layers.${layer}.header_alone.${header})
+        add_test(NAME ${test} COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only
+                                      -I${probes}/views/${layer} -I${root} ${unit})
+        get_filename_component(base ${header} NAME)
+        if(base MATCHES "^refused_")
+          set_tests_properties(${test} PROPERTIES PASS_REGULAR_EXPRESSION "fatal error: [^:]+: No such file or directory")
+        endif()
+      endforeach()
     endforeach()
   endforeach()
 endfunction()

@@ -13,7 +13,7 @@ namespace quelt::fuzz {
 inline bool ValidShortName(std::string_view s) { return dos::IsValidShortName(s); }
 inline bool ShortNameChar(unsigned char c) { return dos::IsShortNameChar(c); }
 inline bool Matches(std::string_view name, std::string_view mask) { return dos::MatchesMask(name, mask); }
-inline bool Wildcards(std::string_view mask) { return dos::HasWildcards(mask); }
+inline bool Wildcards(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 // Host names in bytewise order, without duplicates.
 inline std::vector<std::string> DirectoryShortNames(const std::vector<std::string>& sorted) {
   return dos::ShortNames(sorted);

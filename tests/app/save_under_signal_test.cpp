@@ -24,6 +24,14 @@ TEST_P(SaveUnderSignal, LeavesNoTemporaryAndTheOldFile) {
   const int sig = GetParam();
   EXPECT_EXIT(
       {
+        // The signal ends the process only with its default disposition,
+        // which a run under nohup, or as a script's background job, does not
+        // hand down (SIGHUP, SIGINT ignored), nor a blocked mask.
+        ::signal(sig, SIG_DFL);
+        sigset_t just;
+        sigemptyset(&just);
+        sigaddset(&just, sig);
+        ::sigprocmask(SIG_UNBLOCK, &just, nullptr);
         console::terminal_restore::Install(-1, -1, termios{}, -1);
         TextFile file(*t.dos);
         if (ErrorNumber(file.Create("FILE_ID.DIZ")) != 0 || ErrorNumber(file.WriteLine("half written")) != 0)

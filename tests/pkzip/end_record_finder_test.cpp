@@ -113,16 +113,6 @@ TEST_F(EndRecordFinderTest, SomebodyElsesDataAfterTheEndIsNotTakenForAnInterrupt
   }
 }
 
-// What a search found, in one line.
-std::string Summary(const FoundArchive& f) {
-  if (!f.archive) return "refused: " + f.problem;
-  const ArchiveLayout& a = *f.archive;
-  return "end " + std::to_string(a.end) + " record " + std::to_string(a.end_record_at) + " directory " +
-         std::to_string(a.directory_start) + " shift " + std::to_string(a.frame_shift) + " entries " +
-         std::to_string(a.records.size()) + " append " + std::to_string(f.append_at) + " padding " +
-         std::to_string(f.padding) + " tail " + std::to_string(f.unfinished_tail);
-}
-
 // The search over each file of the reader's fuzz corpus (less the three
 // bytes the fuzzer takes from its end) and over every cut of it, as the
 // search before its single-pass rewrite found them: the whole file's

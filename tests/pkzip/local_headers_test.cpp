@@ -4,11 +4,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include "pkzip/entry_checks.h"
 #include "pkzip/zip_fixture.h"
@@ -135,25 +136,45 @@ std::vector<Case> Cases() {
   return cases;
 }
 
-// Whether the file system reads cached bytes of `fd` without waiting
-// (RWF_NOWAIT); where it doesn't, every header is read the slow way.
-bool ServesCachedReads(int fd) {
-  std::uint8_t byte = 0;
-  struct iovec v {
-    &byte, 1
+constexpr std::uint64_t kPage = 4096;
+
+// Which pages of the file count as in the page cache; none: the host's own
+// reads decide.
+struct Residency {
+  const char* name;
+  std::function<bool(std::uint64_t page)> resident;
+};
+
+// Reads as RWF_NOWAIT does where exactly the resident pages are cached: up
+// to the first page that is not, EAGAIN when that is the first. The bytes
+// come from the file itself.
+CachedRead CachedWhere(std::function<bool(std::uint64_t page)> resident) {
+  return [resident](int fd, std::uint8_t* into, std::size_t n, std::uint64_t at) -> ssize_t {
+    std::size_t can = 0;
+    while (can < n && resident((at + can) / kPage))
+      can = static_cast<std::size_t>(std::min<std::uint64_t>(n, ((at + can) / kPage + 1) * kPage - at));
+    if (can == 0) {
+      errno = EAGAIN;
+      return -1;
+    }
+    return ::pread(fd, into, can, static_cast<off_t>(at));
   };
-  return ::preadv2(fd, &v, 1, 0, RWF_NOWAIT) == 1;
 }
 
-class LocalHeadersTest : public ::testing::TestWithParam<bool> {
+void PrintTo(const Residency& r, std::ostream* os) { *os << r.name; }
+
+class LocalHeadersTest : public ::testing::TestWithParam<Residency> {
  protected:
   quelt::testing::TempDir dir;
 };
 
 // The headers read as the archiver reads them are the bytes a plain read of
-// each span gives, and CheckEntries judges them as it judged those.
+// each span gives, and CheckEntries judges them as it judged those, whatever
+// part of the file is cached: pieces wholly cached take no slow read, pieces
+// not cached at all take one each, and a piece cached up to a page is read
+// on from there.
 TEST_P(LocalHeadersTest, ReadsWhatEachSpanHoldsAndTheVerdictIsTheSame) {
-  const bool cold = GetParam();
+  const Residency& residency = GetParam();
   for (Case c : Cases()) {
     const Bytes file = Build(c.shape);
     if (c.shape.last_header_cut_by_the_end)
@@ -166,41 +187,38 @@ TEST_P(LocalHeadersTest, ReadsWhatEachSpanHoldsAndTheVerdictIsTheSame) {
     WriteBytes(path, file);
     io::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     ASSERT_TRUE(fd.valid());
-    bool dropped = false;
-    if (cold) {
-      // On the disk and out of the page cache, where the kernel lets it go.
-      ASSERT_EQ(::fdatasync(fd.get()), 0);
-      ASSERT_EQ(::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED), 0);
-      void* map = ::mmap(nullptr, file.size(), PROT_READ, MAP_SHARED, fd.get(), 0);
-      ASSERT_NE(map, MAP_FAILED);
-      std::vector<unsigned char> resident((file.size() + 4095) / 4096);
-      ASSERT_EQ(::mincore(map, file.size(), resident.data()), 0);
-      dropped = std::none_of(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
-      ::munmap(map, file.size());
-    }
 
-    const LocalHeaders headers = ReadLocalHeaders(fd.get(), a);
+    const LocalHeaders headers = residency.resident ? ReadLocalHeaders(fd.get(), a, CachedWhere(residency.resident))
+                                                    : ReadLocalHeaders(fd.get(), a);
     ASSERT_EQ(headers.size(), a.records.size()) << c.what;
     for (std::size_t i = 0; i < a.records.size(); ++i) {
       const LocalHeaderSpan span = LocalHeaderSpanOf(a, a.records[i]);
-      const Bytes plain = Over(file)(span.at, span.length);
+      Bytes plain(span.length);
+      const ssize_t n = ::pread(fd.get(), plain.data(), plain.size(), static_cast<off_t>(span.at));
+      plain.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
       const ByteView read = headers.Of(i);
       ASSERT_TRUE(std::equal(read.begin(), read.end(), plain.begin(), plain.end()))
           << c.what << ": record " << i << " at byte " << span.at;
     }
     const auto verdict = CheckEntries(a, {"FILE_ID.DIZ"}, headers, Over(file));
     EXPECT_EQ(verdict.value_or(""), c.verdict) << c.what;
-    if (dropped) {
-      EXPECT_GT(headers.misses(), 0u) << c.what << ": a cold file was read as cached";
+    if (residency.resident && residency.resident(0) && residency.resident(1) && residency.resident(2)) {
+      EXPECT_EQ(headers.misses(), 0u) << c.what << ": a cached file took slow reads";
     }
-    if (!cold && ServesCachedReads(fd.get())) {
-      EXPECT_EQ(headers.misses(), 0u) << c.what << ": a file just written was not read from the cache";
+    if (residency.resident && !residency.resident(0) && !residency.resident(1)) {
+      EXPECT_EQ(headers.misses(), headers.reads()) << c.what << ": a cold file was read as cached";
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(CachedAndCold, LocalHeadersTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Cold" : "Cached"; });
+INSTANTIATE_TEST_SUITE_P(
+    ByCachedPages, LocalHeadersTest,
+    ::testing::Values(Residency{"Cached", [](std::uint64_t) { return true; }},
+                      Residency{"Cold", [](std::uint64_t) { return false; }},
+                      Residency{"EvenPagesCached", [](std::uint64_t page) { return page % 2 == 0; }},
+                      Residency{"OddPagesCached", [](std::uint64_t page) { return page % 2 == 1; }},
+                      Residency{"OnTheHost", nullptr}),
+    [](const ::testing::TestParamInfo<Residency>& p) { return std::string(p.param.name); });
 
 // Headers lying close together take one read call; headers far apart one
 // each.

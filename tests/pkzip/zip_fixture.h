@@ -84,6 +84,27 @@ inline ReadAt Over(const Bytes& file) {
   };
 }
 
+// What a search found, in one line.
+inline std::string Summary(const FoundArchive& f) {
+  if (!f.archive) return "refused: " + f.problem;
+  const ArchiveLayout& a = *f.archive;
+  return "end " + std::to_string(a.end) + " record " + std::to_string(a.end_record_at) + " directory " +
+         std::to_string(a.directory_start) + " shift " + std::to_string(a.frame_shift) + " entries " +
+         std::to_string(a.records.size()) + " append " + std::to_string(f.append_at) + " padding " +
+         std::to_string(f.padding) + " tail " + std::to_string(f.unfinished_tail);
+}
+
+// An archive made by zip of FILE_ID.DIZ ("old description") and then
+// README.TXT: replacing its first entry rewrites it. Whether zip made it.
+inline bool MakeArchiveWithTheDescriptionFirst(const quelt::testing::TempDir& dir,
+                                               const std::filesystem::path& archive) {
+  dir.Write("old/FILE_ID.DIZ", "old description\r\n");
+  dir.Write("old/README.TXT", "read me\r\n");
+  return std::system(("cd " + Quote((dir.path() / "old").string()) + " && zip -q " + Quote(archive.string()) +
+                      " FILE_ID.DIZ README.TXT")
+                         .c_str()) == 0;
+}
+
 // The tail an append of FILE_ID.DIZ holding `text` writes after the archive
 // `file` holds, as a killed run leaves its start behind; nothing when `file`
 // holds no archive.

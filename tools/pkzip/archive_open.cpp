@@ -111,7 +111,7 @@ std::optional<NotOpened> OpenWriter(const std::string& path, HeldArchive& held) 
 
 // Opens the directory the path names the archive in into `held.directory`,
 // with the archive's name there.
-std::optional<NotOpened> OpenDirectory(const std::string& path, HeldArchive& held) {
+std::optional<NotOpened> HoldDirectory(const std::string& path, HeldArchive& held) {
   io::HostPathParts parts = io::SplitHostPath(path);
   held.name = std::move(parts.name);
   held.directory.reset(::open(parts.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -137,7 +137,7 @@ Expected<HeldArchive, NotOpened> OpenArchive(const std::string& path, const std:
   std::optional<NotOpened> stop = ExamineNamed(path, link);
   if (!stop) stop = LockNamed(path, expected, held);
   if (!stop) stop = OpenWriter(path, held);
-  if (!stop) stop = OpenDirectory(path, held);
+  if (!stop) stop = HoldDirectory(path, held);
   if (stop) return Fail(std::move(*stop));
   // What a killed run left beside the archive goes with the next run,
   // whatever that run does; beside a linked archive's target too.

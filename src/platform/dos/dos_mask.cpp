@@ -70,6 +70,4 @@ bool HostExtensionMatches(std::string_view host_name, std::string_view mask) {
   return j == host_ext.size();
 }
 
-bool HasWildcards(std::string_view mask) { return mask.find_first_of("*?") != std::string_view::npos; }
-
 }  // namespace quelt::dos

@@ -33,7 +33,4 @@ class NameMask {
   std::array<char, 11> places_;
 };
 
-// True when the mask holds "*" or "?".
-bool HasWildcards(std::string_view mask);
-
 }  // namespace quelt::dos

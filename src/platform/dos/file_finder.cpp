@@ -14,6 +14,7 @@
 #include "platform/dos/dos_mask.h"
 #include "platform/dos/dos_timestamp.h"
 #include "platform/dos/host_directory.h"
+#include "platform/io/unique_fd.h"
 
 namespace quelt::dos {
 
@@ -37,22 +38,6 @@ SplitMask SplitDirectory(std::string_view mask) {
   if (mask.size() >= 2 && mask[1] == ':') return {std::string(mask.substr(0, 2)), std::string(mask.substr(2))};
   return {"", std::string(mask)};
 }
-
-// The directory held open while its entries are looked at, so each is
-// looked at by its name in this very directory.
-class OpenDirectory {
- public:
-  explicit OpenDirectory(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-  ~OpenDirectory() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenDirectory(const OpenDirectory&) = delete;
-  OpenDirectory& operator=(const OpenDirectory&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -98,9 +83,11 @@ int FileFinder::List(std::string_view mask, std::shared_ptr<const DirectoryListi
   SplitMask split = SplitDirectory(mask);
   auto host_dir = drive_.HostPath(split.directory);
   if (!host_dir) return kPathNotFound;
-  OpenDirectory open(*host_dir);
+  // Held open while its entries are looked at, so each is looked at by its
+  // name in this very directory.
+  const io::UniqueFd held(::open(host_dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat st;
-  if (open.fd() < 0 || ::fstat(open.fd(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+  if (!held.valid() || ::fstat(held.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
   int err = 0;
   auto list = std::make_shared<DirectoryListing>();
   list->dir_ = drive_.directory_cache().Get(*host_dir, err);
@@ -112,7 +99,7 @@ int FileFinder::List(std::string_view mask, std::shared_ptr<const DirectoryListi
   // itself, round a loop) is no file: opening it would fail, so no search
   // finds it and a save replaces it.
   auto add = [&](std::uint32_t index, std::string_view dos_name, const char* host_name) {
-    if (::fstatat(open.fd(), host_name, &st, 0) != 0) return;  // gone meanwhile, or a dangling link
+    if (::fstatat(held.get(), host_name, &st, 0) != 0) return;  // gone meanwhile, or a dangling link
     const DosTimestamp stamp = PackTimestamp(st.st_mtime);
     list->found_.push_back(DirectoryListing::Found{
         index, AttributesOf(st, dos_name == "." || dos_name == ".." ? dos_name : std::string_view(host_name), user),

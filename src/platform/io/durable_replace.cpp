@@ -20,7 +20,7 @@ constexpr int kMostLinks = 40;  // as the kernel's own limit on a chain of links
 // The directory at `path` (relative to `at`), open for reading so that it
 // can be flushed; a directory the caller may search but not read is held
 // without that. -1 and errno on failure.
-int OpenDirectory(int at, const char* path) {
+int OpenDirectoryToFlush(int at, const char* path) {
   int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == EACCES) fd = ::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
   return fd;
@@ -35,7 +35,7 @@ int Step(UniqueFd& dir, std::string_view path, std::string& last) {
   if (tail.empty() || tail == "." || tail == "..") return EISDIR;
   if (slash != std::string_view::npos) {
     std::string parent(slash == 0 ? std::string_view("/") : path.substr(0, slash));
-    int fd = OpenDirectory(dir.get(), parent.c_str());
+    int fd = OpenDirectoryToFlush(dir.get(), parent.c_str());
     if (fd < 0) return errno;
     dir.reset(fd);
   }
@@ -151,7 +151,7 @@ int Replacement::Begin(int dir_fd, std::string_view name, LinkPolicy policy, Rep
                        const struct stat* expected) {
   out = Replacement();
   Replacement r;
-  int fd = OpenDirectory(dir_fd, ".");
+  int fd = OpenDirectoryToFlush(dir_fd, ".");
   if (fd < 0) return errno;
   r.dir_.reset(fd);
   if (int err = Step(r.dir_, name, r.name_)) return err;

@@ -54,30 +54,9 @@ struct RunEnd {
 // record run and each run of padding bytes is walked once and remembered.
 class Search {
  public:
-  Search(std::uint64_t size, const ReadInto& read_into) : window(size, read_into), read(window.Reader()) {
-    window.OnBlockRead([this](std::uint64_t index, ByteView block) { NoteQuietBlock(index, block); });
-  }
+  Search(std::uint64_t size, const ReadInto& read_into) : window(size, read_into), read(window.Reader()) {}
   FileWindow window;
   ReadAt read;
-
-  // A block the backward scan has not reached yet, read for another reason
-  // (a directory walk), that holds no end record's signature: all the scan
-  // wants of it is how many bytes it had and where a marker could start in
-  // it, so it need not be read again.
-  struct QuietBlock {
-    std::size_t size = 0;
-    std::size_t first_marker_byte = 0;  // from kEndRecordSize on; `size` when none
-  };
-  // Blocks from `index` on are the scan's own, or behind it.
-  void ScanReached(std::uint64_t index) { scan_below_ = index; }
-  // What was noted of block `index`, once: nothing when it was not.
-  std::optional<QuietBlock> TakeQuietBlock(std::uint64_t index) {
-    auto q = quiet_.find(index);
-    if (q == quiet_.end()) return std::nullopt;
-    const QuietBlock b = q->second;
-    quiet_.erase(q);
-    return b;
-  }
 
   // A directory is whole exactly when the record run from its start ends
   // at its end: records follow each other, so runs that meet go on as one,
@@ -199,18 +178,6 @@ class Search {
     return std::min(pos, cap) - from;
   }
 
-  void NoteQuietBlock(std::uint64_t index, ByteView block) {
-    if (index >= scan_below_ || quiet_.contains(index)) return;
-    // As the scan would look at it: the places before the next block's.
-    SignaturesBack(block, kBlock, kEndRecordSignature, places_);
-    if (!places_.empty()) return;
-    QuietBlock q{block.size(), block.size()};
-    if (block.size() > kEndRecordSize)
-      if (const void* m = std::memchr(block.data() + kEndRecordSize, kTailMarkerName[0], block.size() - kEndRecordSize))
-        q.first_marker_byte = static_cast<std::size_t>(static_cast<const std::uint8_t*>(m) - block.data());
-    quiet_[index] = q;
-  }
-
   struct Padding {
     std::uint64_t end = 0;
     bool open = false;  // left at the cap: the run may go on
@@ -219,9 +186,6 @@ class Search {
   std::bitset<1 << 16> maybe_run_;
   std::optional<std::pair<std::uint64_t, RunEnd>> last_run_;
   std::map<std::uint64_t, Padding> padding_;
-  std::uint64_t scan_below_ = 0;
-  std::unordered_map<std::uint64_t, QuietBlock> quiet_;
-  std::vector<std::uint32_t> places_;
 };
 
 std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
@@ -537,22 +501,12 @@ class MarkerStarts {
   // turned out shorter than its size).
   void TakeFrom(std::uint64_t lo, ByteView chunk, std::uint64_t chunk_at) {
     if (lo >= from_) return;
-    std::size_t first = chunk.size();
-    if (lo >= chunk_at && from_ - chunk_at <= chunk.size())
-      if (const void* q =
-              std::memchr(chunk.data() + (lo - chunk_at), kTailMarkerName[0], static_cast<std::size_t>(from_ - lo)))
-        first = static_cast<std::size_t>(static_cast<const std::uint8_t*>(q) - chunk.data());
-    TakeFrom(lo, chunk_at, chunk.size(), first);
-  }
-  // The same for bytes no longer held: `size` of them from `chunk_at` on,
-  // the first marker byte from `lo` on at `first` past `chunk_at` (`size`
-  // when none).
-  void TakeFrom(std::uint64_t lo, std::uint64_t chunk_at, std::size_t size, std::size_t first) {
-    if (lo >= from_) return;
-    if (lo < chunk_at || from_ - chunk_at > size)
+    if (lo < chunk_at || from_ - chunk_at > chunk.size()) {
       unknown_ = true;
-    else if (first < from_ - chunk_at)
-      lowest_ = chunk_at + first;
+    } else if (const void* q = std::memchr(chunk.data() + (lo - chunk_at), kTailMarkerName[0],
+                                           static_cast<std::size_t>(from_ - lo))) {
+      lowest_ = chunk_at + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(q) - chunk.data());
+    }
     from_ = lo;
   }
   // Whether no marker can start from where the bytes were taken in up to `hi`.
@@ -566,11 +520,40 @@ class MarkerStarts {
 
 FoundArchive NoArchive(std::string problem) { return {std::nullopt, 0, 0, 0, std::move(problem)}; }
 
+// What the search has learnt from the end records it has looked at.
+struct SearchSoFar {
+  // A file that starts with a local header which its directory can't list,
+  // since its offsets count from further on, is an archive stored in the
+  // first entry of another: that one was cut off.
+  bool starts_with_entry = false;
+  bool damaged_end_seen = false;
+  std::optional<Candidate> followed_by_other_data;  // the last end record, when somebody's data follows it
+};
+
+SearchSoFar StartSearch(Search& s) {
+  SearchSoFar seen;
+  seen.starts_with_entry = HasSignature(s.read(0, 4), 0, kLocalHeaderSignature);
+  return seen;
+}
+
+// The end record's signature at `at`, evaluated: the search's answer when
+// it settles one (an archive, or a refusal), else what it learnt noted.
+std::optional<FoundArchive> Consider(std::uint64_t at, Search& s, const ReadAt& read, SearchSoFar& seen) {
+  Evaluation e = Evaluate(at, s);
+  switch (e.verdict) {
+    case Verdict::Archive: return SettleOn(e.candidate, seen.starts_with_entry, s, read, seen.followed_by_other_data);
+    case Verdict::Refused: return NoArchive(e.problem);
+    case Verdict::DamagedEnd: seen.damaged_end_seen = true; break;
+    case Verdict::NotAnEnd: break;
+  }
+  return std::nullopt;
+}
+
 // Why a file whose every end record was looked at holds no archive.
-FoundArchive WhyNoArchive(std::uint64_t file_size, bool starts_with_entry, bool damaged_end_seen,
-                          const std::optional<Candidate>& followed_by_other_data) {
-  if (followed_by_other_data) {
-    const Candidate& a = *followed_by_other_data;
+FoundArchive WhyNoArchive(std::uint64_t file_size, const SearchSoFar& seen) {
+  const bool starts_with_entry = seen.starts_with_entry;
+  if (seen.followed_by_other_data) {
+    const Candidate& a = *seen.followed_by_other_data;
     // An archive stored inside a truncated one starts after the outer
     // archive's first local header.
     if (starts_with_entry && a.frame_shift > 0)
@@ -579,7 +562,7 @@ FoundArchive WhyNoArchive(std::uint64_t file_size, bool starts_with_entry, bool 
     return NoArchive("has " + std::to_string(file_size - a.end) + (file_size - a.end == 1 ? " byte" : " bytes") +
                      " of other data after its end record (at byte " + std::to_string(a.at) + ")");
   }
-  if (damaged_end_seen) return NoArchive("is truncated or damaged: its central directory is incomplete");
+  if (seen.damaged_end_seen) return NoArchive("is truncated or damaged: its central directory is incomplete");
   if (starts_with_entry) return NoArchive("is truncated: it has no end record");
   return NoArchive("is not a ZIP archive");
 }
@@ -587,54 +570,47 @@ FoundArchive WhyNoArchive(std::uint64_t file_size, bool starts_with_entry, bool 
 FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
   if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
   Search s(file_size, read_into);
-  bool damaged_end_seen = false;
-  // A file that starts with a local header which its directory can't list,
-  // since its offsets count from further on, is an archive stored in the
-  // first entry of another: that one was cut off.
-  const bool starts_with_entry = HasSignature(s.read(0, 4), 0, kLocalHeaderSignature);
-  std::optional<Candidate> followed_by_other_data;  // the last end record, when somebody's data follows it
-  std::vector<std::uint32_t> places;                // of end records' signatures in a block
+  SearchSoFar seen = StartSearch(s);
+  std::vector<std::uint32_t> places;  // of end records' signatures in a block
   MarkerStarts markers(file_size);
   // Block by block from the end: an archive's end record is found in its
   // last block, and the search reads no more than it looks at.
   for (std::uint64_t scan_end = file_size; scan_end > 0;) {
     const std::uint64_t start = (scan_end - 1) / kBlock * kBlock;
-    s.ScanReached(start / kBlock);
-    // A block read before that holds no end record is not read again.
-    if (const auto quiet = s.TakeQuietBlock(start / kBlock)) {
-      markers.TakeFrom(start + kEndRecordSize, start, quiet->size, quiet->first_marker_byte);
-      scan_end = start;
-      continue;
-    }
     // With the overlap, so a signature that starts near the block's end is
     // seen whole.
     const ByteView chunk = s.window.Scanned(start / kBlock);
     // An end record looks for a marker from after itself on.
     markers.TakeFrom(start + kEndRecordSize, chunk, start);
     const std::uint64_t furthest = scan_end - 1 + kReach;  // that this block's end records look at
-    if (followed_by_other_data && file_size > furthest && markers.NoneUpTo(furthest)) {
+    if (seen.followed_by_other_data && file_size > furthest && markers.NoneUpTo(furthest)) {
       scan_end = start;
       continue;
     }
     SignaturesBack(chunk, static_cast<std::size_t>(scan_end - start), kEndRecordSignature, places);
     for (const std::size_t i : places) {
-      if (followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
-      Evaluation e = Evaluate(start + i, s);
-      switch (e.verdict) {
-        case Verdict::Archive:
-          if (auto f = SettleOn(e.candidate, starts_with_entry, s, read, followed_by_other_data)) return std::move(*f);
-          break;
-        case Verdict::Refused: return NoArchive(e.problem);
-        case Verdict::DamagedEnd: damaged_end_seen = true; break;
-        case Verdict::NotAnEnd: break;
-      }
+      if (seen.followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
+      if (auto f = Consider(start + i, s, read, seen)) return std::move(*f);
     }
     scan_end = start;
   }
-  return WhyNoArchive(file_size, starts_with_entry, damaged_end_seen, followed_by_other_data);
+  return WhyNoArchive(file_size, seen);
 }
 
 }  // namespace
+
+FoundArchive FindArchiveEndAtEveryPosition(std::uint64_t file_size, const ReadAt& read) {
+  if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
+  const ReadInto read_into = CopyingInto(read);  // the window holds on to it
+  Search s(file_size, read_into);
+  SearchSoFar seen = StartSearch(s);
+  for (std::uint64_t at = file_size; at-- > 0;) {
+    std::array<std::uint8_t, 4> sig{};
+    if (!ReadFixed(s, at, sig) || !HasSignature(sig, 0, kEndRecordSignature)) continue;
+    if (auto f = Consider(at, s, read, seen)) return std::move(*f);
+  }
+  return WhyNoArchive(file_size, seen);
+}
 
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
   return FindArchiveEndWith(file_size, read, CopyingInto(read));

@@ -68,6 +68,13 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read);
 // `read` returns.
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into);
 
+// The rule FindArchiveEnd keeps, at its plainest: every position from the
+// file's end back, each end record there evaluated, none passed over. The
+// same answer, at a cost that grows with the end records a file holds
+// times the bytes each makes the search look at; for tests and benchmarks
+// to hold the fast search against.
+FoundArchive FindArchiveEndAtEveryPosition(std::uint64_t file_size, const ReadAt& read);
+
 // Whether the bytes from `start` to the file's end are what an interrupted
 // update of this archiver left there, proven byte for byte: local entries
 // each marked for this archive at this position, then a beginning of exactly

@@ -39,7 +39,6 @@ FileWindow::Slot& FileWindow::Load(std::uint64_t index) {
   s.data.resize(n);
   s.data.resize(std::min(n, read_(s.at, s.data.data(), n)));
   Used(s);
-  if (seen_) seen_(index, s.data);
   return s;
 }
 

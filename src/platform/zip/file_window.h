@@ -51,11 +51,6 @@ class FileWindow {
   // search walks through it: kept in memory, and the view valid, until the
   // next call.
   ByteView Scanned(std::uint64_t index);
-  // Called with each block read as its own (a large read passes by), so
-  // that what the search will want of it later can be noted while it is in
-  // memory.
-  using BlockSeen = std::function<void(std::uint64_t index, ByteView block)>;
-  void OnBlockRead(BlockSeen seen) { seen_ = std::move(seen); }
   // The read function over this window.
   ReadAt Reader() {
     return [this](std::uint64_t offset, std::size_t n) { return Read(offset, n); };
@@ -103,7 +98,6 @@ class FileWindow {
   std::uint64_t clock_ = 0;
   std::array<Piece, 3> recent_{};  // the slots used last, the latest first
   Slot* scanned_ = nullptr;        // what Scanned returned last, never a victim
-  BlockSeen seen_;
 };
 
 // A ReadInto over `read`, which returns its bytes: they are copied over.

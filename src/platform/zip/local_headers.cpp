@@ -40,14 +40,12 @@ struct Piece {
 // Reads what the page cache holds of `n` bytes at `at`, without waiting for
 // the disk: true when that is all of them, or all the file has there; `got`
 // counts what was read.
-bool ReadCached(int fd, std::uint64_t at, std::uint8_t* into, std::size_t n, std::size_t& got, int& error) {
+bool ReadCached(const CachedRead& read_cached, int fd, std::uint64_t at, std::uint8_t* into, std::size_t n,
+                std::size_t& got, int& error) {
   got = 0;
   error = 0;
   while (got < n) {
-    struct iovec v {
-      into + got, n - got
-    };
-    const ssize_t r = ::preadv2(fd, &v, 1, static_cast<off_t>(at + got), RWF_NOWAIT);
+    const ssize_t r = read_cached(fd, into + got, n - got, at + got);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) error = errno;
     if (r <= 0) return r == 0;  // 0: the file's end
@@ -100,13 +98,13 @@ std::vector<Piece> PiecesOf(const ArchiveLayout& a, std::vector<std::size_t>& pi
 // Reads every piece into `pool`: what is cached at once, and the rest asked
 // for all together, so the disk fetches it side by side, and then read. How
 // many pieces were not (all) cached.
-std::size_t ReadPieces(int fd, std::vector<Piece>& pieces, std::uint8_t* pool) {
+std::size_t ReadPieces(const CachedRead& read_cached, int fd, std::vector<Piece>& pieces, std::uint8_t* pool) {
   std::vector<Piece*> missed;
   bool cached_reads = true;
   int misses_in_a_row = 0;
   for (Piece& p : pieces) {
     int error = 0;
-    if (cached_reads && ReadCached(fd, p.at, pool + p.in_pool, p.length, p.got, error)) {
+    if (cached_reads && ReadCached(read_cached, fd, p.at, pool + p.in_pool, p.length, p.got, error)) {
       misses_in_a_row = 0;
       continue;
     }
@@ -131,18 +129,25 @@ std::size_t ReadPieces(int fd, std::vector<Piece>& pieces, std::uint8_t* pool) {
 
 }  // namespace
 
+ssize_t ReadCachedOnly(int fd, std::uint8_t* into, std::size_t n, std::uint64_t at) {
+  struct iovec v {
+    into, n
+  };
+  return ::preadv2(fd, &v, 1, static_cast<off_t>(at), RWF_NOWAIT);
+}
+
 LocalHeaderSpan LocalHeaderSpanOf(const ArchiveLayout& a, const DirectoryRecord& r) {
   return {r.local_header_offset + a.frame_shift, kLocalHeaderSize + r.name.size() + r.extra_length + kExtraSlack};
 }
 
-LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& a) {
+LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& a, const CachedRead& read_cached) {
   LocalHeaders h;
   std::vector<std::size_t> piece_of;
   std::size_t pool = 0;
   std::vector<Piece> pieces = PiecesOf(a, piece_of, pool);
   h.bytes_.resize(pool);
   h.reads_ = pieces.size();
-  h.misses_ = ReadPieces(fd, pieces, h.bytes_.data());
+  h.misses_ = ReadPieces(read_cached, fd, pieces, h.bytes_.data());
   h.starts_.assign(a.records.size(), 0);
   h.lengths_.assign(a.records.size(), 0);
   for (std::size_t i = 0; i < a.records.size(); ++i) {

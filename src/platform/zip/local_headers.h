@@ -4,8 +4,11 @@
 // one read call each (or one for several that lie close together), and only
 // the rest are asked for all together and then read, so a cold file fetches
 // them side by side rather than one after another.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/zip/end_record_finder.h"
@@ -21,6 +24,13 @@ struct LocalHeaderSpan {
 };
 LocalHeaderSpan LocalHeaderSpanOf(const ArchiveLayout& archive, const DirectoryRecord& record);
 
+// Reads what the page cache holds of `n` bytes at `at` without waiting for
+// the disk, as preadv2 with RWF_NOWAIT does: how many bytes were read (fewer
+// where the rest is not cached), 0 at the file's end, or -1 with errno
+// (EAGAIN: nothing there is cached).
+using CachedRead = std::function<ssize_t(int fd, std::uint8_t* into, std::size_t n, std::uint64_t at)>;
+ssize_t ReadCachedOnly(int fd, std::uint8_t* into, std::size_t n, std::uint64_t at);
+
 class LocalHeaders {
  public:
   // The bytes at record `i`'s span: fewer only where the file ends (or a
@@ -33,13 +43,14 @@ class LocalHeaders {
   std::size_t misses() const { return misses_; }
 
  private:
-  friend LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& archive);
+  friend LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& archive, const CachedRead& read_cached);
   Bytes bytes_;
   std::vector<std::size_t> starts_, lengths_;
   std::size_t reads_ = 0, misses_ = 0;
 };
 
-// Every record's local header span, in the order of archive.records.
-LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& archive);
+// Every record's local header span, in the order of archive.records; what is
+// not cached (by `read_cached`) is read with plain reads.
+LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& archive, const CachedRead& read_cached = ReadCachedOnly);
 
 }  // namespace quelt::zip

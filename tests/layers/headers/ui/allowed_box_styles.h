@@ -1,0 +1,3 @@
+// A ui header that uses the toolkit below it.
+#pragma once
+#include "toolkit/window.h"

@@ -1,0 +1,2 @@
+// Names control characters through the terminal library.
+#include <unctrl.h>

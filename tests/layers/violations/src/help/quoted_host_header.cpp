@@ -1,0 +1,2 @@
+// A host header in quotes.
+#include "unistd.h"

@@ -1,0 +1,2 @@
+// Catches signals above the platform.
+#include <signal.h>

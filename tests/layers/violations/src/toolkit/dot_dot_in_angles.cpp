@@ -1,0 +1,2 @@
+// Walks out of its own folder through the view's link.
+#include <toolkit/../ui/attributes.h>

@@ -1,0 +1,2 @@
+// Draws through the terminal library's C++ classes.
+#include <cursesw.h>
