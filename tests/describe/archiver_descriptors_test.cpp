@@ -1,8 +1,9 @@
 // What the archiver's process holds open of the files area when Start runs
-// it: the area's directory only as the area's lock, and that only where the
-// lock is handed down to the archiver. A descriptor on the area handed down
-// otherwise would let the archiver, or whatever it starts, reach the area
-// after it has been renamed or replaced.
+// it: never the area's directory, and of the area's lock only the lock
+// file's descriptor, once, with its flock (so that the area stays held until
+// the archiver has ended). A descriptor on the directory handed down would
+// let the archiver, or whatever it starts, reach the area after it has been
+// renamed or replaced.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include "describe/start_command.h"
 #include "platform/console/headless_console.h"
 #include "platform/console/key_codes.h"
+#include "platform/dos/area_lock.h"
 #include "platform/dos/dos.h"
 #include "program/program.h"
 #include "support/test_drive.h"
@@ -23,11 +25,6 @@ namespace fs = std::filesystem;
 
 // One descriptor of the archiver's process: where it leads, and whether an
 // flock is held through it.
-// The area lock's handle is closed on exec (platform/dos/area_lock.h): the
-// archiver holds nothing of the area. Where the lock is handed down to it
-// instead, its one descriptor carrying the lock is all it may hold.
-constexpr bool kArchiverInheritsTheLock = false;
-
 struct OpenDescriptor {
   std::string number, target;
   bool locked = false;
@@ -64,20 +61,21 @@ class ArchiverDescriptorsTest : public ::testing::Test, protected testing::TestD
   std::unique_ptr<Program> program;
 };
 
-TEST_F(ArchiverDescriptorsTest, TheAreaIsOpenInTheArchiverOnlyAsItsLock) {
+TEST_F(ArchiverDescriptorsTest, TheAreaIsOpenInTheArchiverOnlyAsItsLockFile) {
   console.PushKey(keys::kEnter).Type("A new upload").PushKey(keys::kF10);
   StartCommand(*program);
   const std::vector<OpenDescriptor> open = ArchiversDescriptors();
   ASSERT_GE(open.size(), 3u) << "the archiver did not run, or listed nothing";
   const std::string area = fs::canonical(drive.path() / "area").string();
-  int area_locks = 0;
+  const std::string lock_file = area + "/" + dos::kAreaLockFileName;
+  int lock_files = 0;
   for (const OpenDescriptor& d : open) {
-    if (d.target != area) continue;
-    EXPECT_TRUE(kArchiverInheritsTheLock && d.locked)
-        << "descriptor " << d.number << " holds the area open" << (d.locked ? " as its lock" : "");
-    ++area_locks;
+    EXPECT_NE(d.target, area) << "descriptor " << d.number << " holds the area's directory open";
+    if (d.target != lock_file) continue;
+    EXPECT_TRUE(d.locked) << "descriptor " << d.number << " is the lock file without its flock";
+    ++lock_files;
   }
-  EXPECT_LE(area_locks, 1) << "the area's lock is handed down once at most";
+  EXPECT_EQ(lock_files, 1) << "the area's lock is handed down once";
 }
 
 }  // namespace

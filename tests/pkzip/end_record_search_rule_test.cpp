@@ -9,9 +9,8 @@
 
 #include <random>
 
-#include "pkzip/end_record_finder.h"
-#include "pkzip/file_window.h"
 #include "pkzip/zip_fixture.h"
+#include "pkzip/zip_reading.h"
 
 namespace quelt::pkzip {
 namespace {
