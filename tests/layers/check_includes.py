@@ -53,7 +53,10 @@ CURSES = frozenset("ncurses.h ncursesw/ncurses.h term.h".split())
 HOST_ALLOWED = {
     "src/platform/base/": STANDARD | {"unistd.h"},
     "src/platform/io/": STANDARD | POSIX,
-    "src/platform/dos/": STANDARD | POSIX,
+    # pidfd_open, which has no C library wrapper here, for waiting on a child.
+    "src/platform/dos/": STANDARD | POSIX | {"sys/syscall.h"},
+    # Archives: positioned reads, zlib, and the vector scan for signatures.
+    "src/platform/zip/": STANDARD | POSIX | {"zlib.h", "immintrin.h"},
     "src/platform/console/": STANDARD | POSIX | CURSES,
     "tools/pkzip/": STANDARD | POSIX | {"zlib.h", "immintrin.h", "linux/fs.h", "linux/magic.h"},
 }
