@@ -62,7 +62,9 @@ TEST_P(UsageSuggestedPath, SaysWhenTheFieldCannotShowItAllOrTakeIt) {
     EXPECT_NE(text.find("\n  " + path + "\n" + GetParam().note + (GetParam().note.empty() ? "" : "\n")),
               std::string::npos)
         << text;
-    if (GetParam().note.empty()) EXPECT_EQ(text.find("  ("), std::string::npos) << text;
+    if (GetParam().note.empty()) {
+      EXPECT_EQ(text.find("  ("), std::string::npos) << text;
+    }
     EXPECT_NE(text.find("at most 255 characters"), std::string::npos);
   }
 }

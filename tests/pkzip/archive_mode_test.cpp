@@ -23,6 +23,7 @@ class ArchiveModeTest : public ::testing::Test {
     return AddToArchive(UpdateRequest{archive.filename().string(),
                                       archive.string(),
                                       {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}},
+                                      {},
                                       {}},
                         w);
   }

@@ -63,6 +63,7 @@ class ArchiveSignalStatusTest : public ::testing::TestWithParam<SignalCase> {
       AddToArchive(UpdateRequest{archive.filename().string(),
                                  archive.string(),
                                  {{"FILE_ID.DIZ", (dir.path() / "FILE_ID.DIZ").string()}},
+                                 {},
                                  {}},
                    w);
       ::_exit(0);
