@@ -20,9 +20,11 @@ archive; each reader's view (its verdict, the names and the bytes of every
 entry) is compared with its view of the archive before the run (old) and of
 the archive an uninterrupted run makes (new): old, new, other (readable, but
 neither), or unreadable (the reader's test fails). The bytes themselves are
-compared too (old, new, or in between). Then each killed case that is not
-the new archive gets one more whole run, which must make the new archive
-byte for byte ("next run new"); "descriptions" is how many entries unzip
+compared too (old, new, or in between). Then each killed case gets one
+more whole run, which must make the new archive byte for byte where the
+kill left anything else ("next run new") and leave nothing beside the
+archive ("left by kill/after next run": kills that left a file beside it,
+and cases where one was still there after the next run); "descriptions" is how many entries unzip
 lists as FILE_ID.DIZ after a whole run. Lines after the table name each
 killed state that was neither the old nor the new archive to a reader; the
 exit status is 1 if any was unreadable or not mended by the next run.
@@ -406,12 +408,19 @@ def judged(view, old, new):
     return "other", f"{like}, another verdict" if like != "other entries" else like
 
 
+def left_beside(case_dir, reach):
+    """The files in the archive's directory that are not the case's own."""
+    if reach == "symlink":
+        return sorted(set(os.listdir(os.path.join(case_dir, "store"))) - {"REAL.ZIP"})
+    return sorted(set(os.listdir(case_dir)) - {ARCHIVE, "FILE_ID.DIZ", "LINK.ZIP"})
+
+
 def one_kill(pkzip, as_quelt, kind, made, kill_at, old, new):
     """Kills a fresh case's run at its kill_at-th call and judges what is
-    left, then, unless it is the new archive, lets the archiver run again on
-    it: (kill_at, call, killed,
+    left, then lets the archiver run again on it: (kill_at, call, killed,
     'old'|'new'|'between', {reader: (class, detail)}, the next run made the
-    new archive)."""
+    new archive, what the kill left beside the archive, what is left after
+    the next run)."""
     case_dir = tempfile.mkdtemp(prefix="kill-points-")
     try:
         place(case_dir, made, KINDS[kind][1])
@@ -422,9 +431,12 @@ def one_kill(pkzip, as_quelt, kind, made, kill_at, old, new):
         if key not in _seen:
             _seen[key] = read_all(case_dir)
         verdicts = {r: judged(view, old["views"][r], new["views"][r]) for r, view in _seen[key].items()}
-        if state != "new":
-            traced_run(pkzip, case_dir, 0, as_quelt)
-        return kill_at, call, killed, state, verdicts, sha_of(case_dir) == new["sha"]
+        left_by_kill = left_beside(case_dir, KINDS[kind][1])
+        traced_run(pkzip, case_dir, 0, as_quelt)
+        # A run on the new archive replaces the description once more: its
+        # bytes differ, rightly.
+        mended = state == "new" or sha_of(case_dir) == new["sha"]
+        return kill_at, call, killed, state, verdicts, mended, left_by_kill, left_beside(case_dir, KINDS[kind][1])
     finally:
         shutil.rmtree(case_dir, ignore_errors=True)
 
@@ -458,9 +470,10 @@ def measure_kind(pkzip, as_quelt, kind, pool, kills_wanted, log):
                                  [new] * n))
         row = {"kind": kind, "calls": calls, "kills": sum(r[2] for r in results), "tried": len(results),
                "descriptions": new["views"]["unzip"].descriptions, "repaired": sum(r[5] for r in results),
+               "left": sum(bool(r[6]) for r in results), "stayed": sum(bool(r[7]) for r in results),
                "bytes": {s: 0 for s in ("old", "new", "between")},
                "readers": {r: {c: 0 for c in CLASSES} for r in READERS}, "faults": [], "others": []}
-        for at, call, killed, state, verdicts, repaired in results:
+        for at, call, killed, state, verdicts, repaired, left, stayed in results:
             where = f"{kind}: killed entering call {at} of {calls} ({call}, bytes {state})"
             row["bytes"][state] += 1
             for r, (c, _) in verdicts.items():
@@ -471,6 +484,8 @@ def measure_kind(pkzip, as_quelt, kind, pool, kills_wanted, log):
             others = [f"{r} ({detail})" for r, (c, detail) in verdicts.items() if c == "other"]
             if others:
                 row["others"].append(f"{where}: neither the old nor the new archive to {', '.join(others)}")
+            if stayed:
+                row["faults"].append(f"{where}: left beside the archive after the next run: {', '.join(stayed)}")
             if not repaired:
                 row["faults"].append(f"{where}: the next run did not make the new archive")
             if not killed:
@@ -481,24 +496,28 @@ def measure_kind(pkzip, as_quelt, kind, pool, kills_wanted, log):
 
 
 def table(rows):
-    head = ["kind", "calls", "kills", "bytes old/new/between", "next run new", "descriptions"]
+    head = ["kind", "calls", "kills", "bytes old/new/between", "next run new", "left by kill/after next run",
+            "descriptions"]
     head += [f"{r} old/new/other/unreadable" for r in READERS]
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
-    totals = {"calls": 0, "kills": 0, "repaired": 0, "bytes": [0, 0, 0], "readers": {r: [0, 0, 0, 0] for r in READERS}}
+    totals = {"calls": 0, "kills": 0, "repaired": 0, "left": 0, "stayed": 0, "bytes": [0, 0, 0],
+              "readers": {r: [0, 0, 0, 0] for r in READERS}}
     for row in rows:
         cells = [row["kind"], str(row["calls"]), str(row["kills"]),
                  "/".join(str(row["bytes"][s]) for s in ("old", "new", "between")), str(row["repaired"]),
-                 str(row["descriptions"])]
+                 f"{row['left']}/{row['stayed']}", str(row["descriptions"])]
         cells += ["/".join(str(row["readers"][r][c]) for c in CLASSES) for r in READERS]
         lines.append("| " + " | ".join(cells) + " |")
         totals["calls"] += row["calls"]
         totals["kills"] += row["kills"]
         totals["repaired"] += row["repaired"]
+        totals["left"] += row["left"]
+        totals["stayed"] += row["stayed"]
         totals["bytes"] = [a + row["bytes"][s] for a, s in zip(totals["bytes"], ("old", "new", "between"))]
         for r in READERS:
             totals["readers"][r] = [a + row["readers"][r][c] for a, c in zip(totals["readers"][r], CLASSES)]
     cells = ["all", str(totals["calls"]), str(totals["kills"]), "/".join(map(str, totals["bytes"])),
-             str(totals["repaired"]), "-"]
+             str(totals["repaired"]), f"{totals['left']}/{totals['stayed']}", "-"]
     cells += ["/".join(map(str, totals["readers"][r])) for r in READERS]
     lines.append("| " + " | ".join(f"**{c}**" for c in cells) + " |")
     return "\n".join(lines)
