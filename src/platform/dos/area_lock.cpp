@@ -143,8 +143,10 @@ void AreaLock::WriteRecord() {
   const std::string text = FormatAreaLockRecord(record_);
   // In place: a reader sees the old record or the new one, or text that
   // doesn't parse and counts as a change.
-  if (io::WriteAllAt(file_.get(), 0, text.data(), text.size()) == 0)
-    ::ftruncate(file_.get(), static_cast<off_t>(text.size()));
+  if (io::WriteAllAt(file_.get(), 0, text.data(), text.size()) != 0) return;
+  // Where the cut fails, a longer old record's tail stays behind the new one:
+  // the record then doesn't parse, and a reader counts it as a change.
+  if (::ftruncate(file_.get(), static_cast<off_t>(text.size())) != 0) return;
 }
 
 void AreaLock::NoteArchiver(long pid) {
