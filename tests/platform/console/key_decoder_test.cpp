@@ -466,6 +466,26 @@ TEST(KeyDecoderReplies, TerminalRepliesAndEightBitControlsAreNotTyped) {
                      "\x9d"
                      "0;title\x9cx",
                      Keys({'x'}), "latin1"},
+           ReplyCase{"8-bit APC and 8-bit ST on a Latin-1 terminal",
+                     "\x9f"
+                     "Gi=1;OK\x9cx",
+                     Keys({'x'}), "latin1"},
+           ReplyCase{"8-bit APC and ESC \\ on a Latin-1 terminal",
+                     "\x9f"
+                     "Gi=1;OK\x1b\\x",
+                     Keys({'x'}), "latin1"},
+           ReplyCase{"8-bit APC and ESC \\ in UTF-8",
+                     "\xc2\x9f"
+                     "Gi=1;OK\x1b\\x",
+                     Keys({'x'})},
+           ReplyCase{"8-bit APC and 8-bit ST, both in UTF-8",
+                     "\xc2\x9f"
+                     "Gi=1;OK\xc2\x9cx",
+                     Keys({'x'})},
+           ReplyCase{"8-bit APC as a lone byte in UTF-8 and ESC \\",
+                     "\x9f"
+                     "Gi=1;OK\x1b\\x",
+                     Keys({'x'})},
            ReplyCase{"8-bit SS3 on a Latin-1 terminal",
                      "\x8f"
                      "Px",
