@@ -324,7 +324,7 @@ KeyTokenizer::Step KeyTokenizer::C1(std::string_view in, std::size_t prefix, cha
 }
 
 KeyTokenizer::Step KeyTokenizer::Csi(std::string_view in, bool give_up) {
-  const Step lone_esc = give_up ? Step{1, Token(KeyToken::Kind::Esc)} : Step{};
+  Step lone_esc = give_up ? Step{1, Token(KeyToken::Kind::Esc)} : Step{};
   if (in.size() >= 3 && in[2] == '[') return LinuxFunctionKey(in, lone_esc);
   if (in.size() >= 3 && in[2] == 'M') return X10Mouse(in, lone_esc);
   if (in.size() >= 3 && in[2] == '<') return SgrMouse(in, give_up);
