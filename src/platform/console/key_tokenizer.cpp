@@ -21,6 +21,10 @@ KeyToken Sequence(KeyToken::Kind kind, std::string_view params, char final_byte)
   return KeyToken{kind, 0, std::string(params), final_byte};
 }
 
+// Whether a byte may end a string or start what ends it (BEL, ESC, ST in
+// either form); the others are passed over without a second look.
+bool MayEndString(unsigned char b) { return b == 0x07 || b == 0x1B || b == 0x9C || b == 0xC2; }
+
 // Whether the bytes are a mouse report that has begun and not ended:
 // ESC [ < and nothing but digits and semicolons.
 bool IsOpenMouseReport(std::string_view in) {
@@ -123,6 +127,7 @@ std::optional<std::size_t> KeyTokenizer::StringTerminator(std::string_view in, s
 // The rest of a string the terminal sends, up to and with what ends it.
 KeyTokenizer::Skipped KeyTokenizer::StringRest(std::string_view in, bool give_up) const {
   for (std::size_t i = 0; i < in.size(); ++i) {
+    if (!MayEndString(static_cast<unsigned char>(in[i]))) continue;
     const std::optional<std::size_t> end = StringTerminator(in, i);
     if (!end) return give_up ? Skipped{in.size(), false} : Skipped{i, false};
     if (*end > 0) return {i + *end, true};
@@ -266,6 +271,7 @@ KeyTokenizer::Step KeyTokenizer::Escape(std::string_view in, bool give_up) const
 KeyTokenizer::Step KeyTokenizer::String(std::string_view in, bool give_up) const {
   const Step typed{1, Token(KeyToken::Kind::Esc)};
   for (std::size_t i = 2; i < in.size(); ++i) {
+    if (!MayEndString(static_cast<unsigned char>(in[i]))) continue;
     const std::optional<std::size_t> end = StringTerminator(in, i);
     if (!end) return give_up ? typed : Step{};
     if (*end > 0) return {i + *end, std::nullopt};
