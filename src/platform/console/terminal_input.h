@@ -53,6 +53,8 @@ class TerminalInput {
   void Pump(int wait_ms, bool reading);
   bool ReadOneKeyRaw();
   void Woken();
+  // The terminal's input has ended (hung up): no wait can be answered, so
+  // the program ends, handing the terminal back on its way out.
   [[noreturn]] void InputEnded();
 
   TerminalSession& session_;

@@ -92,6 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Put(vm, 20, 4, "b");
                   },
                   "\x1b[4;5Ha\x1b[14Cb"},
+        // Blanks again, only their colours new: two runs, one per colour.
+        FrameCase{"CellsWhoseColourAloneChangedAreSentAgain", true,
+                  [](VideoMemory& vm) {
+                    Put(vm, 5, 4, "  ", 0x70);
+                    Put(vm, 7, 4, "  ", 0x17);
+                  },
+                  "\x1b[4;5H\x1b[30;47m  \x1b[37;41m  "},
         FrameCase{"ColoursChangeOnceForTheirCellsAndJoinInOneCode", true,
                   [](VideoMemory& vm) { Put(vm, 5, 4, "ab", 0x1E); }, "\x1b[4;5H\x1b[36;41;1mab"},
         FrameCase{"BoldGoesOffWithAResetOfEverything", true,

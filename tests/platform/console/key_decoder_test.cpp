@@ -466,6 +466,26 @@ TEST(KeyDecoderReplies, TerminalRepliesAndEightBitControlsAreNotTyped) {
                      "\x9d"
                      "0;title\x9cx",
                      Keys({'x'}), "latin1"},
+           ReplyCase{"8-bit APC and 8-bit ST on a Latin-1 terminal",
+                     "\x9f"
+                     "Gi=1;OK\x9cx",
+                     Keys({'x'}), "latin1"},
+           ReplyCase{"8-bit APC and ESC \\ on a Latin-1 terminal",
+                     "\x9f"
+                     "Gi=1;OK\x1b\\x",
+                     Keys({'x'}), "latin1"},
+           ReplyCase{"8-bit APC and ESC \\ in UTF-8",
+                     "\xc2\x9f"
+                     "Gi=1;OK\x1b\\x",
+                     Keys({'x'})},
+           ReplyCase{"8-bit APC and 8-bit ST, both in UTF-8",
+                     "\xc2\x9f"
+                     "Gi=1;OK\xc2\x9cx",
+                     Keys({'x'})},
+           ReplyCase{"8-bit APC as a lone byte in UTF-8 and ESC \\",
+                     "\x9f"
+                     "Gi=1;OK\x1b\\x",
+                     Keys({'x'})},
            ReplyCase{"8-bit SS3 on a Latin-1 terminal",
                      "\x8f"
                      "Px",
@@ -610,6 +630,17 @@ std::vector<StreamCase> StreamCases() {
         Event::Release(3, 4, Event::Button::Right), Event::Press(10, 5), Event::Release(11, 5)}});
   cases.push_back({"UTF-8 text", "", "\xc3\xa9\xe2\x96\x91\xe2\x8c\x82\xc2\xa0Gr\xc3\xbc\xc3\x9f\xe2\x82\xac!",
                    Keys({130, 176, 127, 255, 'G', 'r', 129, 225, '!'})});
+  // Strings a terminal sends, ended each way, the last longer than what is
+  // kept of one: only the keys between them.
+  cases.push_back({"strings of 8-bit controls in UTF-8", "",
+                   "\xc2\x9f"
+                   "Gi=1;OK\xc2\x9c"
+                   "a\xc2\x9d"
+                   "0;t\xc4\x9ctle\a"
+                   "b\xc2\x90"
+                   "1$r0m\x1b\\c\xc2\x9f" +
+                       std::string(KeyDecoder::kMaxSequenceBytes * 20, 'x') + "\xc2\x9c" + "def",
+                   Keys({'a', 'b', 'c', 'd', 'e', 'f'})});
   // Pasted text: ASCII comes as itself, CR and LF and TAB as their codes.
   StreamCase paste{"pasted text", "xterm-256color", "", {}};
   const std::string ascii = "FILE_ID.DIZ for the upload\r\n\tTabs, (brackets) [and] ~tildes~ OK\r\n";

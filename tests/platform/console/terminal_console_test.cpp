@@ -511,18 +511,6 @@ TEST(TerminalConsole, TheMessageFollowsEachSizeTooSmall) {
                                          U"This one has 40 columns by 20 rows.", U"Please make it larger."}));
 }
 
-TEST(TerminalConsole, ANarrowTerminalGetsTheMessageBrokenBetweenWords) {
-  PtyScreen pty;
-  auto console = Open(pty, "xterm-256color");
-  ASSERT_TRUE(console);
-  console->PollEvent(0);
-  pty.Settle();
-  ResizeAndSettle(pty, *console, 20, 40);
-  const std::vector<std::u32string> want = {U"QUELT needs a terminal of at least 80", U"columns by 25 rows.",
-                                            U"This one has 40 columns by 20 rows.", U"Please make it larger."};
-  EXPECT_EQ(ShownRows(pty, 20), want);
-}
-
 // A message broken into lines shows each line on a row of its own, from the
 // first column, under what was on the handed-back screen.
 TEST(TerminalConsole, AMessageOnTheHandedBackTerminalShowsEachOfItsLines) {
