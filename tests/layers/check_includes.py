@@ -53,7 +53,8 @@ CURSES = frozenset("ncurses.h ncursesw/ncurses.h term.h".split())
 HOST_ALLOWED = {
     "src/platform/base/": STANDARD | {"unistd.h"},
     "src/platform/io/": STANDARD | POSIX,
-    "src/platform/dos/": STANDARD | POSIX,
+    "src/platform/dos/": STANDARD | POSIX | {"sys/syscall.h"},
+    "src/platform/zip/": STANDARD | POSIX | {"zlib.h", "immintrin.h"},
     "src/platform/console/": STANDARD | POSIX | CURSES,
     "tools/pkzip/": STANDARD | POSIX | {"zlib.h", "immintrin.h", "linux/fs.h", "linux/magic.h"},
 }
