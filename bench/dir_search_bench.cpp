@@ -51,10 +51,9 @@ void BM_FindAllCold(benchmark::State& state) {
   for (auto _ : state) {
     quelt::dos::Dos dos(root.string());
     quelt::dos::DirectorySearch search;
-    quelt::dos::DirEntry entry;
     found = 0;
-    for (int r = dos.finder.FindFirst("C:\\FILES\\*.*", quelt::dos::kAnyAttribute, search, entry); r == 0;
-         r = dos.finder.FindNext(search, entry))
+    for (auto e = dos.finder.FindFirst("C:\\FILES\\*.*", quelt::dos::kAnyAttribute, search); e;
+         e = dos.finder.FindNext(search))
       ++found;
     benchmark::DoNotOptimize(found);
   }
@@ -76,8 +75,7 @@ void BM_FindZipCold(benchmark::State& state) {
   for (auto _ : state) {
     quelt::dos::Dos dos(root.string());
     quelt::dos::DirectorySearch search;
-    quelt::dos::DirEntry entry;
-    benchmark::DoNotOptimize(dos.finder.FindFirst("C:\\FILES\\*.ZIP", 0, search, entry));
+    benchmark::DoNotOptimize(dos.finder.FindFirst("C:\\FILES\\*.ZIP", 0, search));
   }
 }
 BENCHMARK(BM_FindZipCold)->Unit(benchmark::kMillisecond)->UseRealTime();

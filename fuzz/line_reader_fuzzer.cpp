@@ -34,8 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(result == plan.error);
       FUZZ_CHECK(plan.failing_call >= 0);
       failed = true;
-      // What came before the failure is a beginning of the true line.
-      FUZZ_CHECK(quelt::fuzz::ReferenceLine(want, i, width).compare(0, line.size(), line) == 0);
       continue;
     }
     FUZZ_CHECK(!failed);  // the error stays once it happened

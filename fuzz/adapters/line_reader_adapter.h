@@ -24,10 +24,9 @@ inline dos::LineReader MakeLineReader(const std::string& text, const SourcePlan&
   auto offset = std::make_shared<std::size_t>(0);
   auto calls = std::make_shared<int>(0);
   return dos::LineReader(
-      [bytes, offset, calls, plan](char* buffer, std::size_t capacity, std::size_t& got) {
+      [bytes, offset, calls, plan](char* buffer, std::size_t capacity) -> dos::Result<std::size_t> {
         const int call = (*calls)++;
-        got = 0;
-        if (call == plan.failing_call) return plan.error;
+        if (call == plan.failing_call) return Fail(plan.error);
         std::size_t n = bytes->size() - *offset;
         if (n > capacity) n = capacity;
         if (!plan.piece_sizes.empty()) {
@@ -36,12 +35,16 @@ inline dos::LineReader MakeLineReader(const std::string& text, const SourcePlan&
         }
         if (n > 0) std::memcpy(buffer, bytes->data() + *offset, n);
         *offset += n;
-        got = n;
-        return 0;
+        return n;
       },
       buffer_size);
 }
 
-inline int ReadOneLine(dos::LineReader& r, std::size_t width, std::string& line) { return r.ReadLine(width, line); }
+// The line, or empty with the error number.
+inline int ReadOneLine(dos::LineReader& r, std::size_t width, std::string& line) {
+  auto read = r.ReadLine(width);
+  line = read.value_or("");
+  return dos::ErrorNumber(read);
+}
 
 }  // namespace quelt::fuzz

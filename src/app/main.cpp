@@ -30,11 +30,10 @@ std::string Usage(quelt::dos::Dos& dos) {
   return quelt::app::UsageText(values);
 }
 
-// Makes the files area given on the command line current: 0, or the DOS
-// error number.
-int EnterFilesArea(quelt::dos::Dos& dos, const std::string& directory) {
+// Makes the files area given on the command line current.
+quelt::dos::Result<> EnterFilesArea(quelt::dos::Dos& dos, const std::string& directory) {
   auto dos_path = directory.empty() ? std::nullopt : dos.DosPathOf(directory);
-  if (!dos_path) return quelt::dos::kPathNotFound;
+  if (!dos_path) return quelt::Fail(quelt::dos::kPathNotFound);
   return dos.current_dir.Change(*dos_path);
 }
 
@@ -81,8 +80,9 @@ int main(int argc, char** argv) {
     case CommandLineAction::Run: break;
   }
   if (line.directory) {
-    if (int error = EnterFilesArea(dos, *line.directory); error != 0) {
-      const std::string text = quelt::app::UnenterableDirectoryLine(*line.directory, quelt::dos::DosErrorWords(error));
+    if (const auto entered = EnterFilesArea(dos, *line.directory); !entered) {
+      const std::string text =
+          quelt::app::UnenterableDirectoryLine(*line.directory, quelt::dos::DosErrorWords(entered.error()));
       std::fwrite(text.data(), 1, text.size(), stderr);
       return 2;
     }

@@ -37,8 +37,7 @@ constexpr toolkit::CharRange kAnyCharacter{32, 255};
 bool ConfigFileListed(Program& p) {
   if (p.ConfigPath.empty()) return false;
   dos::DirectorySearch search;
-  dos::DirEntry entry;
-  return p.dos.finder.FindFirst(p.ConfigPath, dos::kAnyAttribute, search, entry) == 0;
+  return p.dos.finder.FindFirst(p.ConfigPath, dos::kAnyAttribute, search).has_value();
 }
 
 void DrawConfigScreen(Program& p) {

@@ -41,11 +41,11 @@ class StartDirectoryKept {
   StartDirectoryKept(const StartDirectoryKept&) = delete;
   StartDirectoryKept& operator=(const StartDirectoryKept&) = delete;
 
-  int held_result() const { return held_result_; }
+  const dos::Result<>& held_result() const { return held_result_; }
   // Its DOS path when it was held.
   const std::string& path() const { return path_; }
-  // 0, or the DOS error of the way back; only the first call goes back.
-  int GoBack() {
+  // The way back; only the first call goes back.
+  dos::Result<> GoBack() {
     if (!gone_back_) back_result_ = dos_.current_dir.ReturnTo(held_);
     gone_back_ = true;
     return back_result_;
@@ -55,9 +55,9 @@ class StartDirectoryKept {
   dos::Dos& dos_;
   std::string path_;
   dos::HeldDirectory held_;
-  int held_result_;
+  dos::Result<> held_result_;
   bool gone_back_ = false;
-  int back_result_ = 0;
+  dos::Result<> back_result_;
 };
 
 // Where the run stops when the directory the chooser started in can't be
@@ -67,8 +67,9 @@ constexpr dos::CodeLocation kReturnToDirectory{0x1502, 0x00B3};
 
 // Ends the run when the directory Start began in can't be made current
 // again, naming it and why.
-void CheckWayBack(int error, const std::string& start_path) {
-  if (error == 0) return;
+void CheckWayBack(const dos::Result<>& back, const std::string& start_path) {
+  if (back) return;
+  const int error = back.error();
   const char* why = error == dos::kAccessDenied
                         ? "the directory Start began in may no longer be entered; nothing was written"
                         : "the directory Start began in has been removed; nothing was written";
@@ -95,9 +96,10 @@ void ChooseArchive(Program& p) {
   // lands in a directory that has taken its DOS name meanwhile; when it is
   // gone the command stops before anything is written.
   StartDirectoryKept started_in(p.dos);
-  if (int err = started_in.held_result())
-    dos::RuntimeError(err, kNoteDirectory,
-                      dos::RuntimeErrorExplanation(err, "The current directory", p.dos.current_dir.WhyNotFound()));
+  if (const auto& held = started_in.held_result(); !held)
+    dos::RuntimeError(
+        held.error(), kNoteDirectory,
+        dos::RuntimeErrorExplanation(held.error(), "The current directory", p.dos.current_dir.WhyNotFound()));
   const int end = list.Run();
   // While the list's directory is still current: the file the chosen entry
   // named when it was listed.
@@ -112,7 +114,7 @@ void ChooseArchive(Program& p) {
     // alias), and the user is told where the archive is now.
     if (chosen_file) held.Hold(p.dos, name, *chosen_file);
   }
-  const int back = started_in.GoBack();
+  const dos::Result<> back = started_in.GoBack();
 
   list.RemoveWindow();
   p.ChosenArchive = path;

@@ -31,8 +31,7 @@ void ResetFirstLine(Program& p) { p.DescriptionLines[0] = kDefaultFirstLine; }
 void LoadDescriptionFile(Program& p) {
   // Any entry of that name counts, a directory too: opening it then fails.
   dos::DirectorySearch search;
-  dos::DirEntry entry;
-  if (p.dos.finder.FindFirst(kDescriptionFileName, dos::kAnyAttribute, search, entry) != 0) return;
+  if (!p.dos.finder.FindFirst(kDescriptionFileName, dos::kAnyAttribute, search)) return;
   dos::TextFile file(p.dos);
   // The files area is written by uploaders too: a link named FILE_ID.DIZ is
   // never read through (it could lead to any file this user may read) and

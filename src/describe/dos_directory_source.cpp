@@ -11,7 +11,7 @@ std::vector<toolkit::DirectoryEntry> DosDirectorySource::ReadEntries(std::string
 void DosDirectorySource::BeginListing(std::string_view file_mask) {
   // The subdirectories and the matching files, each looked at once; each
   // search of the listing picks from them.
-  if (dos_.finder.List(file_mask, listing_, /*and_directories=*/true) != 0) listing_.reset();
+  listing_ = dos_.finder.List(file_mask, /*and_directories=*/true).value_or(nullptr);
   in_listing_ = true;
 }
 
@@ -19,19 +19,15 @@ void DosDirectorySource::ReadEntriesInto(std::string_view mask, std::uint8_t att
                                          std::vector<toolkit::DirectoryEntry>& out) {
   // Outside a listing a search takes its own look, and is what ListedFile
   // answers from.
-  if (!in_listing_ && dos_.finder.List(mask, listing_) != 0) listing_.reset();
+  if (!in_listing_) listing_ = dos_.finder.List(mask).value_or(nullptr);
   if (!listing_) return;  // a vanished directory lists nothing
   dos::DirectorySearch search;
-  dos::DirEntry e;
   std::size_t count = 0;
-  for (int err = dos_.finder.FindFirstIn(listing_, mask, attrs, search, e); err == 0;
-       err = dos_.finder.FindNext(search, e))
-    ++count;
+  for (auto e = dos_.finder.FindFirstIn(listing_, mask, attrs, search); e; e = dos_.finder.FindNext(search)) ++count;
   out.reserve(out.size() + count);
-  for (int err = dos_.finder.FindFirstIn(listing_, mask, attrs, search, e); err == 0;
-       err = dos_.finder.FindNext(search, e))
-    out.push_back(
-        toolkit::DirectoryEntry{std::move(e.name), e.attr, e.date, e.time, e.size, (e.attr & dos::kDirectory) != 0});
+  for (auto e = dos_.finder.FindFirstIn(listing_, mask, attrs, search); e; e = dos_.finder.FindNext(search))
+    out.push_back(toolkit::DirectoryEntry{std::move(e->name), e->attr, e->date, e->time, e->size,
+                                          (e->attr & dos::kDirectory) != 0});
 }
 
 // The name is relative to the current directory, ".." included. A directory
@@ -42,12 +38,11 @@ bool DosDirectorySource::Enter(std::string_view name) {
   // this directory's alias meanwhile.
   dos::HeldDirectory before;
   dos_.current_dir.Hold(before);
-  if (dos_.current_dir.Change(name) != 0) return false;
+  if (!dos_.current_dir.Change(name)) return false;
   dos::DirectorySearch search;
-  dos::DirEntry e;
   // "." is the one name to look at: the search reads the directory without
   // looking at each entry.
-  if (dos_.finder.FindFirst(".", dos::kAnyAttribute, search, e) == dos::kPathNotFound) {
+  if (dos::ErrorNumber(dos_.finder.FindFirst(".", dos::kAnyAttribute, search)) == dos::kPathNotFound) {
     dos_.current_dir.ReturnTo(before);
     return false;
   }

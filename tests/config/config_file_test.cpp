@@ -43,7 +43,7 @@ TEST_F(ConfigFileTest, TheCurrentDirectoryComesBeforePath) {
   t.drive.Write("work/QUELT.CFG", "");
   t.drive.Write("util/QUELT.CFG", "");
   SetPath(Host("util"));
-  ASSERT_EQ(t.dos->current_dir.Change("C:\\WORK"), 0);
+  ASSERT_EQ(dos::ErrorNumber(t.dos->current_dir.Change("C:\\WORK")), 0);
   LocateConfig(t.p());
   EXPECT_EQ(t.p().ConfigPath, "C:\\WORK\\QUELT.CFG");
   fs::remove(t.drive.path() / "work/QUELT.CFG");
@@ -55,7 +55,7 @@ TEST_F(ConfigFileTest, ADirectoryNamedQueltCfgIsPassedOver) {
   fs::create_directories(t.drive.path() / "work/quelt.cfg");
   t.drive.Write("Tools/quelt.cfg", "");
   SetPath(Host("nosuch") + ":" + Host("Tools"));
-  ASSERT_EQ(t.dos->current_dir.Change("C:\\WORK"), 0);
+  ASSERT_EQ(dos::ErrorNumber(t.dos->current_dir.Change("C:\\WORK")), 0);
   LocateConfig(t.p());
   EXPECT_EQ(t.p().ConfigPath, "C:\\TOOLS\\QUELT.CFG");
 }
@@ -63,7 +63,7 @@ TEST_F(ConfigFileTest, ADirectoryNamedQueltCfgIsPassedOver) {
 TEST_F(ConfigFileTest, ARelativePathItemCountsFromTheCurrentDirectory) {
   t.drive.Write("work/util/QUELT.CFG", "");
   SetPath("util");
-  ASSERT_EQ(t.dos->current_dir.Change("C:\\WORK"), 0);
+  ASSERT_EQ(dos::ErrorNumber(t.dos->current_dir.Change("C:\\WORK")), 0);
   LocateConfig(t.p());
   EXPECT_EQ(t.p().ConfigPath, "C:\\WORK\\UTIL\\QUELT.CFG");
 }
@@ -73,8 +73,8 @@ TEST_F(ConfigFileTest, AFullPathLongerThan79CharactersIsReadAsFound) {
   // name is used whole rather than cut into the name of another file.
   const std::string deep = "archives/by-year/2024/uploads/incoming/checked/ready/for/the/board/sysop";
   t.drive.Write(deep + "/QUELT.CFG", "C:\\UTIL\r\n");
-  ASSERT_EQ(t.dos->current_dir.Change(
-                "C:\\ARCHIVES\\BY-YEAR\\2024\\UPLOADS\\INCOMING\\CHECKED\\READY\\FOR\\THE\\BOARD\\SYSOP"),
+  ASSERT_EQ(dos::ErrorNumber(t.dos->current_dir.Change(
+                "C:\\ARCHIVES\\BY-YEAR\\2024\\UPLOADS\\INCOMING\\CHECKED\\READY\\FOR\\THE\\BOARD\\SYSOP")),
             0);
   LocateConfig(t.p());
   const std::string expected =
@@ -94,7 +94,7 @@ TEST_F(ConfigFileTest, AFileDeeperThan255CharactersIsFoundAndReadWhole) {
   t.drive.Write(deep + "QUELT.CFG", "C:\\DEEP\r\n");
   t.drive.Write("util/QUELT.CFG", "C:\\UTIL\r\n");
   SetPath(Host("util"));
-  ASSERT_EQ(t.dos->current_dir.Change(dos), 0);
+  ASSERT_EQ(dos::ErrorNumber(t.dos->current_dir.Change(dos)), 0);
   EnsureConfig(t.p());
   EXPECT_EQ(t.p().ConfigPath, dos + "\\QUELT.CFG");
   EXPECT_GT(t.p().ConfigPath.size(), 255u);
@@ -109,7 +109,7 @@ TEST_F(ConfigFileTest, ADanglingLinkNamedQueltCfgIsPassedOver) {
   fs::create_directories(t.drive.path() / "work");
   fs::create_symlink(t.drive.path() / "gone" / "QUELT.CFG", t.drive.path() / "work" / "QUELT.CFG");
   SetPath(Host("util"));
-  ASSERT_EQ(t.dos->current_dir.Change("C:\\WORK"), 0);
+  ASSERT_EQ(dos::ErrorNumber(t.dos->current_dir.Change("C:\\WORK")), 0);
   EnsureConfig(t.p());
   EXPECT_EQ(t.p().ConfigPath, "C:\\UTIL\\QUELT.CFG");
   LoadSettings(t.p());
@@ -216,9 +216,9 @@ TEST_F(ConfigFileTest, SaveWritesTheFourLinesAtProgramPathAndKeepsConfigPath) {
 }
 
 TEST_F(ConfigFileTest, SaveWithEmptyEntriesAndAnEmptyProgramPathWritesToTheRoot) {
-  ASSERT_EQ(t.dos->current_dir.Change("\\"), 0);
+  ASSERT_EQ(dos::ErrorNumber(t.dos->current_dir.Change("\\")), 0);
   fs::create_directories(t.drive.path() / "work");
-  ASSERT_EQ(t.dos->current_dir.Change("C:\\WORK"), 0);
+  ASSERT_EQ(dos::ErrorNumber(t.dos->current_dir.Change("C:\\WORK")), 0);
   SaveSettings(t.p());
   EXPECT_EQ(t.drive.Read("QUELT.CFG"), "\r\n\r\n\r\n\r\n");
 }

@@ -131,7 +131,7 @@ class ArchiveChooserFilesTest : public ArchiveChooserTest {
     for (const char* f : {"FILES/A.ZIP", "FILES/M.ZIP", "FILES/Z.ZIP", "FILES/SRC/NEW.ZIP", "FILES/README.TXT"})
       t.drive.Write(f, "PK");
     std::filesystem::create_directories(t.drive.path() / "FILES" / "DOCS");
-    ASSERT_EQ(t.p().dos.current_dir.Change("C:\\FILES"), 0);
+    ASSERT_EQ(dos::ErrorNumber(t.p().dos.current_dir.Change("C:\\FILES")), 0);
   }
   // The host's current directory as the DOS layer names it.
   std::string HostCurrent() const { return t.dos->DosPathOf(std::filesystem::current_path().string()).value_or("?"); }
@@ -259,7 +259,7 @@ TEST_F(ArchiveChooserTest, AChoiceDeeperThan255CharactersKeepsItsWholePath) {
   }
   std::filesystem::create_directories(deep);
   t.drive.Write((deep / "X.ZIP").string().substr(t.drive.path().string().size() + 1), "PK");
-  ASSERT_EQ(t.p().dos.current_dir.Change(dos), 0);
+  ASSERT_EQ(dos::ErrorNumber(t.p().dos.current_dir.Change(dos)), 0);
   t.console.PushKey(keys::kEnter);
   ChooseArchive(t.p());
   EXPECT_FALSE(t.p().ArchiveQuit);

@@ -201,7 +201,7 @@ TEST_P(LocalHeadersTest, ReadsWhatEachSpanHoldsAndTheVerdictIsTheSame) {
           << c.what << ": record " << i << " at byte " << span.at;
     }
     const auto verdict = CheckEntries(a, {"FILE_ID.DIZ"}, headers, Over(file));
-    EXPECT_EQ(verdict.value_or(""), c.verdict) << c.what;
+    EXPECT_EQ(verdict ? "" : verdict.error(), c.verdict) << c.what;
     if (residency.resident && residency.resident(0) && residency.resident(1) && residency.resident(2)) {
       EXPECT_EQ(headers.misses(), 0u) << c.what << ": a cached file took slow reads";
     }
@@ -242,7 +242,7 @@ TEST(LocalHeaderReads, HeadersCloseTogetherShareAReadAndFarApartDoNot) {
     io::UniqueFd fd(::open((dir.path() / "TEST.ZIP").c_str(), O_RDONLY | O_CLOEXEC));
     const LocalHeaders headers = ReadLocalHeaders(fd.get(), *found.archive);
     EXPECT_EQ(headers.reads(), s.reads) << s.what;
-    EXPECT_FALSE(CheckEntries(*found.archive, {"FILE_ID.DIZ"}, headers, Over(file))) << s.what;
+    EXPECT_TRUE(CheckEntries(*found.archive, {"FILE_ID.DIZ"}, headers, Over(file))) << s.what;
   }
 }
 

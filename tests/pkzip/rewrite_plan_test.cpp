@@ -44,9 +44,11 @@ TEST(RewritePlan, KeptBytesStayAtTheirOffsetsModuloTheBlockAndEveryReaderReadsTh
     FoundArchive found = FindArchiveEnd(old.size(), Over(old));
     ASSERT_TRUE(found.archive) << order;
     const std::string text = "the new description\r\n";
-    RewritePlan plan = PlanRewrite(*found.archive, found.append_at,
-                                   {MakeEntry("FILE_ID.DIZ", ToBytes(text), DosStamp{0x5821, 0x6000})}, Over(old));
-    ASSERT_TRUE(plan.problem.empty()) << plan.problem;
+    Result<RewritePlan> planned =
+        PlanRewrite(*found.archive, found.append_at,
+                    {MakeEntry("FILE_ID.DIZ", ToBytes(text), DosStamp{0x5821, 0x6000})}, Over(old));
+    ASSERT_TRUE(planned) << planned.error();
+    const RewritePlan& plan = *planned;
     ASSERT_FALSE(plan.kept.empty());
     for (const CopyRange& r : plan.kept) EXPECT_EQ(r.to % kCloneBlock, r.from % kCloneBlock) << order;
     const bool replaces = order.find("FILE_ID.DIZ") != std::string::npos;

@@ -54,30 +54,27 @@ ReadInto ReaderIntoOf(int fd) {
   return [fd](std::uint64_t offset, std::uint8_t* out, std::size_t n) { return ReadAtMost(fd, offset, out, n); };
 }
 
-// Reads one file to add; an error line when it cannot. The file is opened
+// Reads one file to add, or says why it cannot, after the file's name. The
+// file is opened
 // without waiting, so a named pipe or a device is refused at once rather
 // than waited on. With `expected`, a link is not followed and only that
 // file is read.
-std::optional<std::string> ReadEntry(const FileToAdd& f, const std::optional<ArchiveIdentity>& expected,
-                                     std::vector<NewEntry>& out) {
+Result<NewEntry> ReadEntry(const FileToAdd& f, const std::optional<ArchiveIdentity>& expected) {
   const int links = expected ? O_NOFOLLOW : 0;
   Fd fd(::open(f.host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | links));
-  if (fd.get() < 0 && expected && errno == ELOOP) return f.name + ": is a symbolic link, not the file QUELT saved";
+  if (fd.get() < 0 && expected && errno == ELOOP) return Fail("is a symbolic link, not the file QUELT saved");
   struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return f.name + ": cannot be read: " + Reason(errno);
-  if (expected && !expected->Names(st))
-    return f.name + ": is not the file QUELT saved (another file has taken its name)";
-  if (S_ISDIR(st.st_mode)) return f.name + ": is a directory, not a file";
-  if (!S_ISREG(st.st_mode)) return f.name + ": is not a regular file";
-  if (static_cast<std::uint64_t>(st.st_size) > kLargestFile)
-    return f.name + ": is larger than 1 GiB, too large to add here";
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return Fail("cannot be read: " + Reason(errno));
+  if (expected && !expected->Names(st)) return Fail("is not the file QUELT saved (another file has taken its name)");
+  if (S_ISDIR(st.st_mode)) return Fail("is a directory, not a file");
+  if (!S_ISREG(st.st_mode)) return Fail("is not a regular file");
+  if (static_cast<std::uint64_t>(st.st_size) > kLargestFile) return Fail("is larger than 1 GiB, too large to add here");
   Bytes contents(static_cast<std::size_t>(st.st_size));
   std::size_t done = 0;
   if (int err = io::ReadAll(fd.get(), contents.data(), contents.size(), done))
-    return f.name + ": cannot be read: " + Reason(err);
+    return Fail("cannot be read: " + Reason(err));
   contents.resize(done);
-  out.push_back(MakeEntry(f.name, contents, dos::PackTimestamp(st.st_mtime)));
-  return std::nullopt;
+  return MakeEntry(f.name, contents, dos::PackTimestamp(st.st_mtime));
 }
 
 std::vector<std::string> Report(const std::vector<NewEntry>& entries, const ArchiveTail& tail) {
@@ -187,8 +184,9 @@ UpdateResult RewriteArchive(const UpdateRequest& r, const HeldArchive& held, con
   const int fd = held.locked.get();
   const struct stat& st = held.st;
   std::vector<NewEntry> reported = entries;
-  const RewritePlan plan = PlanRewrite(a, found.append_at, std::move(entries), ReaderOf(fd));
-  if (!plan.problem.empty()) return Refused(r, plan.problem);
+  const Result<RewritePlan> planned = PlanRewrite(a, found.append_at, std::move(entries), ReaderOf(fd));
+  if (!planned) return Refused(r, planned.error());
+  const RewritePlan& plan = *planned;
   const ArchiveTail& tail = plan.tail;
 
   // The new file goes where the old one is, through a link to it too, and
@@ -315,7 +313,8 @@ Attempt UpdateExisting(const UpdateRequest& r, const std::vector<NewEntry>& new_
   // An entry that any reader extracts under a new file's name is replaced
   // by it, whichever of its names that is.
   AddAliases(*found.archive, headers, read);
-  if (auto damage = CheckEntries(archive, new_names, headers, read)) return Refused(r, *damage);
+  if (const Result<> checked = CheckEntries(archive, new_names, headers, read); !checked)
+    return Refused(r, checked.error());
   std::vector<NewEntry> entries = new_entries;
   // Everything is built before the first byte of the file changes.
   std::vector<NewEntry> reported = entries;
@@ -380,9 +379,13 @@ Attempt CreateArchive(const UpdateRequest& r, const std::vector<NewEntry>& new_e
 UpdateResult Update(const UpdateRequest& r, ArchiveWriter& w) {
   // Every file is read before the archive is touched.
   std::vector<NewEntry> entries;
-  for (const FileToAdd& f : r.files)
-    if (auto err = ReadEntry(f, r.added_file, entries))
-      return Fail(UpdateFailure{{"pkzip: " + *err + "; " + r.archive_label + " was left unchanged."}});
+  for (const FileToAdd& f : r.files) {
+    Result<NewEntry> read = ReadEntry(f, r.added_file);
+    if (!read)
+      return Fail(
+          UpdateFailure{{"pkzip: " + f.name + ": " + read.error() + "; " + r.archive_label + " was left unchanged."}});
+    entries.push_back(std::move(read).value());
+  }
 
   // Another run may create, or rewrite and rename, the archive meanwhile:
   // then this one starts over on what the name now holds.

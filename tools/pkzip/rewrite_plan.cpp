@@ -67,8 +67,8 @@ std::uint64_t EntriesLength(const std::vector<NewEntry>& entries) {
 
 }  // namespace
 
-RewritePlan PlanRewrite(const ArchiveLayout& a, std::uint64_t append_at, std::vector<NewEntry> entries,
-                        const ReadAt& read) {
+Result<RewritePlan> PlanRewrite(const ArchiveLayout& a, std::uint64_t append_at, std::vector<NewEntry> entries,
+                                const ReadAt& read) {
   RewritePlan plan;
   // Of two new entries with one name the later is the one that counts.
   std::vector<NewEntry> unique;
@@ -110,10 +110,7 @@ RewritePlan PlanRewrite(const ArchiveLayout& a, std::uint64_t append_at, std::ve
     }
     ByteView record = ByteView(a.directory).subspan(d.at, d.length);
     auto adjusted = WithLocalHeaderOffset(record, new_position(d.local_header_offset + a.frame_shift) - a.frame_shift);
-    if (!adjusted) {
-      plan.problem = "has an entry whose offset cannot be rewritten";
-      return plan;
-    }
+    if (!adjusted) return Fail("has an entry whose offset cannot be rewritten");
     DirectoryRecord n = d;
     n.at = kept.directory.size();
     kept.directory.insert(kept.directory.end(), adjusted->begin(), adjusted->end());

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pkzip/zip_reading.h"
 #include "pkzip/block_copy.h"
+#include "pkzip/problem.h"
+#include "pkzip/zip_reading.h"
 
 namespace quelt::pkzip {
 
@@ -24,15 +25,15 @@ struct RewritePlan {
   std::vector<Piece> written;   // in order, the end record last
   std::uint64_t size = 0;       // of the new file
   ArchiveTail tail;             // its directory and end records, and the names it replaces
-  std::string problem;          // why there is no plan
 };
 
 // The extra field that pads a local header: its tag, as zipalign writes it.
 inline constexpr std::uint16_t kAlignmentExtraTag = 0xD935;
 
 // The new archive for `archive` (whose bytes end at `append_at`, padding
-// included) with `entries` added or put in place of entries of their names.
-RewritePlan PlanRewrite(const ArchiveLayout& archive, std::uint64_t append_at, std::vector<NewEntry> entries,
-                        const ReadAt& read);
+// included) with `entries` added or put in place of entries of their names,
+// or why the archive can't be written anew.
+Result<RewritePlan> PlanRewrite(const ArchiveLayout& archive, std::uint64_t append_at, std::vector<NewEntry> entries,
+                                const ReadAt& read);
 
 }  // namespace quelt::pkzip

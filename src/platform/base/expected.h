@@ -1,9 +1,11 @@
 #pragma once
 // A value or the reason there is none, in the shape of C++23's std::expected
-// (which this compiler's library lacks): each layer returns its results this
-// way, with an error type of its own, instead of out-parameters and codes.
+// (which this compiler's library lacks). A layer that reports failures this
+// way names its own error type: dos::Result<T> carries a DOS error number,
+// pkzip::Result<T> a problem in words (ARCHITECTURE.md, "Errors, layer by
+// layer", says which layer uses what).
 //
-//   io::Result<std::size_t> r = ...;   if (!r) return Fail(r.error());
+//   dos::Result<DirEntry> e = finder.FindNext(search);   if (!e) return Fail(e.error());
 #include <type_traits>
 #include <utility>
 #include <variant>

@@ -34,31 +34,32 @@ std::string CurrentDirectory::WhyNotFound() const {
   return "it lies outside drive C:";
 }
 
-int CurrentDirectory::Change(std::string_view dos_path) {
-  if (dos_path.empty()) return kPathNotFound;
+Result<> CurrentDirectory::Change(std::string_view dos_path) {
+  if (dos_path.empty()) return Fail(kPathNotFound);
   auto host = drive_.HostPath(dos_path);
   struct stat st;
-  if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
-  if (::chdir(host->c_str()) != 0) return errno == EACCES ? kAccessDenied : kPathNotFound;
-  return 0;
+  if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(kPathNotFound);
+  if (::chdir(host->c_str()) != 0) return Fail(errno == EACCES ? kAccessDenied : kPathNotFound);
+  return {};
 }
 
-int CurrentDirectory::Hold(HeldDirectory& hold) const {
+Result<> CurrentDirectory::Hold(HeldDirectory& hold) const {
   if (hold.fd_ >= 0) ::close(hold.fd_);
   hold.fd_ = -1;
-  if (Path().empty()) return kPathNotFound;
+  if (Path().empty()) return Fail(kPathNotFound);
   // O_PATH: a directory that may be entered but not read is held as well.
   hold.fd_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return hold.fd_ >= 0 ? 0 : kPathNotFound;
+  if (hold.fd_ < 0) return Fail(kPathNotFound);
+  return {};
 }
 
-int CurrentDirectory::ReturnTo(const HeldDirectory& hold) {
-  if (hold.fd_ < 0) return kPathNotFound;
-  if (::fchdir(hold.fd_) != 0) return errno == EACCES ? kAccessDenied : kPathNotFound;
+Result<> CurrentDirectory::ReturnTo(const HeldDirectory& hold) {
+  if (hold.fd_ < 0) return Fail(kPathNotFound);
+  if (::fchdir(hold.fd_) != 0) return Fail(errno == EACCES ? kAccessDenied : kPathNotFound);
   // The handle still reaches a removed directory; the host then knows no
   // path for it, and nothing may be written there.
-  if (Path().empty()) return kPathNotFound;
-  return 0;
+  if (Path().empty()) return Fail(kPathNotFound);
+  return {};
 }
 
 }  // namespace quelt::dos

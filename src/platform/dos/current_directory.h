@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/dos_result.h"
 #include "platform/dos/drive.h"
 
 namespace quelt::dos {
@@ -39,14 +40,15 @@ class CurrentDirectory {
   // than the 4096 bytes a path may hold on this host", "it lies outside
   // drive C:"); empty when it is not.
   std::string WhyNotFound() const;
-  // 0, or 3 when the directory does not exist (5 when the host refuses it).
-  int Change(std::string_view dos_path);
-  // Holds the current directory by its identity: 0, or 3 when it can't be
-  // found.
-  int Hold(HeldDirectory& hold) const;
-  // Makes the held directory current again: 0, or 3 when it has been removed
-  // meanwhile or was never held (5 when the host refuses it).
-  int ReturnTo(const HeldDirectory& hold);
+  // Fails with 3 when the directory does not exist (5 when the host refuses
+  // it).
+  Result<> Change(std::string_view dos_path);
+  // Holds the current directory by its identity; fails with 3 when it can't
+  // be found.
+  Result<> Hold(HeldDirectory& hold) const;
+  // Makes the held directory current again; fails with 3 when it has been
+  // removed meanwhile or was never held (5 when the host refuses it).
+  Result<> ReturnTo(const HeldDirectory& hold);
 
  private:
   const Drive& drive_;

@@ -77,21 +77,19 @@ std::optional<FileIdentity> DirectoryListing::IdentityOf(std::string_view dos_na
   return it->identity;
 }
 
-int FileFinder::List(std::string_view mask, std::shared_ptr<const DirectoryListing>& listing,
-                     bool and_directories) const {
-  listing.reset();
+Result<std::shared_ptr<const DirectoryListing>> FileFinder::List(std::string_view mask, bool and_directories) const {
   SplitMask split = SplitDirectory(mask);
   auto host_dir = drive_.HostPath(split.directory);
-  if (!host_dir) return kPathNotFound;
+  if (!host_dir) return Fail(kPathNotFound);
   // Held open while its entries are looked at, so each is looked at by its
   // name in this very directory.
   const io::UniqueFd held(::open(host_dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat st;
-  if (!held.valid() || ::fstat(held.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+  if (!held.valid() || ::fstat(held.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(kPathNotFound);
   int err = 0;
   auto list = std::make_shared<DirectoryListing>();
   list->dir_ = drive_.directory_cache().Get(*host_dir, err);
-  if (!list->dir_) return kPathNotFound;
+  if (!list->dir_) return Fail(kPathNotFound);
   const HostDirectory& dir = *list->dir_;
   const UserIdentity user = CurrentUser();
 
@@ -124,42 +122,35 @@ int FileFinder::List(std::string_view mask, std::shared_ptr<const DirectoryListi
   list->found_.reserve(list->found_.size() + matching);
   for (std::size_t i = 0; i < dir.size(); ++i)
     if (wanted(i)) add(static_cast<std::uint32_t>(i), dir.dos_name(i), dir.host_name_c(i));
-  listing = std::move(list);
-  return 0;
+  return std::shared_ptr<const DirectoryListing>(std::move(list));
 }
 
-int FileFinder::FindFirstIn(std::shared_ptr<const DirectoryListing> listing, std::string_view mask, std::uint8_t attrs,
-                            DirectorySearch& search, DirEntry& entry) const {
+Result<DirEntry> FileFinder::FindFirstIn(std::shared_ptr<const DirectoryListing> listing, std::string_view mask,
+                                         std::uint8_t attrs, DirectorySearch& search) const {
   search = DirectorySearch{};
   search.listing_ = std::move(listing);
   search.mask_.emplace(SplitDirectory(mask).name);
   search.attrs_ = attrs;
-  return FindNext(search, entry);
+  return FindNext(search);
 }
 
-int FileFinder::FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& search, DirEntry& entry) const {
+Result<DirEntry> FileFinder::FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& search) const {
   search = DirectorySearch{};
-  std::shared_ptr<const DirectoryListing> listing;
-  if (int err = List(mask, listing); err != 0) return err;
-  return FindFirstIn(std::move(listing), mask, attrs, search, entry);
+  auto listing = List(mask);
+  if (!listing) return Fail(listing.error());
+  return FindFirstIn(std::move(listing).value(), mask, attrs, search);
 }
 
-int FileFinder::FindNext(DirectorySearch& search, DirEntry& entry) const {
-  if (!search.listing_) return kNoMoreFiles;
+Result<DirEntry> FileFinder::FindNext(DirectorySearch& search) const {
+  if (!search.listing_) return Fail(kNoMoreFiles);
   const DirectoryListing& list = *search.listing_;
   while (search.next_ < list.found_.size()) {
     const DirectoryListing::Found& f = list.found_[search.next_++];
     std::string_view dos_name = list.DosName(f);
     if (!Admitted(f.attr, search.attrs_) || !search.mask_->Matches(dos_name, list.HostName(f))) continue;
-    entry.name.assign(dos_name);
-    entry.attr = f.attr;
-    entry.date = f.date;
-    entry.time = f.time;
-    entry.size = f.size;
-    entry.identity = f.identity;
-    return 0;
+    return DirEntry{std::string(dos_name), f.attr, f.date, f.time, f.size, f.identity};
   }
-  return kNoMoreFiles;
+  return Fail(kNoMoreFiles);
 }
 
 }  // namespace quelt::dos

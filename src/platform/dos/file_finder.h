@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos/dos_mask.h"
+#include "platform/dos/dos_result.h"
 #include "platform/dos/drive.h"
 
 namespace quelt::dos {
@@ -74,19 +75,20 @@ class FileFinder {
   // outside `attrs` besides read-only and archive; directories only when
   // `attrs` has kDirectory (hidden ones only with kHidden). "." and ".." come
   // first in every directory but the root, then the entries in the bytewise
-  // order of their host names. Returns 0 with the first entry, 18 when
-  // nothing matches, or 3 when the directory does not exist.
-  int FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& search, DirEntry& entry) const;
-  int FindNext(DirectorySearch& search, DirEntry& entry) const;
+  // order of their host names. Gives the first entry, or fails with 18 when
+  // nothing matches or 3 when the directory does not exist.
+  Result<DirEntry> FindFirst(std::string_view mask, std::uint8_t attrs, DirectorySearch& search) const;
+  // The search's next entry, or 18 when there is none.
+  Result<DirEntry> FindNext(DirectorySearch& search) const;
 
   // The entries of the mask's directory whose names match it, each looked
-  // at once: 0, or 3 when the directory does not exist. With
+  // at once, or 3 when the directory does not exist. With
   // `and_directories`, every subdirectory as well (and "." and ".."), found
   // by the types the directory gives, without looking at the other files.
-  int List(std::string_view mask, std::shared_ptr<const DirectoryListing>& listing, bool and_directories = false) const;
+  Result<std::shared_ptr<const DirectoryListing>> List(std::string_view mask, bool and_directories = false) const;
   // A search over a listing already taken; the mask's name part counts.
-  int FindFirstIn(std::shared_ptr<const DirectoryListing> listing, std::string_view mask, std::uint8_t attrs,
-                  DirectorySearch& search, DirEntry& entry) const;
+  Result<DirEntry> FindFirstIn(std::shared_ptr<const DirectoryListing> listing, std::string_view mask,
+                               std::uint8_t attrs, DirectorySearch& search) const;
 
  private:
   const Drive& drive_;

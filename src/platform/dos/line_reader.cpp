@@ -16,10 +16,10 @@ LineReader::LineReader(Source source, std::size_t buffer_size)
 bool LineReader::Peek(unsigned char& c) {
   if (ended_) return false;
   if (pos_ == len_) {
-    std::size_t got = 0;
-    error_ = source_(buffer_.data(), buffer_.size(), got);
+    const Result<std::size_t> got = source_(buffer_.data(), buffer_.size());
+    error_ = ErrorNumber(got);
     pos_ = 0;
-    len_ = error_ == 0 ? got : 0;
+    len_ = got.value_or(0);
     if (len_ == 0) {
       ended_ = true;
       return false;
@@ -33,8 +33,8 @@ bool LineReader::Peek(unsigned char& c) {
   return true;
 }
 
-int LineReader::ReadLine(std::size_t width, std::string& line) {
-  line.clear();
+Result<std::string> LineReader::ReadLine(std::size_t width) {
+  std::string line;
   unsigned char c = 0;
   while (line.size() < width && Peek(c) && c != kCr) {
     line.push_back(static_cast<char>(c));
@@ -48,7 +48,8 @@ int LineReader::ReadLine(std::size_t width, std::string& line) {
       break;
     }
   }
-  return error_;
+  if (error_ != 0) return Fail(error_);
+  return line;
 }
 
 }  // namespace quelt::dos

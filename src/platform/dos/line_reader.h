@@ -12,18 +12,21 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos_result.h"
+
 namespace quelt::dos {
 
 class LineReader {
  public:
-  // Fills up to `capacity` bytes at `buffer`, setting `got` (0 at the end);
-  // returns 0 or a DOS error number.
-  using Source = std::function<int(char* buffer, std::size_t capacity, std::size_t& got)>;
+  // Fills up to `capacity` bytes at `buffer`: how many (0 at the end), or a
+  // DOS error number.
+  using Source = std::function<Result<std::size_t>(char* buffer, std::size_t capacity)>;
 
   explicit LineReader(Source source, std::size_t buffer_size = 4096);
 
-  // 0, or the source's error number.
-  int ReadLine(std::size_t width, std::string& line);
+  // The next line, or the source's error number (from then on, for every
+  // further line too).
+  Result<std::string> ReadLine(std::size_t width);
 
  private:
   // The next byte without taking it; false at the end of the text.

@@ -99,9 +99,11 @@ Result<> TextFile::OpenRead(std::string_view dos_name, Links links) {
   const int raw = fd.get();
   impl_->fd = std::move(fd);
   impl_->mode = Impl::Mode::Reading;
-  impl_->reader.emplace([raw](char* buffer, std::size_t capacity, std::size_t& got) {
-    const int host_error = io::ReadSome(raw, buffer, capacity, got);
-    return host_error == 0 ? 0 : DosErrorFromErrno(host_error, kFileNotFound);
+  impl_->reader.emplace([raw](char* buffer, std::size_t capacity) -> Result<std::size_t> {
+    std::size_t got = 0;
+    if (const int host_error = io::ReadSome(raw, buffer, capacity, got))
+      return Fail(DosErrorFromErrno(host_error, kFileNotFound));
+    return got;
   });
   return {};
 }
@@ -149,9 +151,7 @@ Result<std::string> TextFile::ReadLine(std::size_t width) {
   impl_->Begin(FileOp::Read);
   if (int fault = impl_->dos.TakeFault(FileOp::Read)) return Fail(fault);
   if (impl_->mode != Impl::Mode::Reading) return Fail(kFileNotOpen);
-  std::string line;
-  if (int error = impl_->reader->ReadLine(width, line)) return Fail(error);
-  return line;
+  return impl_->reader->ReadLine(width);
 }
 
 Result<> TextFile::WriteLine(std::string_view text) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -10,6 +9,20 @@
 #include "platform/zip/archive_tail.h"
 #include "platform/zip/file_window.h"
 #include "platform/zip/signature_scan.h"
+
+// The search for an archive's end, in the order it is best read:
+//   1. the rule at its plainest: every position from the file's end back,
+//      each end record there evaluated (FindArchiveEndAtEveryPosition);
+//   2. the fast search, which gives the same answer block by block and
+//      passes over, once an archive followed by somebody's data is found,
+//      the blocks and the end records that could not change it;
+//   3. what one end record is worth: its directory whole or not, and what
+//      follows its comment;
+//   4. the file as both read it: one FileWindow, and two memos that keep
+//      the search linear in the file's size however many end records it
+//      holds.
+// The figures beside each shortcut are the search's medians in
+// bench/pkzip_end_search_bench.cpp with the shortcut taken out.
 
 namespace quelt::zip {
 namespace {
@@ -49,25 +62,20 @@ struct RunEnd {
   std::uint64_t records = 0;
 };
 
-// What one search learns of the file, kept so that no byte is looked at
-// more than a few times however many end records the file holds: each
-// record run and each run of padding bytes is walked once and remembered.
+// The file as the search reads it: the pieces near the search's position
+// held in one window, and what was walked once remembered (see the memos'
+// definitions below), so that no byte is looked at more than a few times
+// however many end records the file holds.
 class Search {
  public:
   Search(std::uint64_t size, const ReadInto& read_into) : window(size, read_into), read(window.Reader()) {}
   FileWindow window;
   ReadAt read;
 
-  // A directory is whole exactly when the record run from its start ends
-  // at its end: records follow each other, so runs that meet go on as one,
-  // and a walk that meets a run walked before stops within 32 records.
-  RunEnd RecordsFrom(std::uint64_t at) {
-    // End records in a row often name one directory start.
-    if (last_run_ && last_run_->first == at) return last_run_->second;
-    const RunEnd run = WalkRecordsFrom(at);
-    last_run_ = std::make_pair(at, run);
-    return run;
-  }
+  // Where the run of central-directory records from `at` ends, and how many
+  // it holds. A directory is whole exactly when the run from its start ends
+  // at its end: records follow each other, so runs that meet go on as one.
+  RunEnd RecordsFrom(std::uint64_t at);
 
   // How many bytes from `from` on are one padding byte repeated (0x1A or
   // NUL), up to the longest padding a transfer leaves (one more means
@@ -75,163 +83,184 @@ class Search {
   std::uint64_t PaddingAt(std::uint64_t from) { return PaddingAt(from, window.From(from)); }
   // The same, given `near`: the bytes from `from` on, as far as they are
   // held in memory (at least one, or none beyond the file's end).
-  std::uint64_t PaddingAt(std::uint64_t from, ByteView near) {
-    // Most runs are short: seen to their end in the bytes held in memory,
-    // they need no lookup.
-    if (near.empty() || (near[0] != 0x1A && near[0] != 0x00)) return 0;
-    const std::size_t n = std::min<std::size_t>(near.size(), 64);
-    std::size_t same = 1;
-    while (same < n && near[same] == near[0]) ++same;
-    if (same < n) return same;
-    return LongPaddingAt(from);
-  }
+  std::uint64_t PaddingAt(std::uint64_t from, ByteView near);
 
   // Everything the archive of a candidate holds, read only for the one the
   // search settles on (or whose tail it must prove).
   std::optional<ArchiveLayout> Layout(const Candidate& c);
 
  private:
-  RunEnd WalkRecordsFrom(std::uint64_t at) {
-    // Every 32nd record of the walk, and how many records came before it.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> marks;
-    std::uint64_t walked = 0;
-    RunEnd base{at, 0};
-    for (std::uint64_t x = at;;) {
-      if (auto m = Remembered(x); m != runs_.end()) {
-        base = m->second;
-        break;
-      }
-      std::array<std::uint8_t, kCentralRecordSize> copy{};
-      ByteView h = window.From(x);
-      if (h.size() < copy.size()) h = ByteView(copy.data(), window.Copy(x, copy.size(), copy.data()));
-      if (h.size() < copy.size() || !HasSignature(h, 0, kCentralRecordSignature)) {
-        base = {x, 0};
-        break;
-      }
-      const std::uint64_t length = kCentralRecordSize + Get16(h, 28) + Get16(h, 30) + Get16(h, 32);
-      if (length > window.size() - x) {
-        base = {x, 0};
-        break;
-      }
-      if (walked % 32 == 0) marks.emplace_back(x, walked);
-      ++walked;
-      x += length;
-    }
-    for (const auto& [x, before] : marks) Remember(x, RunEnd{base.at, base.records + walked - before});
-    return RunEnd{base.at, base.records + walked};
-  }
+  std::uint64_t LongPaddingAt(std::uint64_t from);
 
-  // The run remembered at `x`, looked up in the map only when a bit for
-  // `x`'s low bits says one may be there: a walk asks at every record.
-  std::unordered_map<std::uint64_t, RunEnd>::const_iterator Remembered(std::uint64_t x) const {
-    if (!maybe_run_[x % maybe_run_.size()]) return runs_.end();
-    return runs_.find(x);
-  }
-  void Remember(std::uint64_t x, RunEnd run) {
-    maybe_run_[x % maybe_run_.size()] = true;
-    runs_[x] = run;
-  }
-
-  // PaddingAt for a run longer than a look ahead sees: each long run is
-  // walked once and remembered.
-  std::uint64_t LongPaddingAt(std::uint64_t from) {
-    ByteView first = window.From(from);
-    if (first.empty() || (first[0] != 0x1A && first[0] != 0x00)) return 0;
-    const std::uint8_t pad = first[0];
-    const std::uint64_t cap = from + kLongestPadding + 1;
-    std::uint64_t start = from, pos = from;
-    bool open = true;
-    auto known = padding_.upper_bound(from);
-    if (known != padding_.begin() && std::prev(known)->second.end > from) {
-      --known;
-      if (!known->second.open || known->second.end >= cap) return std::min(known->second.end, cap) - from;
-      start = known->first;
-      pos = known->second.end;
-    } else {
-      known = padding_.end();
-    }
-    while (open && pos < cap) {
-      auto next = padding_.lower_bound(pos);
-      if (next != padding_.end() && next->first == pos) {
-        // A run seen before goes on from here.
-        pos = next->second.end;
-        open = next->second.open;
-        padding_.erase(next);
-        continue;
-      }
-      const std::uint64_t limit = next == padding_.end() ? cap : std::min(cap, next->first);
-      ByteView b = window.From(pos);
-      if (b.empty()) {
-        open = false;
-        break;
-      }
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(b.size(), limit - pos));
-      std::size_t same = 0;
-      while (same < n && b[same] == pad) ++same;
-      pos += same;
-      if (same < n) open = false;
-    }
-    // A short run costs no more to scan again than to look up.
-    if (known == padding_.end() && open == false && pos - start < 64) return pos - from;
-    if (known != padding_.end()) padding_.erase(known);
-    padding_[start] = Padding{pos, open};
-    return std::min(pos, cap) - from;
-  }
-
+  std::unordered_map<std::uint64_t, RunEnd> runs_;            // every 32nd record of each walk
+  std::optional<std::pair<std::uint64_t, RunEnd>> last_run_;  // the last walk's start and end
   struct Padding {
     std::uint64_t end = 0;
     bool open = false;  // left at the cap: the run may go on
   };
-  std::unordered_map<std::uint64_t, RunEnd> runs_;
-  std::bitset<1 << 16> maybe_run_;
-  std::optional<std::pair<std::uint64_t, RunEnd>> last_run_;
-  std::map<std::uint64_t, Padding> padding_;
+  std::map<std::uint64_t, Padding> padding_;  // the long runs, by their start
 };
-
-std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
-  ArchiveLayout a;
-  a.end = c.end;
-  a.end_record_at = c.at;
-  a.directory_start = c.directory_start;
-  a.frame_shift = c.frame_shift;
-  a.zip64 = c.zip64;
-  a.comment = read(c.at + kEndRecordSize, c.comment_length);
-  a.end_records = read(c.directory_end, static_cast<std::size_t>(c.end - c.directory_end));
-  const std::uint64_t size = c.directory_end - c.directory_start;
-  // Room for all of it at once: a directory of 100,000 records would
-  // otherwise be moved a dozen times as it grows.
-  a.directory.reserve(static_cast<std::size_t>(size));
-  a.records.reserve(static_cast<std::size_t>(c.records));
-  for (std::uint64_t got = 0; got < size;) {
-    Bytes more =
-        read(c.directory_start + got, static_cast<std::size_t>(std::min<std::uint64_t>(size - got, kScanChunk)));
-    if (more.empty()) return std::nullopt;
-    a.directory.insert(a.directory.end(), more.begin(), more.end());
-    got += more.size();
-  }
-  for (std::size_t pos = 0; pos < a.directory.size();) {
-    auto r = ParseCentralRecord(ByteView(a.directory).subspan(pos));
-    if (!r) return std::nullopt;  // the file changed under the search
-    a.records.push_back(DirectoryRecord{pos,
-                                        r->length,
-                                        r->name,
-                                        r->local_header_offset,
-                                        r->compressed_size,
-                                        r->flags,
-                                        r->zip64_sizes,
-                                        r->extra_length,
-                                        {}});
-    if (!r->unicode_name.empty()) a.records.back().aliases.push_back(std::move(r->unicode_name));
-    pos += r->length;
-  }
-  if (a.comment.size() != c.comment_length) return std::nullopt;
-  return a;
-}
 
 template <std::size_t N>
 bool ReadFixed(Search& s, std::uint64_t at, std::array<std::uint8_t, N>& out) {
   return s.window.Copy(at, N, out.data()) == N;
 }
+
+FoundArchive NoArchive(std::string problem) { return {std::nullopt, 0, 0, 0, std::move(problem)}; }
+
+// What the search has learnt from the end records it has looked at.
+struct SearchSoFar {
+  // A file that starts with a local header which its directory can't list,
+  // since its offsets count from further on, is an archive stored in the
+  // first entry of another: that one was cut off.
+  bool starts_with_entry = false;
+  bool damaged_end_seen = false;
+  std::optional<Candidate> followed_by_other_data;  // the last end record, when somebody's data follows it
+};
+
+// The parts of the rule both searches share, defined in part 3.
+SearchSoFar StartSearch(Search& s);
+std::optional<FoundArchive> Consider(std::uint64_t at, Search& s, const ReadAt& read, SearchSoFar& seen);
+FoundArchive WhyNoArchive(std::uint64_t file_size, const SearchSoFar& seen);
+inline bool MarkerNamesPosition(std::uint64_t at, Search& s);
+
+}  // namespace
+
+// 1. The rule at its plainest.
+
+FoundArchive FindArchiveEndAtEveryPosition(std::uint64_t file_size, const ReadAt& read) {
+  if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
+  const ReadInto read_into = CopyingInto(read);  // the window holds on to it
+  Search s(file_size, read_into);
+  SearchSoFar seen = StartSearch(s);
+  for (std::uint64_t at = file_size; at-- > 0;) {
+    std::array<std::uint8_t, 4> sig{};
+    if (!ReadFixed(s, at, sig) || !HasSignature(sig, 0, kEndRecordSignature)) continue;
+    if (auto f = Consider(at, s, read, seen)) return std::move(*f);
+  }
+  return WhyNoArchive(file_size, seen);
+}
+
+// 2. The fast search: the same positions, from the end back, found a block
+// at a time by their signatures. Once an archive followed by somebody's data
+// is found, the answer can change only at an end record that could be the
+// file's last, and two skips pass over the rest.
+
+namespace {
+
+// The furthest past an end record's position that CouldEndTheFile looks
+// for the file's end or a marker: the end of the longest comment, the
+// longest padding after it, and the byte after that.
+constexpr std::uint64_t kReach = kEndRecordSize + kMax16 + kLongestPadding;
+
+// Skip 1, the block. Where a marker could start, as far as the search has
+// walked back: the lowest place at or after `from` that holds a marker's
+// first byte, kept with one memchr over each block. With it a block whose
+// end records all lie too far from the file's end and from any such byte is
+// passed over unread once an archive followed by somebody's data is found:
+// none of them could end the file. It buys 5 to 6 times on the ten-times
+// shapes, where most blocks lie far from the end.
+class MarkerStarts {
+ public:
+  explicit MarkerStarts(std::uint64_t file_size) : from_(file_size), lowest_(file_size) {}
+  // Takes in the bytes from `lo` on, of which `chunk` holds those from
+  // `chunk_at` on (those not yet taken in lie in it, but for a file that
+  // turned out shorter than its size).
+  void TakeFrom(std::uint64_t lo, ByteView chunk, std::uint64_t chunk_at) {
+    if (lo >= from_) return;
+    if (lo < chunk_at || from_ - chunk_at > chunk.size()) {
+      unknown_ = true;
+    } else if (const void* q = std::memchr(chunk.data() + (lo - chunk_at), kTailMarkerName[0],
+                                           static_cast<std::size_t>(from_ - lo))) {
+      lowest_ = chunk_at + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(q) - chunk.data());
+    }
+    from_ = lo;
+  }
+  // Whether no marker can start from where the bytes were taken in up to `hi`.
+  bool NoneUpTo(std::uint64_t hi) const { return !unknown_ && lowest_ > hi; }
+
+ private:
+  std::uint64_t from_;
+  std::uint64_t lowest_;  // the file's size: none
+  bool unknown_ = false;
+};
+
+// Skip 2, the record. Whether the end record at `at` could be the file's
+// archive: its comment ends the file, or is followed by padding or a marker
+// of this archiver. Once an archive followed by somebody's data is found,
+// only such a record can change the search's answer; the others in a block
+// that skip 1 could not pass over are looked at only this far, their
+// directories never walked. It buys 2 to 2.6 times. `chunk` holds the file
+// from `chunk_at` on, as far as it goes.
+bool CouldEndTheFile(std::uint64_t at, ByteView chunk, std::uint64_t chunk_at, Search& s) {
+  const std::size_t in = static_cast<std::size_t>(at - chunk_at);
+  std::array<std::uint8_t, 2> length{};
+  if (in + kEndRecordSize <= chunk.size())
+    std::copy_n(chunk.begin() + static_cast<std::ptrdiff_t>(in + 20), 2, length.begin());
+  else if (!ReadFixed(s, at + 20, length))
+    return false;
+  const std::uint64_t end = at + kEndRecordSize + Get16(length, 0);
+  if (end >= s.window.size()) return end == s.window.size();
+  // What follows the comment, as far as memory holds it: looked at once for
+  // its first byte, the padding and the first byte after the padding.
+  const ByteView after =
+      end - chunk_at < chunk.size() ? chunk.subspan(static_cast<std::size_t>(end - chunk_at)) : s.window.From(end);
+  if (after.empty()) return false;
+  if (after[0] != 0x00 && after[0] != 0x1A) return after[0] == kTailMarkerName[0] && MarkerNamesPosition(end, s);
+  const std::uint64_t pad = s.PaddingAt(end, after);
+  if (pad > kLongestPadding) return false;
+  if (end + pad == s.window.size()) return true;
+  if (pad < after.size() && after[static_cast<std::size_t>(pad)] != kTailMarkerName[0]) return false;
+  return MarkerNamesPosition(end + pad, s);
+}
+
+FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
+  if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
+  Search s(file_size, read_into);
+  SearchSoFar seen = StartSearch(s);
+  std::vector<std::uint32_t> places;  // of end records' signatures in a block
+  MarkerStarts markers(file_size);
+  // Block by block from the end: an archive's end record is found in its
+  // last block, and the search reads no more than it looks at.
+  for (std::uint64_t scan_end = file_size; scan_end > 0;) {
+    const std::uint64_t start = (scan_end - 1) / kBlock * kBlock;
+    // With the overlap, so a signature that starts near the block's end is
+    // seen whole.
+    const ByteView chunk = s.window.Scanned(start / kBlock);
+    // An end record looks for a marker from after itself on.
+    markers.TakeFrom(start + kEndRecordSize, chunk, start);
+    // Skip 1, the block: none of its end records reaches the file's end or
+    // a marker's first byte.
+    const std::uint64_t furthest = scan_end - 1 + kReach;  // that this block's end records look at
+    if (seen.followed_by_other_data && file_size > furthest && markers.NoneUpTo(furthest)) {
+      scan_end = start;
+      continue;
+    }
+    SignaturesBack(chunk, static_cast<std::size_t>(scan_end - start), kEndRecordSignature, places);
+    for (const std::size_t i : places) {
+      // Skip 2, the record: it can't end the file, so its directory is
+      // never walked.
+      if (seen.followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
+      if (auto f = Consider(start + i, s, read, seen)) return std::move(*f);
+    }
+    scan_end = start;
+  }
+  return WhyNoArchive(file_size, seen);
+}
+
+}  // namespace
+
+FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
+  return FindArchiveEndWith(file_size, read, CopyingInto(read));
+}
+
+FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
+  return FindArchiveEndWith(file_size, read, read_into);
+}
+
+// 3. What one end record is worth.
+
+namespace {
 
 // Where the Zip64 end record of the end record at `end_at` lies, if any.
 std::optional<std::pair<std::uint64_t, Zip64EndRecord>> FindZip64End(std::uint64_t locator_at, const Zip64Locator& loc,
@@ -368,17 +397,6 @@ Evaluation Evaluate(std::uint64_t at, Search& s) {
   return CheckDirectory(at, end_of_record, end->comment_length, closes_file, claim, s);
 }
 
-// The four bytes at a signature's place while it is written: a part of it,
-// then zeros.
-bool IsSignatureBeingWritten(ByteView b, std::uint32_t signature) {
-  Bytes sig;
-  Put32(sig, signature);
-  std::size_t n = std::min<std::size_t>(4, b.size()), i = 0;
-  while (i < n && b[i] == sig[i]) ++i;
-  while (i < n && b[i] == 0) ++i;
-  return i == n;
-}
-
 // The 16 bytes at `at` against a marker's first 16 for that position.
 [[gnu::noinline]] bool MarkerHeadAt(std::uint64_t at, Search& s) {
   std::array<std::uint8_t, 16> expected{};
@@ -432,33 +450,6 @@ Trailer WhatFollows(const Candidate& c, Search& s, const ReadAt& file) {
   return {After::Foreign, 0};
 }
 
-// Whether the end record at `at` could be the file's archive: its comment
-// ends the file, or is followed by padding or a marker of this archiver.
-// Once an archive followed by somebody's data is found, only such a record
-// can change the search's answer, and the others are passed over unread.
-// `chunk` holds the file from `chunk_at` on, as far as it goes.
-bool CouldEndTheFile(std::uint64_t at, ByteView chunk, std::uint64_t chunk_at, Search& s) {
-  const std::size_t in = static_cast<std::size_t>(at - chunk_at);
-  std::array<std::uint8_t, 2> length{};
-  if (in + kEndRecordSize <= chunk.size())
-    std::copy_n(chunk.begin() + static_cast<std::ptrdiff_t>(in + 20), 2, length.begin());
-  else if (!ReadFixed(s, at + 20, length))
-    return false;
-  const std::uint64_t end = at + kEndRecordSize + Get16(length, 0);
-  if (end >= s.window.size()) return end == s.window.size();
-  // What follows the comment, as far as memory holds it: looked at once for
-  // its first byte, the padding and the first byte after the padding.
-  const ByteView after =
-      end - chunk_at < chunk.size() ? chunk.subspan(static_cast<std::size_t>(end - chunk_at)) : s.window.From(end);
-  if (after.empty()) return false;
-  if (after[0] != 0x00 && after[0] != 0x1A) return after[0] == kTailMarkerName[0] && MarkerNamesPosition(end, s);
-  const std::uint64_t pad = s.PaddingAt(end, after);
-  if (pad > kLongestPadding) return false;
-  if (end + pad == s.window.size()) return true;
-  if (pad < after.size() && after[static_cast<std::size_t>(pad)] != kTailMarkerName[0]) return false;
-  return MarkerNamesPosition(end + pad, s);
-}
-
 // The archive the search settles on at an end record whose directory is
 // whole, or nothing and the search goes on: when somebody's data follows it
 // (the last such record is remembered in `followed_by_other_data`) or the
@@ -482,53 +473,6 @@ std::optional<FoundArchive> SettleOn(const Candidate& c, bool starts_with_entry,
   f.archive = std::move(layout);
   return f;
 }
-
-// The furthest past an end record's position that CouldEndTheFile looks
-// for the file's end or a marker: the end of the longest comment, the
-// longest padding after it, and the byte after that.
-constexpr std::uint64_t kReach = kEndRecordSize + kMax16 + kLongestPadding;
-
-// Where a marker could start, as far as the search has walked back: the
-// lowest place at or after `from` that holds a marker's first byte. With
-// it a block whose end records all lie too far from the file's end and
-// from any such byte is passed over once an archive followed by somebody's
-// data is found: none of them could end the file.
-class MarkerStarts {
- public:
-  explicit MarkerStarts(std::uint64_t file_size) : from_(file_size), lowest_(file_size) {}
-  // Takes in the bytes from `lo` on, of which `chunk` holds those from
-  // `chunk_at` on (those not yet taken in lie in it, but for a file that
-  // turned out shorter than its size).
-  void TakeFrom(std::uint64_t lo, ByteView chunk, std::uint64_t chunk_at) {
-    if (lo >= from_) return;
-    if (lo < chunk_at || from_ - chunk_at > chunk.size()) {
-      unknown_ = true;
-    } else if (const void* q = std::memchr(chunk.data() + (lo - chunk_at), kTailMarkerName[0],
-                                           static_cast<std::size_t>(from_ - lo))) {
-      lowest_ = chunk_at + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(q) - chunk.data());
-    }
-    from_ = lo;
-  }
-  // Whether no marker can start from where the bytes were taken in up to `hi`.
-  bool NoneUpTo(std::uint64_t hi) const { return !unknown_ && lowest_ > hi; }
-
- private:
-  std::uint64_t from_;
-  std::uint64_t lowest_;  // the file's size: none
-  bool unknown_ = false;
-};
-
-FoundArchive NoArchive(std::string problem) { return {std::nullopt, 0, 0, 0, std::move(problem)}; }
-
-// What the search has learnt from the end records it has looked at.
-struct SearchSoFar {
-  // A file that starts with a local header which its directory can't list,
-  // since its offsets count from further on, is an archive stored in the
-  // first entry of another: that one was cut off.
-  bool starts_with_entry = false;
-  bool damaged_end_seen = false;
-  std::optional<Candidate> followed_by_other_data;  // the last end record, when somebody's data follows it
-};
 
 SearchSoFar StartSearch(Search& s) {
   SearchSoFar seen;
@@ -567,164 +511,151 @@ FoundArchive WhyNoArchive(std::uint64_t file_size, const SearchSoFar& seen) {
   return NoArchive("is not a ZIP archive");
 }
 
-FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
-  if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
-  Search s(file_size, read_into);
-  SearchSoFar seen = StartSearch(s);
-  std::vector<std::uint32_t> places;  // of end records' signatures in a block
-  MarkerStarts markers(file_size);
-  // Block by block from the end: an archive's end record is found in its
-  // last block, and the search reads no more than it looks at.
-  for (std::uint64_t scan_end = file_size; scan_end > 0;) {
-    const std::uint64_t start = (scan_end - 1) / kBlock * kBlock;
-    // With the overlap, so a signature that starts near the block's end is
-    // seen whole.
-    const ByteView chunk = s.window.Scanned(start / kBlock);
-    // An end record looks for a marker from after itself on.
-    markers.TakeFrom(start + kEndRecordSize, chunk, start);
-    const std::uint64_t furthest = scan_end - 1 + kReach;  // that this block's end records look at
-    if (seen.followed_by_other_data && file_size > furthest && markers.NoneUpTo(furthest)) {
-      scan_end = start;
+// 4. The file as the searches read it, and its two memos.
+
+std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
+  ArchiveLayout a;
+  a.end = c.end;
+  a.end_record_at = c.at;
+  a.directory_start = c.directory_start;
+  a.frame_shift = c.frame_shift;
+  a.zip64 = c.zip64;
+  a.comment = read(c.at + kEndRecordSize, c.comment_length);
+  a.end_records = read(c.directory_end, static_cast<std::size_t>(c.end - c.directory_end));
+  const std::uint64_t size = c.directory_end - c.directory_start;
+  // Room for all of it at once: a directory of 100,000 records would
+  // otherwise be moved a dozen times as it grows.
+  a.directory.reserve(static_cast<std::size_t>(size));
+  a.records.reserve(static_cast<std::size_t>(c.records));
+  for (std::uint64_t got = 0; got < size;) {
+    Bytes more =
+        read(c.directory_start + got, static_cast<std::size_t>(std::min<std::uint64_t>(size - got, kScanChunk)));
+    if (more.empty()) return std::nullopt;
+    a.directory.insert(a.directory.end(), more.begin(), more.end());
+    got += more.size();
+  }
+  for (std::size_t pos = 0; pos < a.directory.size();) {
+    auto r = ParseCentralRecord(ByteView(a.directory).subspan(pos));
+    if (!r) return std::nullopt;  // the file changed under the search
+    a.records.push_back(DirectoryRecord{pos,
+                                        r->length,
+                                        r->name,
+                                        r->local_header_offset,
+                                        r->compressed_size,
+                                        r->flags,
+                                        r->zip64_sizes,
+                                        r->extra_length,
+                                        {}});
+    if (!r->unicode_name.empty()) a.records.back().aliases.push_back(std::move(r->unicode_name));
+    pos += r->length;
+  }
+  if (a.comment.size() != c.comment_length) return std::nullopt;
+  return a;
+}
+
+// Memo 1, the record runs: each walk along central-directory records notes
+// every 32nd record it passes with where its run ends, and a later walk
+// that meets a noted record stops there, within 32 records. End records by
+// the thousand that each name a directory somewhere in one long run of
+// records would otherwise walk it each to its end: without the memo the
+// search is quadratic (records+ends would walk its 22,000 records once for
+// each of its 10,000 end records).
+RunEnd Search::RecordsFrom(std::uint64_t at) {
+  // End records in a row often name one directory start: the last answer is
+  // given again without a lookup, which takes a sixth off records+ends and
+  // zeros+ends.
+  if (last_run_ && last_run_->first == at) return last_run_->second;
+  // Every 32nd record of the walk, and how many records came before it.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> marks;
+  std::uint64_t walked = 0;
+  RunEnd base{at, 0};
+  for (std::uint64_t x = at;;) {
+    if (auto m = runs_.find(x); m != runs_.end()) {
+      base = m->second;
+      break;
+    }
+    std::array<std::uint8_t, kCentralRecordSize> copy{};
+    ByteView h = window.From(x);
+    if (h.size() < copy.size()) h = ByteView(copy.data(), window.Copy(x, copy.size(), copy.data()));
+    if (h.size() < copy.size() || !HasSignature(h, 0, kCentralRecordSignature)) {
+      base = {x, 0};
+      break;
+    }
+    const std::uint64_t length = kCentralRecordSize + Get16(h, 28) + Get16(h, 30) + Get16(h, 32);
+    if (length > window.size() - x) {
+      base = {x, 0};
+      break;
+    }
+    if (walked % 32 == 0) marks.emplace_back(x, walked);
+    ++walked;
+    x += length;
+  }
+  for (const auto& [x, before] : marks) runs_[x] = RunEnd{base.at, base.records + walked - before};
+  const RunEnd run{base.at, base.records + walked};
+  last_run_ = std::make_pair(at, run);
+  return run;
+}
+
+// Memo 2, the padding runs. Most runs of padding bytes are short and seen to
+// their end in the bytes the window holds; a long one (many end records in
+// a row before a stretch of NULs, each asking what follows its comment) is
+// walked once up to the longest padding and remembered by its start, and a
+// walk that meets a remembered run goes on from its end. It buys 2 to 4
+// times where the end records share their padding (commented-ends).
+inline std::uint64_t Search::PaddingAt(std::uint64_t from, ByteView near) {
+  // Most runs are short: seen to their end in the bytes held in memory,
+  // they need no lookup.
+  if (near.empty() || (near[0] != 0x1A && near[0] != 0x00)) return 0;
+  const std::size_t n = std::min<std::size_t>(near.size(), 64);
+  std::size_t same = 1;
+  while (same < n && near[same] == near[0]) ++same;
+  if (same < n) return same;
+  return LongPaddingAt(from);
+}
+
+std::uint64_t Search::LongPaddingAt(std::uint64_t from) {
+  ByteView first = window.From(from);
+  if (first.empty() || (first[0] != 0x1A && first[0] != 0x00)) return 0;
+  const std::uint8_t pad = first[0];
+  const std::uint64_t cap = from + kLongestPadding + 1;
+  std::uint64_t start = from, pos = from;
+  bool open = true;
+  auto known = padding_.upper_bound(from);
+  if (known != padding_.begin() && std::prev(known)->second.end > from) {
+    --known;
+    if (!known->second.open || known->second.end >= cap) return std::min(known->second.end, cap) - from;
+    start = known->first;
+    pos = known->second.end;
+  } else {
+    known = padding_.end();
+  }
+  while (open && pos < cap) {
+    auto next = padding_.lower_bound(pos);
+    if (next != padding_.end() && next->first == pos) {
+      // A run seen before goes on from here.
+      pos = next->second.end;
+      open = next->second.open;
+      padding_.erase(next);
       continue;
     }
-    SignaturesBack(chunk, static_cast<std::size_t>(scan_end - start), kEndRecordSignature, places);
-    for (const std::size_t i : places) {
-      if (seen.followed_by_other_data && !CouldEndTheFile(start + i, chunk, start, s)) continue;
-      if (auto f = Consider(start + i, s, read, seen)) return std::move(*f);
+    const std::uint64_t limit = next == padding_.end() ? cap : std::min(cap, next->first);
+    ByteView b = window.From(pos);
+    if (b.empty()) {
+      open = false;
+      break;
     }
-    scan_end = start;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(b.size(), limit - pos));
+    std::size_t same = 0;
+    while (same < n && b[same] == pad) ++same;
+    pos += same;
+    if (same < n) open = false;
   }
-  return WhyNoArchive(file_size, seen);
+  // A short run costs no more to scan again than to look up.
+  if (known == padding_.end() && open == false && pos - start < 64) return pos - from;
+  if (known != padding_.end()) padding_.erase(known);
+  padding_[start] = Padding{pos, open};
+  return std::min(pos, cap) - from;
 }
 
 }  // namespace
-
-FoundArchive FindArchiveEndAtEveryPosition(std::uint64_t file_size, const ReadAt& read) {
-  if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
-  const ReadInto read_into = CopyingInto(read);  // the window holds on to it
-  Search s(file_size, read_into);
-  SearchSoFar seen = StartSearch(s);
-  for (std::uint64_t at = file_size; at-- > 0;) {
-    std::array<std::uint8_t, 4> sig{};
-    if (!ReadFixed(s, at, sig) || !HasSignature(sig, 0, kEndRecordSignature)) continue;
-    if (auto f = Consider(at, s, read, seen)) return std::move(*f);
-  }
-  return WhyNoArchive(file_size, seen);
-}
-
-FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
-  return FindArchiveEndWith(file_size, read, CopyingInto(read));
-}
-
-FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
-  return FindArchiveEndWith(file_size, read, read_into);
-}
-
-namespace {
-
-// What an interrupted run left at one position of its tail, read as a
-// local entry of this archiver.
-enum class Written {
-  Entry,           // a whole entry, header and data
-  NoHeader,        // something else than a local header
-  SignatureBegun,  // the file ends inside a local header's signature, or right at it
-  Cut,             // the file ends inside the entry
-  NotOurs,         // a header this archiver does not write
-};
-
-struct WrittenEntry {
-  Written kind = Written::NoHeader;
-  NewEntry entry;
-  std::uint64_t next = 0;  // after the entry's data
-};
-
-WrittenEntry ReadWrittenEntry(std::uint64_t pos, std::uint64_t file_size, const ReadAt& read) {
-  Bytes h = read(pos, kLocalHeaderSize);
-  if (!HasSignature(h, 0, kLocalHeaderSignature)) {
-    Bytes signature;
-    Put32(signature, kLocalHeaderSignature);
-    const bool begun = h.size() < 4 && std::equal(h.begin(), h.end(), signature.begin());
-    return {begun ? Written::SignatureBegun : Written::NoHeader, {}, 0};
-  }
-  if (h.size() < kLocalHeaderSize) return {Written::Cut, {}, 0};
-  // This archiver's headers have no extra field and store or deflate: a
-  // header that differs there is not one of its own, cut or not.
-  if (Get16(h, 28) != 0 || (Get16(h, 8) != 0 && Get16(h, 8) != 8)) return {Written::NotOurs, {}, 0};
-  const std::size_t header_length = kLocalHeaderSize + Get16(h, 26) + Get16(h, 28);
-  h = read(pos, header_length);
-  auto v = ParseLocalHeader(h);
-  if (!v) return {h.size() < header_length ? Written::Cut : Written::NotOurs, {}, 0};
-  if (!v->fields.local_extra.empty() || LocalHeaderBytes(v->fields) != h) return {Written::NotOurs, {}, 0};
-  WrittenEntry w;
-  w.entry.fields = v->fields;
-  const std::uint64_t data_at = pos + header_length;
-  // As a difference: a Zip64 size near 2^64 would wrap the sum round.
-  if (w.entry.fields.compressed_size > file_size - data_at) return {Written::Cut, {}, 0};
-  w.entry.data = read(data_at, static_cast<std::size_t>(w.entry.fields.compressed_size));
-  if (w.entry.data.size() != w.entry.fields.compressed_size) return {Written::NotOurs, {}, 0};
-  w.kind = Written::Entry;
-  w.next = data_at + w.entry.fields.compressed_size;
-  return w;
-}
-
-// Whether the bytes from `pos` to the file's end are exactly what the run
-// that wrote `entries` from `start` on was writing after them, as far as it
-// got: its central directory and end records, the end record's signature
-// perhaps missing in part.
-bool IsTheEndBeingWritten(const ArchiveLayout& a, std::uint64_t start, std::uint64_t pos, std::uint64_t file_size,
-                          std::vector<NewEntry> entries, const ReadAt& read) {
-  ArchiveTail expected = BuildTail(a, start, std::move(entries));
-  Bytes whole = expected.body;
-  whole.insert(whole.end(), expected.end_record.begin(), expected.end_record.end());
-  const std::uint64_t rest_at = pos - start;  // where the directory begins in `whole`
-  if (file_size - start > whole.size()) return false;
-  const std::size_t cut = static_cast<std::size_t>(file_size - start);
-  const std::size_t signature_at = expected.body.size();
-  for (std::uint64_t from = rest_at; from < cut;) {
-    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(cut - from, kScanChunk));
-    Bytes got = read(start + from, n);
-    if (got.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-      std::size_t at = static_cast<std::size_t>(from) + i;
-      if (at >= signature_at && at < signature_at + 4) continue;  // checked below
-      if (got[i] != whole[at]) return false;
-    }
-    from += n;
-  }
-  if (cut > signature_at) {
-    Bytes sig = read(start + signature_at, std::min<std::size_t>(4, cut - signature_at));
-    if (!IsSignatureBeingWritten(sig, kEndRecordSignature)) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool IsUnfinishedTail(const ArchiveLayout& a, std::uint64_t start, std::uint64_t file_size, const ReadAt& read) {
-  if (start >= file_size) return false;
-  // The marker first, as far as the killed run wrote it.
-  const Bytes marker = TailMarker(a, start);
-  Bytes head = read(start, marker.size());
-  if (head.empty() || !std::equal(head.begin(), head.end(), marker.begin())) return false;
-  if (head.size() < marker.size()) return start + head.size() == file_size;
-  // Then the new local entries, each header as this archiver writes it.
-  std::vector<NewEntry> entries;
-  std::uint64_t pos = start + marker.size();
-  while (pos < file_size) {
-    WrittenEntry w = ReadWrittenEntry(pos, file_size, read);
-    if (w.kind == Written::Entry) {
-      pos = w.next;
-      entries.push_back(std::move(w.entry));
-      continue;
-    }
-    if (w.kind == Written::Cut) return true;
-    if (w.kind == Written::NotOurs) return false;
-    // Cut inside the first header's signature, or nothing of it written.
-    if (entries.empty()) return w.kind == Written::SignatureBegun;
-    break;
-  }
-  if (pos >= file_size) return true;
-  return IsTheEndBeingWritten(a, start, pos, file_size, std::move(entries), read);
-}
-
 }  // namespace quelt::zip

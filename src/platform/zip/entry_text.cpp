@@ -129,13 +129,15 @@ EntryLines ReadEntryLines(const ArchiveLayout& archive, const DirectoryRecord& r
   if (method != 0 && method != 8) return Fail(EntryTextProblem::Damaged);
   EntryData data(read, data_at, record.compressed_size, method == 8);
   std::size_t taken = 0;
-  dos::LineReader reader([&](char* buffer, std::size_t capacity, std::size_t& got) {
-    got = data.Read(reinterpret_cast<std::uint8_t*>(buffer), std::min(capacity, kMostEntryText - taken));
+  // The data never fails a read: damage shows in `data` once the lines are in.
+  dos::LineReader reader([&](char* buffer, std::size_t capacity) -> dos::Result<std::size_t> {
+    const std::size_t got =
+        data.Read(reinterpret_cast<std::uint8_t*>(buffer), std::min(capacity, kMostEntryText - taken));
     taken += got;
-    return 0;
+    return got;
   });
   std::vector<std::string> text(lines);
-  for (std::string& line : text) reader.ReadLine(width, line);
+  for (std::string& line : text) line = reader.ReadLine(width).value_or("");
   if (data.damaged() || (data.ended() && data.crc() != crc)) return Fail(EntryTextProblem::Damaged);
   return text;
 }

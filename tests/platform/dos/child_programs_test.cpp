@@ -55,7 +55,7 @@ class RunChildTest : public ::testing::Test {
 
 TEST_F(RunChildTest, RunsTheProgramWithItsArgumentsInTheCurrentDirectory) {
   fs::create_directories(t.drive.path() / "work");
-  ASSERT_EQ(t.dos->current_dir.Change("C:\\WORK"), 0);
+  ASSERT_EQ(ErrorNumber(t.dos->current_dir.Change("C:\\WORK")), 0);
   // ".EXE" finds the host program without extension.
   ChildResult r = t.dos->programs.Run("C:\\USR\\BIN\\PKZIP.EXE", "7 -a C:\\FILES\\A;B.ZIP  $HOME *");
   EXPECT_EQ(r.how, ChildResult::How::Exited);

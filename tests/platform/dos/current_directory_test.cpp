@@ -20,7 +20,7 @@ class CurrentDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     t.drive.Write("srv/files/My Files/TEST.ZIP", "chosen");
-    ASSERT_EQ(dos().current_dir.Change("C:\\SRV\\FILES\\MYFILE~1"), 0);
+    ASSERT_EQ(ErrorNumber(dos().current_dir.Change("C:\\SRV\\FILES\\MYFILE~1")), 0);
   }
   Dos& dos() { return *t.dos; }
   TestDrive t;
@@ -28,33 +28,33 @@ class CurrentDirectoryTest : public ::testing::Test {
 
 TEST_F(CurrentDirectoryTest, AHeldDirectoryIsGoneBackToAfterItsAliasPassedToASibling) {
   HeldDirectory held;
-  ASSERT_EQ(dos().current_dir.Hold(held), 0);
-  ASSERT_EQ(dos().current_dir.Change("\\"), 0);
+  ASSERT_EQ(ErrorNumber(dos().current_dir.Hold(held)), 0);
+  ASSERT_EQ(ErrorNumber(dos().current_dir.Change("\\")), 0);
   // "My File" sorts before "My Files" and takes MYFILE~1 from it.
   fs::create_directories(t.drive.path() / "srv/files/My File");
   ASSERT_EQ(dos().HostPath("C:\\SRV\\FILES\\MYFILE~1"), (t.drive.path() / "srv/files/My File").string());
-  EXPECT_EQ(dos().current_dir.ReturnTo(held), 0);
+  EXPECT_EQ(ErrorNumber(dos().current_dir.ReturnTo(held)), 0);
   EXPECT_EQ(fs::current_path(), t.drive.path() / "srv/files/My Files");
   EXPECT_EQ(dos().current_dir.Path(), "C:\\SRV\\FILES\\MYFILE~2");
 }
 
 TEST_F(CurrentDirectoryTest, AHeldDirectoryThatWasMovedIsFollowed) {
   HeldDirectory held;
-  ASSERT_EQ(dos().current_dir.Hold(held), 0);
-  ASSERT_EQ(dos().current_dir.Change("\\"), 0);
+  ASSERT_EQ(ErrorNumber(dos().current_dir.Hold(held)), 0);
+  ASSERT_EQ(ErrorNumber(dos().current_dir.Change("\\")), 0);
   fs::rename(t.drive.path() / "srv/files/My Files", t.drive.path() / "srv/MOVED");
   fs::create_directories(t.drive.path() / "srv/files/My Files");  // the old name, another directory
-  EXPECT_EQ(dos().current_dir.ReturnTo(held), 0);
+  EXPECT_EQ(ErrorNumber(dos().current_dir.ReturnTo(held)), 0);
   EXPECT_EQ(dos().current_dir.Path(), "C:\\SRV\\MOVED");
 }
 
 TEST_F(CurrentDirectoryTest, ARemovedHeldDirectoryCannotBeGoneBackTo) {
   HeldDirectory held, never;
-  ASSERT_EQ(dos().current_dir.Hold(held), 0);
-  ASSERT_EQ(dos().current_dir.Change("\\"), 0);
+  ASSERT_EQ(ErrorNumber(dos().current_dir.Hold(held)), 0);
+  ASSERT_EQ(ErrorNumber(dos().current_dir.Change("\\")), 0);
   fs::remove_all(t.drive.path() / "srv/files/My Files");
-  EXPECT_EQ(dos().current_dir.ReturnTo(held), kPathNotFound);
-  EXPECT_EQ(dos().current_dir.ReturnTo(never), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(dos().current_dir.ReturnTo(held)), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(dos().current_dir.ReturnTo(never)), kPathNotFound);
   // Now inside the removed directory: nothing can be written anywhere.
   TextFile file(dos());
   EXPECT_EQ(ErrorNumber(file.Create("FILE_ID.DIZ")), kPathNotFound);
@@ -74,12 +74,11 @@ TEST_F(CurrentDirectoryTest, ARemovedCurrentDirectoryIsNeverTakenForTheRoot) {
   EXPECT_FALSE(dos().GetAttributes("QUELT.CFG"));
   EXPECT_FALSE(dos().DosPathOf("FILE_ID.DIZ"));
   DirectorySearch search;
-  DirEntry e;
-  EXPECT_EQ(dos().finder.FindFirst("*.*", kAnyAttribute, search, e), kPathNotFound);
-  EXPECT_EQ(dos().finder.FindFirst("FILE_ID.DIZ", kAnyAttribute, search, e), kPathNotFound);
-  EXPECT_EQ(dos().current_dir.Change(".."), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(dos().finder.FindFirst("*.*", kAnyAttribute, search)), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(dos().finder.FindFirst("FILE_ID.DIZ", kAnyAttribute, search)), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(dos().current_dir.Change("..")), kPathNotFound);
   HeldDirectory held;
-  EXPECT_EQ(dos().current_dir.Hold(held), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(dos().current_dir.Hold(held)), kPathNotFound);
 
   TextFile file(dos());
   EXPECT_EQ(ErrorNumber(file.OpenRead("FILE_ID.DIZ")), kPathNotFound);
@@ -88,7 +87,7 @@ TEST_F(CurrentDirectoryTest, ARemovedCurrentDirectoryIsNeverTakenForTheRoot) {
 
   // The drive itself is still there by full names.
   EXPECT_EQ(dos().GetAttributes("C:\\QUELT.CFG"), kArchive);
-  EXPECT_EQ(dos().current_dir.Change("C:\\SRV"), 0);
+  EXPECT_EQ(ErrorNumber(dos().current_dir.Change("C:\\SRV")), 0);
   EXPECT_EQ(dos().current_dir.Path(), "C:\\SRV");
 }
 
@@ -110,7 +109,7 @@ TEST_F(CurrentDirectoryTest, ANameHoldingANulIsInvalidNeverItsPrefix) {
     EXPECT_FALSE(dos().HostPath(name)) << name.size();
     EXPECT_FALSE(dos().GetAttributes(name));
     EXPECT_FALSE(dos().IdentifyFile(name));
-    EXPECT_EQ(dos().current_dir.Change(name), kPathNotFound);
+    EXPECT_EQ(ErrorNumber(dos().current_dir.Change(name)), kPathNotFound);
     TextFile file(dos());
     EXPECT_EQ(ErrorNumber(file.OpenRead(name)), kPathNotFound);
     EXPECT_EQ(ErrorNumber(file.Create(name)), kPathNotFound);

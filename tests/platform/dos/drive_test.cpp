@@ -93,16 +93,16 @@ TEST_F(DosPaths, DosPathOfRoundTripsThroughHostPath) {
 
 TEST_F(DosPaths, CurrentDirectoryFollowsChangeDirectory) {
   EXPECT_EQ(dos().current_dir.Path(), "C:\\");
-  EXPECT_EQ(dos().current_dir.Change("HOME\\SYSOP\\MYFILE~1"), 0);
+  EXPECT_EQ(ErrorNumber(dos().current_dir.Change("HOME\\SYSOP\\MYFILE~1")), 0);
   EXPECT_EQ(dos().current_dir.Path(), "C:\\HOME\\SYSOP\\MYFILE~1");
   EXPECT_EQ(fs::current_path(), t.drive.path() / "Home/Sysop/My Files");
-  EXPECT_EQ(dos().current_dir.Change(".."), 0);
+  EXPECT_EQ(ErrorNumber(dos().current_dir.Change("..")), 0);
   EXPECT_EQ(dos().current_dir.Path(), "C:\\HOME\\SYSOP");
-  EXPECT_EQ(dos().current_dir.Change("C:\\NOSUCH"), kPathNotFound);
-  EXPECT_EQ(dos().current_dir.Change("C:\\HOME\\SYSOP\\MYFILE~1\\README.ZIP"), kPathNotFound);
-  EXPECT_EQ(dos().current_dir.Change("E:\\"), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(dos().current_dir.Change("C:\\NOSUCH")), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(dos().current_dir.Change("C:\\HOME\\SYSOP\\MYFILE~1\\README.ZIP")), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(dos().current_dir.Change("E:\\")), kPathNotFound);
   EXPECT_EQ(dos().current_dir.Path(), "C:\\HOME\\SYSOP");
-  EXPECT_EQ(dos().current_dir.Change("\\"), 0);
+  EXPECT_EQ(ErrorNumber(dos().current_dir.Change("\\")), 0);
   EXPECT_EQ(dos().current_dir.Path(), "C:\\");
 }
 

@@ -17,15 +17,14 @@ using testing::TestDrive;
 
 std::vector<DirEntry> FindAll(const Dos& dos, std::string_view mask, std::uint8_t attrs, int* first_result = nullptr) {
   DirectorySearch s;
-  DirEntry e;
   std::vector<DirEntry> out;
-  int r = dos.finder.FindFirst(mask, attrs, s, e);
-  if (first_result) *first_result = r;
-  while (r == 0) {
-    out.push_back(e);
-    r = dos.finder.FindNext(s, e);
+  Result<DirEntry> e = dos.finder.FindFirst(mask, attrs, s);
+  if (first_result) *first_result = ErrorNumber(e);
+  while (e) {
+    out.push_back(*e);
+    e = dos.finder.FindNext(s);
   }
-  EXPECT_EQ(r, kNoMoreFiles);
+  EXPECT_EQ(ErrorNumber(e), kNoMoreFiles);
   return out;
 }
 
@@ -104,11 +103,10 @@ TEST_F(DirectorySearchTest, EntriesCarryAttributesSizeAndPackedTime) {
 
 TEST_F(DirectorySearchTest, MissingDirectoryAndNoMatch) {
   DirectorySearch s;
-  DirEntry e;
-  EXPECT_EQ(t.dos->finder.FindFirst("C:\\NOSUCH\\*.*", kAnyAttribute, s, e), kPathNotFound);
-  EXPECT_EQ(t.dos->finder.FindFirst("C:\\FILES\\TEST.ZIP\\*.*", kAnyAttribute, s, e), kPathNotFound);
-  EXPECT_EQ(t.dos->finder.FindFirst("C:\\FILES\\*.ARJ", kAnyAttribute, s, e), kNoMoreFiles);
-  EXPECT_EQ(t.dos->finder.FindFirst("D:\\*.*", kAnyAttribute, s, e), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(t.dos->finder.FindFirst("C:\\NOSUCH\\*.*", kAnyAttribute, s)), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(t.dos->finder.FindFirst("C:\\FILES\\TEST.ZIP\\*.*", kAnyAttribute, s)), kPathNotFound);
+  EXPECT_EQ(ErrorNumber(t.dos->finder.FindFirst("C:\\FILES\\*.ARJ", kAnyAttribute, s)), kNoMoreFiles);
+  EXPECT_EQ(ErrorNumber(t.dos->finder.FindFirst("D:\\*.*", kAnyAttribute, s)), kPathNotFound);
 }
 
 TEST_F(DirectorySearchTest, GetAttributes) {
@@ -133,8 +131,7 @@ TEST_F(DirectorySearchTest, ADanglingLinkIsNoEntryALiveLinkIsItsTarget) {
   EXPECT_FALSE(t.dos->GetAttributes("C:\\FILES\\LOOP.ZIP"));
   EXPECT_EQ(t.dos->GetAttributes("C:\\FILES\\LIVE.ZIP"), kArchive);
   DirectorySearch s;
-  DirEntry e;
-  EXPECT_EQ(t.dos->finder.FindFirst("C:\\FILES\\QUELT.CFG", kAnyAttribute, s, e), kNoMoreFiles);
+  EXPECT_EQ(ErrorNumber(t.dos->finder.FindFirst("C:\\FILES\\QUELT.CFG", kAnyAttribute, s)), kNoMoreFiles);
   auto zips = Names(FindAll(*t.dos, "C:\\FILES\\*.ZIP", kAnyAttribute));
   EXPECT_TRUE(zips.count("LIVE.ZIP"));
   EXPECT_FALSE(zips.count("LOOP.ZIP"));

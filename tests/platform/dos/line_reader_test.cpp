@@ -23,18 +23,18 @@ std::vector<std::string> ReadLines(std::string bytes, std::size_t width, std::si
   auto at = std::make_shared<std::size_t>(0);
   // Small chunks put CR and LF on either side of a refill.
   LineReader r(
-      [data, at](char* buf, std::size_t cap, std::size_t& got) {
-        got = std::min(cap, data->size() - *at);
+      [data, at](char* buf, std::size_t cap) -> Result<std::size_t> {
+        const std::size_t got = std::min(cap, data->size() - *at);
         std::copy_n(data->data() + *at, got, buf);
         *at += got;
-        return 0;
+        return got;
       },
       chunk);
   std::vector<std::string> out;
   for (std::size_t i = 0; i < count; ++i) {
-    std::string line = "garbage";
-    EXPECT_EQ(r.ReadLine(width, line), 0);
-    out.push_back(line);
+    auto line = r.ReadLine(width);
+    EXPECT_EQ(ErrorNumber(line), 0);
+    out.push_back(line.value_or("garbage"));
   }
   return out;
 }
@@ -82,12 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(LineReader, ASourceErrorIsReturned) {
-  LineReader r([](char*, std::size_t, std::size_t& got) {
-    got = 0;
-    return 162;
-  });
-  std::string line;
-  EXPECT_EQ(r.ReadLine(20, line), 162);
+  LineReader r([](char*, std::size_t) -> Result<std::size_t> { return Fail(162); });
+  EXPECT_EQ(ErrorNumber(r.ReadLine(20)), 162);
 }
 
 }  // namespace
