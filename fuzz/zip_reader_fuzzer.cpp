@@ -179,6 +179,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // file is left as it is, so nothing is lost.
   if (std::search(written.begin(), written.end(), end_signature.begin(), end_signature.end()) != written.end())
     return 0;
+  // Known limit, the same from the other side: an end record anywhere in the
+  // old archive's bytes (an entry's data, a Zip64 record) whose comment
+  // length reaches exactly to where the cut tail ends is, for a search from
+  // the end, the record that closes the file; it is refused or misread, and
+  // the file is left as it is.
+  for (auto at = interrupted.begin();
+       (at = std::search(at, interrupted.end(), end_signature.begin(), end_signature.end())) != interrupted.end();
+       ++at) {
+    const auto pos = static_cast<std::size_t>(at - interrupted.begin());
+    if (pos + 22 > interrupted.size()) break;
+    const std::size_t comment_length = interrupted[pos + 20] | (std::size_t{interrupted[pos + 21]} << 8);
+    if (pos + 22 + comment_length == interrupted.size()) return 0;
+  }
   FUZZ_CHECK(seen.archive.has_value());
   FUZZ_CHECK(seen.archive->end == old.end);
   FUZZ_CHECK(seen.append_at == found.append_at);
