@@ -54,9 +54,11 @@ struct RunEnd {
 // record run and each run of padding bytes is walked once and remembered.
 class Search {
  public:
-  Search(std::uint64_t size, const ReadInto& read_into) : window(size, read_into), read(window.Reader()) {}
+  Search(std::uint64_t size, const ReadInto& read_into, RecordList list = RecordList::Listed)
+      : window(size, read_into), read(window.Reader()), list(list) {}
   FileWindow window;
   ReadAt read;
+  RecordList list;
 
   // A directory is whole exactly when the record run from its start ends
   // at its end: records follow each other, so runs that meet go on as one,
@@ -201,7 +203,7 @@ std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
   // Room for all of it at once: a directory of 100,000 records would
   // otherwise be moved a dozen times as it grows.
   a.directory.reserve(static_cast<std::size_t>(size));
-  a.records.reserve(static_cast<std::size_t>(c.records));
+  if (list == RecordList::Listed) a.records.reserve(static_cast<std::size_t>(c.records));
   for (std::uint64_t got = 0; got < size;) {
     Bytes more =
         read(c.directory_start + got, static_cast<std::size_t>(std::min<std::uint64_t>(size - got, kScanChunk)));
@@ -209,20 +211,16 @@ std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
     a.directory.insert(a.directory.end(), more.begin(), more.end());
     got += more.size();
   }
-  for (std::size_t pos = 0; pos < a.directory.size();) {
-    auto r = ParseCentralRecord(ByteView(a.directory).subspan(pos));
-    if (!r) return std::nullopt;  // the file changed under the search
-    a.records.push_back(DirectoryRecord{pos,
-                                        r->length,
-                                        r->name,
-                                        r->local_header_offset,
-                                        r->compressed_size,
-                                        r->flags,
-                                        r->zip64_sizes,
-                                        r->extra_length,
-                                        {}});
-    if (!r->unicode_name.empty()) a.records.back().aliases.push_back(std::move(r->unicode_name));
+  for (std::size_t pos = 0; list == RecordList::Unlisted && pos < a.directory.size();) {
+    const auto r = ViewCentralRecord(ByteView(a.directory).subspan(pos));
+    if (!r) return std::nullopt;
     pos += r->length;
+  }
+  for (std::size_t pos = 0; list == RecordList::Listed && pos < a.directory.size();) {
+    auto r = DirectoryRecordAt(a.directory, pos);
+    if (!r) return std::nullopt;  // the file changed under the search
+    pos += r->length;
+    a.records.push_back(std::move(*r));
   }
   if (a.comment.size() != c.comment_length) return std::nullopt;
   return a;
@@ -567,9 +565,10 @@ FoundArchive WhyNoArchive(std::uint64_t file_size, const SearchSoFar& seen) {
   return NoArchive("is not a ZIP archive");
 }
 
-FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
+FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into,
+                                RecordList list) {
   if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
-  Search s(file_size, read_into);
+  Search s(file_size, read_into, list);
   SearchSoFar seen = StartSearch(s);
   std::vector<std::uint32_t> places;  // of end records' signatures in a block
   MarkerStarts markers(file_size);
@@ -599,6 +598,22 @@ FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, con
 
 }  // namespace
 
+std::optional<DirectoryRecord> DirectoryRecordAt(ByteView directory, std::size_t at) {
+  auto r = ParseCentralRecord(directory.subspan(at));
+  if (!r) return std::nullopt;
+  DirectoryRecord d{at,
+                    r->length,
+                    std::move(r->name),
+                    r->local_header_offset,
+                    r->compressed_size,
+                    r->flags,
+                    r->zip64_sizes,
+                    r->extra_length,
+                    {}};
+  if (!r->unicode_name.empty()) d.aliases.push_back(std::move(r->unicode_name));
+  return d;
+}
+
 FoundArchive FindArchiveEndAtEveryPosition(std::uint64_t file_size, const ReadAt& read) {
   if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
   const ReadInto read_into = CopyingInto(read);  // the window holds on to it
@@ -613,11 +628,15 @@ FoundArchive FindArchiveEndAtEveryPosition(std::uint64_t file_size, const ReadAt
 }
 
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
-  return FindArchiveEndWith(file_size, read, CopyingInto(read));
+  return FindArchiveEndWith(file_size, read, CopyingInto(read), RecordList::Listed);
 }
 
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
-  return FindArchiveEndWith(file_size, read, read_into);
+  return FindArchiveEndWith(file_size, read, read_into, RecordList::Listed);
+}
+
+FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into, RecordList list) {
+  return FindArchiveEndWith(file_size, read, read_into, list);
 }
 
 namespace {
