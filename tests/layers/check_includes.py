@@ -53,8 +53,11 @@ CURSES = frozenset("ncurses.h ncursesw/ncurses.h term.h".split())
 HOST_ALLOWED = {
     "src/platform/base/": STANDARD | {"unistd.h"},
     "src/platform/io/": STANDARD | POSIX,
-    "src/platform/dos/": STANDARD | POSIX,
+    # The DOS layer starts the archiver and waits on its pidfd (pidfd_open).
+    "src/platform/dos/": STANDARD | POSIX | {"sys/syscall.h"},
     "src/platform/console/": STANDARD | POSIX | CURSES,
+    # The ZIP layer below both programs: inflating, CRC-32 and the vector scan.
+    "src/platform/zip/": STANDARD | POSIX | {"zlib.h", "immintrin.h"},
     "tools/pkzip/": STANDARD | POSIX | {"zlib.h", "immintrin.h", "linux/fs.h", "linux/magic.h"},
 }
 
