@@ -58,7 +58,7 @@ constexpr std::size_t kNoPiece = std::numeric_limits<std::size_t>::max();
 
 // The spans' indexes in the order they lie in the file, which a directory
 // usually has already.
-std::vector<std::size_t> FileOrder(const std::vector<LocalHeaderSpan>& spans) {
+std::vector<std::size_t> FileOrder(std::span<const LocalHeaderSpan> spans) {
   std::vector<std::size_t> order(spans.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   auto earlier = [&](std::size_t x, std::size_t y) { return spans[x].at < spans[y].at; };
@@ -69,7 +69,7 @@ std::vector<std::size_t> FileOrder(const std::vector<LocalHeaderSpan>& spans) {
 // The read calls that take every span, and span i's call as `piece_of[i]`
 // (kNoPiece for a span beyond any file's end), each laid out in a pool of
 // `pool` bytes.
-std::vector<Piece> PiecesOf(const std::vector<LocalHeaderSpan>& spans, std::vector<std::size_t>& piece_of,
+std::vector<Piece> PiecesOf(std::span<const LocalHeaderSpan> spans, std::vector<std::size_t>& piece_of,
                             std::size_t& pool) {
   std::vector<Piece> pieces;
   piece_of.assign(spans.size(), kNoPiece);
@@ -151,7 +151,7 @@ LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& a, const CachedRead& 
   return ReadLocalHeaders(fd, spans, read_cached);
 }
 
-LocalHeaders ReadLocalHeaders(int fd, const std::vector<LocalHeaderSpan>& spans, const CachedRead& read_cached) {
+LocalHeaders ReadLocalHeaders(int fd, std::span<const LocalHeaderSpan> spans, const CachedRead& read_cached) {
   LocalHeaders h;
   std::vector<std::size_t> piece_of;
   std::size_t pool = 0;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/zip/end_record_finder.h"
@@ -47,8 +48,7 @@ class LocalHeaders {
   std::size_t misses() const { return misses_; }
 
  private:
-  friend LocalHeaders ReadLocalHeaders(int fd, const std::vector<LocalHeaderSpan>& spans,
-                                       const CachedRead& read_cached);
+  friend LocalHeaders ReadLocalHeaders(int fd, std::span<const LocalHeaderSpan> spans, const CachedRead& read_cached);
   Bytes bytes_;
   std::vector<std::size_t> starts_, lengths_;
   std::size_t reads_ = 0, misses_ = 0;
@@ -58,7 +58,7 @@ class LocalHeaders {
 // not cached (by `read_cached`) is read with plain reads.
 LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& archive, const CachedRead& read_cached = ReadCachedOnly);
 // The same for any spans, in their order.
-LocalHeaders ReadLocalHeaders(int fd, const std::vector<LocalHeaderSpan>& spans,
+LocalHeaders ReadLocalHeaders(int fd, std::span<const LocalHeaderSpan> spans,
                               const CachedRead& read_cached = ReadCachedOnly);
 
 }  // namespace quelt::zip

@@ -34,7 +34,21 @@ std::vector<Case> Cases() {
   const Member diz{.name = "FILE_ID.DIZ", .data = "d\r\n"};
   const Member local_only{.name = "C.TXT", .data = "c\r\n", .local_name = "file_id.diz"};
   const Member local_unicode{.name = "E.TXT", .data = "e\r\n", .local_unicode = "FILE_ID.DIZ"};
+  // More records than one batch of local headers takes, the one named by
+  // its local header alone in the first batch read last or in the last.
+  auto many = [&](std::size_t named_at) {
+    std::vector<Member> m{diz};
+    for (std::size_t i = 1; i < 9000; ++i) {
+      std::string name = std::to_string(i);
+      name.append(".TXT");
+      m.push_back({.name = name, .data = "m\r\n"});
+    }
+    m[named_at] = local_only;
+    return m;
+  };
   return {
+      {"of many, named early by its local header", many(100), 100},
+      {"of many, named late by its local header", many(8990), 8990},
       {"named last", {a, b, diz}, 2},
       {"named first", {diz, a, b}, 0},
       {"no such entry", {a, b}, std::nullopt},
