@@ -5,7 +5,8 @@
 // (AddAliases): the last record whose entry goes by the name. So a walk
 // over the directory's bytes notes the last record whose own names give
 // it; only the records after that one can still be chosen, by a name their
-// local header gives, and only their local headers are read.
+// local header gives, and only their local headers are read, from the last
+// back, until one gives the name.
 #include <optional>
 #include <string_view>
 
