@@ -1,7 +1,8 @@
 // Loading the description an archive holds, as F3 in the editor and
 // `quelt --show` load it: a 100,000-entry archive whose FILE_ID.DIZ is its
 // last entry, deflated. In the program's own process (the end-record
-// search, the directory, every local header, the entry inflated), beside
+// search, the directory walked in place, the local headers of the records
+// after the last one named FILE_ID.DIZ, the entry inflated), beside
 // `unzip -p ARCHIVE FILE_ID.DIZ` and `quelt --show ARCHIVE` as processes.
 // The archive is read from the page cache, as right after an upload.
 #include <benchmark/benchmark.h>
@@ -35,21 +36,26 @@ fs::path WorkDir() {
   return fs::path(t != nullptr ? t : "/tmp") / name;
 }
 fs::path Archive() { return WorkDir() / "MANY.ZIP"; }
+// The same entries with FILE_ID.DIZ first: every later entry's local header
+// is read, as any of them could name it too.
+fs::path ArchiveDescriptionFirst() { return WorkDir() / "FIRST.ZIP"; }
 fs::path BinDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
 void Put(std::FILE* f, const Bytes& b) { std::fwrite(b.data(), 1, b.size(), f); }
 
-// Small stored entries, then FILE_ID.DIZ deflated as the last one.
-void MakeArchive() {
+// Small stored entries, and FILE_ID.DIZ deflated as the last one (or the
+// first).
+void MakeArchive(const fs::path& path, bool description_first) {
   fs::create_directories(WorkDir());
-  std::FILE* f = std::fopen(Archive().c_str(), "wb");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
   Bytes directory;
   std::uint64_t offset = 0;
   for (int i = 0; i <= kEntries; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "DIR%03d/F%06d.TXT", i % 1000, i);
     std::string text = "entry " + std::to_string(i) + "\r\n";
-    NewEntry e = i < kEntries ? MakeEntry(name, Bytes(text.begin(), text.end()), DosStamp{})
+    const bool description = description_first ? i == 0 : i == kEntries;
+    NewEntry e = !description ? MakeEntry(name, Bytes(text.begin(), text.end()), DosStamp{})
                               : MakeEntry(
                                     "FILE_ID.DIZ",
                                     [] {
@@ -83,15 +89,17 @@ void MakeArchive() {
   std::fclose(f);
 }
 
-void BM_LoadInProcess(benchmark::State& state) {
+void LoadInProcess(benchmark::State& state, const fs::path& archive) {
   quelt::dos::Drive drive("/");
-  const std::string dos_path = *drive.DosPathOf(Archive().string());
+  const std::string dos_path = *drive.DosPathOf(archive.string());
   for (auto _ : state) {
     auto lines = quelt::zip::ReadArchiveEntryLines(drive, dos_path, std::nullopt, "FILE_ID.DIZ", 10, 45);
     if (!lines || (*lines)[9].empty()) std::abort();
     benchmark::DoNotOptimize(lines);
   }
 }
+void BM_LoadInProcess(benchmark::State& state) { LoadInProcess(state, Archive()); }
+void BM_LoadInProcessDescriptionFirst(benchmark::State& state) { LoadInProcess(state, ArchiveDescriptionFirst()); }
 
 void BM_UnzipP(benchmark::State& state) {
   for (auto _ : state)
@@ -105,13 +113,15 @@ void BM_QueltShow(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadInProcess)->Unit(benchmark::kMillisecond)->Iterations(51);
+BENCHMARK(BM_LoadInProcessDescriptionFirst)->Unit(benchmark::kMillisecond)->Iterations(51);
 BENCHMARK(BM_UnzipP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_QueltShow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  MakeArchive();
+  MakeArchive(Archive(), false);
+  MakeArchive(ArchiveDescriptionFirst(), true);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -165,6 +165,7 @@ def zip_reader():
         "nested": zip_bytes([("INNER.ZIP", two), ("readme.txt", b"x")]),
         "truncated": two[: len(two) // 2],
         "unicode-path-alias": unicode_path_alias(),
+        "local-name-alias": local_name_alias(two),
     }
     for name, z in seeds.items():
         write("zip_reader", name, z + trailer)
@@ -182,6 +183,14 @@ def unicode_path_alias():
         alias.extra = struct.pack("<HH", 0x7075, len(body)) + body
         z.writestr(alias, b"The uploader's text\r\n")
     return b.getvalue()
+
+
+def local_name_alias(two):
+    """An archive whose last entry's local header alone names it
+    file_id.diz: its central record calls it LOCAL01.TXT."""
+    z = zip_bytes([("README.TXT", b"Read me.\r\n"), ("FILE_ID.DIZ", DIZ), ("LOCAL01.TXT", b"local\r\n")],
+                  compression=zipfile.ZIP_STORED)
+    return z.replace(b"LOCAL01.TXT", b"file_id.diz", 1)
 
 
 def dos_names():

@@ -5,7 +5,9 @@
 // frame, with the comment kept. Cut anywhere while it is written, the file
 // still reads as the old archive with an interrupted update after it. An
 // entry's names and its first lines read within the file, ten lines of at
-// most 45 characters, from no more than the bound of its text.
+// most 45 characters, from no more than the bound of its text; the walk
+// that finds the description without listing the records chooses the
+// entry the listed archive with every local header's names chooses.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -91,6 +93,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const std::string& alias : named.records[i].aliases)
         FUZZ_CHECK(!alias.empty() && alias.size() <= file.size());
     std::vector<const quelt::zip::DirectoryRecord*> read_ones{quelt::zip::FindEntry(named, "FILE_ID.DIZ")};
+    // The walk that lists no records and reads only the local headers that
+    // could change the choice makes the same one, on the archive found
+    // unlisted, which is the same archive.
+    const quelt::pkzip::FoundArchive unlisted = quelt::fuzz::FindArchiveUnlisted(file, outside);
+    FUZZ_CHECK(outside == 0);
+    FUZZ_CHECK(unlisted.archive && unlisted.archive->records.empty());
+    FUZZ_CHECK(unlisted.archive->end_record_at == old.end_record_at && unlisted.archive->directory == old.directory);
+    FUZZ_CHECK(unlisted.append_at == found.append_at && unlisted.unfinished_tail == found.unfinished_tail);
+    for (const std::string_view name : {std::string_view("FILE_ID.DIZ"), std::string_view("file_id.diz")}) {
+      const auto walked = quelt::fuzz::FindNamed(*unlisted.archive, file, name, outside);
+      FUZZ_CHECK(outside == 0);
+      const quelt::zip::DirectoryRecord* listed = quelt::zip::FindEntry(named, name);
+      FUZZ_CHECK(walked.has_value() == (listed != nullptr));
+      if (listed != nullptr) FUZZ_CHECK(walked->at == listed->at && walked->length == listed->length);
+    }
     if (!named.records.empty())
       read_ones.push_back(&named.records[static_cast<std::size_t>(name_choice) % named.records.size()]);
     for (const auto* record : read_ones) {

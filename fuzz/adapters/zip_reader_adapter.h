@@ -3,6 +3,8 @@
 // file held in memory: find the archive's end, tell an interrupted update
 // of its own from somebody's data, and build the tail an update appends.
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 
 #include "pkzip/zip_reading.h"
+#include "platform/zip/named_entry.h"
 #include "platform/io/fd_io.h"
 
 namespace quelt::fuzz {
@@ -53,6 +56,25 @@ inline void AddLocalNames(ArchiveLayout& a, const Bytes& file, int& reads_outsid
   const pkzip::LocalHeaders headers = pkzip::ReadLocalHeaders(fd, a);
   pkzip::AddAliases(a, headers, MemoryReader(file, reads_outside));
   ::close(fd);
+}
+
+// The record FindNamedEntry chooses for `name` in `a` (its records listed
+// or not), the local headers read from a copy of `file` in memory.
+inline std::optional<pkzip::DirectoryRecord> FindNamed(const ArchiveLayout& a, const Bytes& file, std::string_view name,
+                                                       int& reads_outside) {
+  const int fd = ::memfd_create("archive", MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  if (quelt::io::WriteAll(fd, file.data(), file.size()) != 0) std::abort();
+  auto found = zip::FindNamedEntry(fd, a, name, MemoryReader(file, reads_outside));
+  ::close(fd);
+  return found;
+}
+
+// The archive found with its records left unlisted.
+inline pkzip::FoundArchive FindArchiveUnlisted(const Bytes& file, int& reads_outside) {
+  const pkzip::ReadAt read = MemoryReader(file, reads_outside);
+  const pkzip::ReadInto read_into = pkzip::CopyingInto(read);
+  return pkzip::FindArchiveEnd(file.size(), read, read_into, pkzip::RecordList::Unlisted);
 }
 
 struct Appended {

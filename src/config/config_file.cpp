@@ -36,7 +36,11 @@ constexpr std::size_t kWholeLine = std::numeric_limits<std::size_t>::max();
 std::optional<std::string> FindConfig(dos::Dos& dos) {
   std::string current = dos.current_dir.Path();
   auto query = [&](const std::string& name) { return dos.GetAttributes(name); };
-  auto found = FirstConfigCandidate(dos.environment.Get("PATH"), query);
+  // The current directory comes first, and is looked at before PATH is
+  // read: putting each of PATH's host directories in DOS form takes a
+  // look at its parents' names.
+  auto found = FirstConfigCandidate("", query);
+  if (!found) found = FirstConfigCandidate(dos.environment.Get("PATH"), query);
   if (!found) return std::nullopt;
   return ExpandPath(*found, current);
 }

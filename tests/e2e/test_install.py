@@ -204,7 +204,8 @@ class PackageTest(unittest.TestCase, InstalledTree):
         self.assertEqual(files, INSTALLED)
         depends = subprocess.run(["dpkg-deb", "-f", self.deb, "Depends"], capture_output=True, text=True,
                                  check=True).stdout
-        for library in ("libc6", "libncursesw6", "zlib1g", "libstdc++6"):
+        # The C++ runtime is linked into both programs: no libstdc++6 needed.
+        for library in ("libc6", "libncursesw6", "zlib1g"):
             self.assertIn(library, depends)
 
     def test_extracted_programs_run_and_the_pages_render(self):

@@ -68,9 +68,11 @@ struct RunEnd {
 // however many end records the file holds.
 class Search {
  public:
-  Search(std::uint64_t size, const ReadInto& read_into) : window(size, read_into), read(window.Reader()) {}
+  Search(std::uint64_t size, const ReadInto& read_into, RecordList list = RecordList::Listed)
+      : window(size, read_into), read(window.Reader()), list(list) {}
   FileWindow window;
   ReadAt read;
+  RecordList list;
 
   // Where the run of central-directory records from `at` ends, and how many
   // it holds. A directory is whole exactly when the run from its start ends
@@ -214,9 +216,10 @@ bool CouldEndTheFile(std::uint64_t at, ByteView chunk, std::uint64_t chunk_at, S
   return MarkerNamesPosition(end + pad, s);
 }
 
-FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
+FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into,
+                                RecordList list) {
   if (file_size == 0) return NoArchive("is empty, not a ZIP archive");
-  Search s(file_size, read_into);
+  Search s(file_size, read_into, list);
   SearchSoFar seen = StartSearch(s);
   std::vector<std::uint32_t> places;  // of end records' signatures in a block
   MarkerStarts markers(file_size);
@@ -251,11 +254,31 @@ FoundArchive FindArchiveEndWith(std::uint64_t file_size, const ReadAt& read, con
 }  // namespace
 
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read) {
-  return FindArchiveEndWith(file_size, read, CopyingInto(read));
+  return FindArchiveEndWith(file_size, read, CopyingInto(read), RecordList::Listed);
 }
 
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into) {
-  return FindArchiveEndWith(file_size, read, read_into);
+  return FindArchiveEndWith(file_size, read, read_into, RecordList::Listed);
+}
+
+FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into, RecordList list) {
+  return FindArchiveEndWith(file_size, read, read_into, list);
+}
+
+std::optional<DirectoryRecord> DirectoryRecordAt(ByteView directory, std::size_t at) {
+  auto r = ParseCentralRecord(directory.subspan(at));
+  if (!r) return std::nullopt;
+  DirectoryRecord d{at,
+                    r->length,
+                    std::move(r->name),
+                    r->local_header_offset,
+                    r->compressed_size,
+                    r->flags,
+                    r->zip64_sizes,
+                    r->extra_length,
+                    {}};
+  if (!r->unicode_name.empty()) d.aliases.push_back(std::move(r->unicode_name));
+  return d;
 }
 
 // 3. What one end record is worth.
@@ -526,7 +549,7 @@ std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
   // Room for all of it at once: a directory of 100,000 records would
   // otherwise be moved a dozen times as it grows.
   a.directory.reserve(static_cast<std::size_t>(size));
-  a.records.reserve(static_cast<std::size_t>(c.records));
+  if (list == RecordList::Listed) a.records.reserve(static_cast<std::size_t>(c.records));
   for (std::uint64_t got = 0; got < size;) {
     Bytes more =
         read(c.directory_start + got, static_cast<std::size_t>(std::min<std::uint64_t>(size - got, kScanChunk)));
@@ -534,20 +557,16 @@ std::optional<ArchiveLayout> Search::Layout(const Candidate& c) {
     a.directory.insert(a.directory.end(), more.begin(), more.end());
     got += more.size();
   }
-  for (std::size_t pos = 0; pos < a.directory.size();) {
-    auto r = ParseCentralRecord(ByteView(a.directory).subspan(pos));
-    if (!r) return std::nullopt;  // the file changed under the search
-    a.records.push_back(DirectoryRecord{pos,
-                                        r->length,
-                                        r->name,
-                                        r->local_header_offset,
-                                        r->compressed_size,
-                                        r->flags,
-                                        r->zip64_sizes,
-                                        r->extra_length,
-                                        {}});
-    if (!r->unicode_name.empty()) a.records.back().aliases.push_back(std::move(r->unicode_name));
+  for (std::size_t pos = 0; list == RecordList::Unlisted && pos < a.directory.size();) {
+    const auto r = ViewCentralRecord(ByteView(a.directory).subspan(pos));
+    if (!r) return std::nullopt;
     pos += r->length;
+  }
+  for (std::size_t pos = 0; list == RecordList::Listed && pos < a.directory.size();) {
+    auto r = DirectoryRecordAt(a.directory, pos);
+    if (!r) return std::nullopt;  // the file changed under the search
+    pos += r->length;
+    a.records.push_back(std::move(*r));
   }
   if (a.comment.size() != c.comment_length) return std::nullopt;
   return a;

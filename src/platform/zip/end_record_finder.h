@@ -45,6 +45,11 @@ struct ArchiveLayout {
   std::vector<DirectoryRecord> records;
 };
 
+// The record of `directory` (an archive's directory bytes) at `at`, as
+// ArchiveLayout::records lists it (its central Unicode Path name its one
+// alias), or nothing when no whole record is there.
+std::optional<DirectoryRecord> DirectoryRecordAt(ByteView directory, std::size_t at);
+
 // The most a transfer protocol pads an archive by: two blocks of XMODEM-1K.
 inline constexpr std::uint64_t kLongestPadding = 2048;
 
@@ -67,6 +72,13 @@ FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read);
 // buffers it keeps from block to block, rather than copied there from what
 // `read` returns.
 FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into);
+
+// Whether the archive found lists its directory's records, or leaves
+// ArchiveLayout::records empty (each record still checked whole) for a
+// reader that walks the directory's bytes itself, as one looking for a
+// single entry of a large archive does.
+enum class RecordList { Listed, Unlisted };
+FoundArchive FindArchiveEnd(std::uint64_t file_size, const ReadAt& read, const ReadInto& read_into, RecordList list);
 
 // The rule FindArchiveEnd keeps, at its plainest: every position from the
 // file's end back, each end record there evaluated, none passed over. The

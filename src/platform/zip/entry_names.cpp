@@ -1,6 +1,7 @@
 #include "platform/zip/entry_names.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "platform/zip/local_headers.h"
@@ -23,7 +24,22 @@ std::string_view WithoutLeadingDots(std::string_view n) {
   }
 }
 
-std::string Text(ByteView b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
+std::string_view TextIn(ByteView b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
+
+// The names a local header gives, in place: its plain name and its Unicode
+// Path name, each empty when it has none; none when `local` is no local
+// header.
+std::array<std::string_view, 2> LocalNamesIn(ByteView local) {
+  if (local.size() < kLocalHeaderSize || !HasSignature(local, 0, kLocalHeaderSignature)) return {};
+  const std::size_t name_length = Get16(local, 26), extra_length = Get16(local, 28);
+  const ByteView rest = local.subspan(kLocalHeaderSize);
+  std::array<std::string_view, 2> names{TextIn(rest.first(std::min(name_length, rest.size()))), {}};
+  if (rest.size() > name_length) {
+    const ByteView extra = rest.subspan(name_length);
+    names[1] = UnicodePathNameIn(extra.first(std::min(extra_length, extra.size())));
+  }
+  return names;
+}
 
 void AddName(std::vector<std::string>& names, std::string name) {
   if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
@@ -36,7 +52,7 @@ bool GivesOnlyTheName(ByteView local, const std::string& name) {
       !std::equal(name.begin(), name.end(), local.begin() + kLocalHeaderSize))
     return false;
   const ByteView extra = local.subspan(kLocalHeaderSize + name.size());
-  return UnicodePathName(extra.first(std::min<std::size_t>(Get16(local, 28), extra.size()))).empty();
+  return UnicodePathNameIn(extra.first(std::min<std::size_t>(Get16(local, 28), extra.size()))).empty();
 }
 
 }  // namespace
@@ -54,43 +70,49 @@ bool SameEntryName(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string UnicodePathName(ByteView extra) {
+std::string_view UnicodePathNameIn(ByteView extra) {
   // Tag, size, then a version byte and the CRC-32 of the plain name before
   // the name itself.
   for (std::size_t at = 0; at + 4 <= extra.size();) {
     const std::uint16_t tag = Get16(extra, at), size = Get16(extra, at + 2);
     if (size > extra.size() - at - 4) break;
-    if (tag == kUnicodePathExtraTag && size > 5) return Text(extra.subspan(at + 9, size - 5u));
+    if (tag == kUnicodePathExtraTag && size > 5) return TextIn(extra.subspan(at + 9, size - 5u));
     at += 4u + size;
   }
   return {};
 }
 
+std::string UnicodePathName(ByteView extra) { return std::string(UnicodePathNameIn(extra)); }
+
 std::vector<std::string> LocalHeaderNames(ByteView local) {
   std::vector<std::string> names;
-  if (local.size() < kLocalHeaderSize || !HasSignature(local, 0, kLocalHeaderSignature)) return names;
-  const std::size_t name_length = Get16(local, 26), extra_length = Get16(local, 28);
-  const ByteView rest = local.subspan(kLocalHeaderSize);
-  AddName(names, Text(rest.first(std::min(name_length, rest.size()))));
-  if (rest.size() > name_length) {
-    const ByteView extra = rest.subspan(name_length);
-    AddName(names, UnicodePathName(extra.first(std::min(extra_length, extra.size()))));
-  }
+  for (std::string_view n : LocalNamesIn(local)) AddName(names, std::string(n));
   return names;
+}
+
+bool CentralRecordNamed(std::string_view record_name, ByteView extra, std::string_view name) {
+  return SameEntryName(record_name, name) || SameEntryName(UnicodePathNameIn(extra), name);
+}
+
+bool LocalHeaderNamed(ByteView local, std::string_view name) {
+  for (std::string_view n : LocalNamesIn(local))
+    if (SameEntryName(n, name)) return true;
+  return false;
+}
+
+ByteView WholeLocalHeader(ByteView local, std::uint64_t at, const ReadAt& read, Bytes& whole) {
+  if (local.size() < kLocalHeaderSize || !HasSignature(local, 0, kLocalHeaderSignature)) return local;
+  const std::size_t length = kLocalHeaderSize + Get16(local, 26) + Get16(local, 28);
+  if (local.size() >= length) return local;
+  whole = read(at, length);
+  return whole;
 }
 
 void AddAliases(ArchiveLayout& archive, const LocalHeaders& headers, const ReadAt& read) {
   for (std::size_t i = 0; i < archive.records.size() && i < headers.size(); ++i) {
     DirectoryRecord& r = archive.records[i];
-    ByteView local = headers.Of(i);
     Bytes whole;
-    if (local.size() >= kLocalHeaderSize && HasSignature(local, 0, kLocalHeaderSignature)) {
-      const std::size_t length = kLocalHeaderSize + Get16(local, 26) + Get16(local, 28);
-      if (local.size() < length) {
-        whole = read(LocalHeaderSpanOf(archive, r).at, length);
-        local = whole;
-      }
-    }
+    const ByteView local = WholeLocalHeader(headers.Of(i), LocalHeaderSpanOf(archive, r).at, read, whole);
     if (GivesOnlyTheName(local, r.name)) continue;
     for (std::string& name : LocalHeaderNames(local))
       if (name != r.name) AddName(r.aliases, std::move(name));

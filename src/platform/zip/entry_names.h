@@ -26,10 +26,23 @@ bool SameEntryName(std::string_view a, std::string_view b);
 // fields) gives, or empty. The field's check of the plain name is not
 // asked for: a reader that skips it still extracts under the name.
 std::string UnicodePathName(ByteView extra);
+// The same name seen in place in `extra`.
+std::string_view UnicodePathNameIn(ByteView extra);
 
 // The names the local header `local` (its fixed part, name and as much of
 // its extra fields as `local` holds) gives its entry.
 std::vector<std::string> LocalHeaderNames(ByteView local);
+
+// Whether a central record (its name and extra fields), or a local header
+// as LocalHeaderNames takes it, names its entry `name`: the rules of
+// EntryNamed, told in place, without a string made.
+bool CentralRecordNamed(std::string_view record_name, ByteView extra, std::string_view name);
+bool LocalHeaderNamed(ByteView local, std::string_view name);
+
+// The whole of the local header that `local` begins (a span read of it),
+// read again with `read` at `at` into `whole` when its extra fields go on
+// past `local`; `local` itself when it is whole or no local header.
+ByteView WholeLocalHeader(ByteView local, std::uint64_t at, const ReadAt& read, Bytes& whole);
 
 // The local header's names, and the central Unicode Path name, of every
 // record, into its `aliases`. `headers` holds each record's local header

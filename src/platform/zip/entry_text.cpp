@@ -11,7 +11,7 @@
 #include "platform/io/fd_io.h"
 #include "platform/io/unique_fd.h"
 #include "platform/zip/entry_names.h"
-#include "platform/zip/local_headers.h"
+#include "platform/zip/named_entry.h"
 
 namespace quelt::zip {
 
@@ -171,11 +171,12 @@ EntryLines ReadHostArchiveEntryLines(const std::string& host_path, const std::op
     io::ReadAllAt(fd.get(), offset, out, n, got);
     return got;
   };
-  FoundArchive found = FindArchiveEnd(static_cast<std::uint64_t>(st.st_size), read, read_into);
+  // One entry is looked for: the directory is walked in place, not listed.
+  const FoundArchive found =
+      FindArchiveEnd(static_cast<std::uint64_t>(st.st_size), read, read_into, RecordList::Unlisted);
   if (!found.archive) return Fail(EntryTextProblem::NoArchive);
-  AddAliases(*found.archive, ReadLocalHeaders(fd.get(), *found.archive), read);
-  const DirectoryRecord* record = FindEntry(*found.archive, name);
-  if (record == nullptr) return Fail(EntryTextProblem::NoEntry);
+  const auto record = FindNamedEntry(fd.get(), *found.archive, name, read);
+  if (!record) return Fail(EntryTextProblem::NoEntry);
   return ReadEntryLines(*found.archive, *record, read, lines, width);
 }
 

@@ -56,26 +56,25 @@ bool ReadCached(const CachedRead& read_cached, int fd, std::uint64_t at, std::ui
 
 constexpr std::size_t kNoPiece = std::numeric_limits<std::size_t>::max();
 
-// The records' indexes in the order of their headers in the file, which a
-// directory usually has already.
-std::vector<std::size_t> FileOrder(const ArchiveLayout& a) {
-  std::vector<std::size_t> order(a.records.size());
+// The spans' indexes in the order they lie in the file, which a directory
+// usually has already.
+std::vector<std::size_t> FileOrder(std::span<const LocalHeaderSpan> spans) {
+  std::vector<std::size_t> order(spans.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  auto earlier = [&](std::size_t x, std::size_t y) {
-    return a.records[x].local_header_offset < a.records[y].local_header_offset;
-  };
+  auto earlier = [&](std::size_t x, std::size_t y) { return spans[x].at < spans[y].at; };
   if (!std::is_sorted(order.begin(), order.end(), earlier)) std::stable_sort(order.begin(), order.end(), earlier);
   return order;
 }
 
-// The read calls that take every record's span, and record i's call as
-// `piece_of[i]` (kNoPiece for a span beyond any file's end), each laid out
-// in a pool of `pool` bytes.
-std::vector<Piece> PiecesOf(const ArchiveLayout& a, std::vector<std::size_t>& piece_of, std::size_t& pool) {
+// The read calls that take every span, and span i's call as `piece_of[i]`
+// (kNoPiece for a span beyond any file's end), each laid out in a pool of
+// `pool` bytes.
+std::vector<Piece> PiecesOf(std::span<const LocalHeaderSpan> spans, std::vector<std::size_t>& piece_of,
+                            std::size_t& pool) {
   std::vector<Piece> pieces;
-  piece_of.assign(a.records.size(), kNoPiece);
-  for (std::size_t i : FileOrder(a)) {
-    const LocalHeaderSpan s = LocalHeaderSpanOf(a, a.records[i]);
+  piece_of.assign(spans.size(), kNoPiece);
+  for (std::size_t i : FileOrder(spans)) {
+    const LocalHeaderSpan s = spans[i];
     if (s.at > kLastOffset - s.length) continue;
     const std::uint64_t end = s.at + s.length;
     Piece* last = pieces.empty() ? nullptr : &pieces.back();
@@ -136,24 +135,36 @@ ssize_t ReadCachedOnly(int fd, std::uint8_t* into, std::size_t n, std::uint64_t 
   return ::preadv2(fd, &v, 1, static_cast<off_t>(at), RWF_NOWAIT);
 }
 
+LocalHeaderSpan LocalHeaderSpanOf(const ArchiveLayout& a, std::uint64_t local_header_offset, std::size_t name_length,
+                                  std::size_t extra_length) {
+  return {local_header_offset + a.frame_shift, kLocalHeaderSize + name_length + extra_length + kExtraSlack};
+}
+
 LocalHeaderSpan LocalHeaderSpanOf(const ArchiveLayout& a, const DirectoryRecord& r) {
-  return {r.local_header_offset + a.frame_shift, kLocalHeaderSize + r.name.size() + r.extra_length + kExtraSlack};
+  return LocalHeaderSpanOf(a, r.local_header_offset, r.name.size(), r.extra_length);
 }
 
 LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& a, const CachedRead& read_cached) {
+  std::vector<LocalHeaderSpan> spans;
+  spans.reserve(a.records.size());
+  for (const DirectoryRecord& r : a.records) spans.push_back(LocalHeaderSpanOf(a, r));
+  return ReadLocalHeaders(fd, spans, read_cached);
+}
+
+LocalHeaders ReadLocalHeaders(int fd, std::span<const LocalHeaderSpan> spans, const CachedRead& read_cached) {
   LocalHeaders h;
   std::vector<std::size_t> piece_of;
   std::size_t pool = 0;
-  std::vector<Piece> pieces = PiecesOf(a, piece_of, pool);
+  std::vector<Piece> pieces = PiecesOf(spans, piece_of, pool);
   h.bytes_.resize(pool);
   h.reads_ = pieces.size();
   h.misses_ = ReadPieces(read_cached, fd, pieces, h.bytes_.data());
-  h.starts_.assign(a.records.size(), 0);
-  h.lengths_.assign(a.records.size(), 0);
-  for (std::size_t i = 0; i < a.records.size(); ++i) {
+  h.starts_.assign(spans.size(), 0);
+  h.lengths_.assign(spans.size(), 0);
+  for (std::size_t i = 0; i < spans.size(); ++i) {
     if (piece_of[i] == kNoPiece) continue;
     const Piece& p = pieces[piece_of[i]];
-    const LocalHeaderSpan s = LocalHeaderSpanOf(a, a.records[i]);
+    const LocalHeaderSpan s = spans[i];
     const std::size_t into = static_cast<std::size_t>(s.at - p.at);
     h.starts_[i] = p.in_pool + into;
     h.lengths_[i] = p.got > into ? std::min(s.length, p.got - into) : 0;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/zip/end_record_finder.h"
@@ -23,6 +24,10 @@ struct LocalHeaderSpan {
   std::size_t length = 0;
 };
 LocalHeaderSpan LocalHeaderSpanOf(const ArchiveLayout& archive, const DirectoryRecord& record);
+// The same for a record of `name_length` and `extra_length` bytes of name
+// and extra fields, its header at `local_header_offset`.
+LocalHeaderSpan LocalHeaderSpanOf(const ArchiveLayout& archive, std::uint64_t local_header_offset,
+                                  std::size_t name_length, std::size_t extra_length);
 
 // Reads what the page cache holds of `n` bytes at `at` without waiting for
 // the disk, as preadv2 with RWF_NOWAIT does: how many bytes were read (fewer
@@ -43,7 +48,7 @@ class LocalHeaders {
   std::size_t misses() const { return misses_; }
 
  private:
-  friend LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& archive, const CachedRead& read_cached);
+  friend LocalHeaders ReadLocalHeaders(int fd, std::span<const LocalHeaderSpan> spans, const CachedRead& read_cached);
   Bytes bytes_;
   std::vector<std::size_t> starts_, lengths_;
   std::size_t reads_ = 0, misses_ = 0;
@@ -52,5 +57,8 @@ class LocalHeaders {
 // Every record's local header span, in the order of archive.records; what is
 // not cached (by `read_cached`) is read with plain reads.
 LocalHeaders ReadLocalHeaders(int fd, const ArchiveLayout& archive, const CachedRead& read_cached = ReadCachedOnly);
+// The same for any spans, in their order.
+LocalHeaders ReadLocalHeaders(int fd, std::span<const LocalHeaderSpan> spans,
+                              const CachedRead& read_cached = ReadCachedOnly);
 
 }  // namespace quelt::zip

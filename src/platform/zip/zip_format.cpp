@@ -71,43 +71,51 @@ Bytes Zip64LocatorBytes(const Zip64Locator& r) {
   return out;
 }
 
-std::optional<CentralRecordView> ParseCentralRecord(ByteView b) {
-  if (b.size() < kCentralRecordSize || !HasSignature(b, 0, kCentralRecordSignature)) return std::nullopt;
-  std::size_t name_length = Get16(b, 28);
-  std::size_t length = kCentralRecordSize + name_length + Get16(b, 30) + Get16(b, 32);
-  if (length > b.size()) return std::nullopt;
-  CentralRecordView r;
-  r.length = length;
-  r.flags = Get16(b, 8);
-  r.name.assign(reinterpret_cast<const char*>(b.data()) + kCentralRecordSize, name_length);
-  r.compressed_size = Get32(b, 20);
-  r.local_header_offset = Get32(b, 42);
-  r.extra_length = Get16(b, 30);
-  r.unicode_name = UnicodePathName(b.subspan(kCentralRecordSize + name_length, r.extra_length));
+CentralRecordPlaces PlacesOf(ByteView b, const CentralRecordRef& r) {
+  CentralRecordPlaces p;
+  p.compressed_size = Get32(b, 20);
+  p.local_header_offset = Get32(b, 42);
   // The Zip64 extra field holds, in this order, the values whose fixed
   // fields are all ones.
-  std::size_t at = kCentralRecordSize + name_length, end = at + Get16(b, 30);
-  while (at + 4 <= end) {
-    std::uint16_t tag = Get16(b, at), size = Get16(b, at + 2);
-    if (at + 4 + size > end) break;
+  const ByteView e = r.extra;
+  for (std::size_t at = 0; at + 4 <= e.size();) {
+    const std::uint16_t tag = Get16(e, at), size = Get16(e, at + 2);
+    if (at + 4 + size > e.size()) break;
     if (tag == kZip64ExtraTag) {
-      std::size_t v = at + 4, v_end = v + size;
+      std::size_t v = at + 4;
+      const std::size_t v_end = v + size;
       auto next = [&](std::uint64_t& field) {
         if (v + 8 > v_end) return;
-        field = Get64(b, v);
+        field = Get64(e, v);
         v += 8;
       };
       std::uint64_t ignored = 0;
       if (Get32(b, 24) == kMax32) next(ignored);
       if (Get32(b, 20) == kMax32) {
-        next(r.compressed_size);
-        r.zip64_sizes = true;
+        next(p.compressed_size);
+        p.zip64_sizes = true;
       }
-      if (Get32(b, 42) == kMax32) next(r.local_header_offset);
+      if (Get32(b, 42) == kMax32) next(p.local_header_offset);
       break;
     }
     at += 4 + size;
   }
+  return p;
+}
+
+std::optional<CentralRecordView> ParseCentralRecord(ByteView b) {
+  const auto ref = ViewCentralRecord(b);
+  if (!ref) return std::nullopt;
+  const CentralRecordPlaces places = PlacesOf(b, *ref);
+  CentralRecordView r;
+  r.length = ref->length;
+  r.flags = Get16(b, 8);
+  r.name = std::string(ref->name);
+  r.compressed_size = places.compressed_size;
+  r.local_header_offset = places.local_header_offset;
+  r.zip64_sizes = places.zip64_sizes;
+  r.extra_length = static_cast<std::uint16_t>(ref->extra.size());
+  r.unicode_name = std::string(UnicodePathNameIn(ref->extra));
   return r;
 }
 

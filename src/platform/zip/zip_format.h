@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/dos_timestamp.h"
@@ -108,7 +109,32 @@ struct CentralRecordView {
   std::uint16_t extra_length = 0;
   std::string unicode_name;  // from an Info-ZIP Unicode Path extra field, if there is one
 };
+// A record's name and extra fields seen in place, nothing copied: for a
+// walk over every record of a large directory that keeps none of them.
+struct CentralRecordRef {
+  std::size_t length = 0;
+  std::string_view name;
+  ByteView extra;
+};
 // `b` starts at the signature; nothing when the record is not whole.
+// Inline: a walk over a directory views every record.
+inline std::optional<CentralRecordRef> ViewCentralRecord(ByteView b) {
+  if (b.size() < kCentralRecordSize || !HasSignature(b, 0, kCentralRecordSignature)) return std::nullopt;
+  const std::size_t name_length = Get16(b, 28), extra_length = Get16(b, 30);
+  const std::size_t length = kCentralRecordSize + name_length + extra_length + Get16(b, 32);
+  if (length > b.size()) return std::nullopt;
+  return CentralRecordRef{length,
+                          std::string_view(reinterpret_cast<const char*>(b.data()) + kCentralRecordSize, name_length),
+                          b.subspan(kCentralRecordSize + name_length, extra_length)};
+}
+// The values of a record `r` views (whole, from `b` on) that a Zip64 extra
+// field may hold.
+struct CentralRecordPlaces {
+  std::uint64_t compressed_size = 0;
+  std::uint64_t local_header_offset = 0;  // in the archive's offset frame
+  bool zip64_sizes = false;               // the sizes are in a Zip64 extra field
+};
+CentralRecordPlaces PlacesOf(ByteView b, const CentralRecordRef& r);
 std::optional<CentralRecordView> ParseCentralRecord(ByteView b);
 // The record `b` (one whole record) with its local header offset changed,
 // where the offset lives: in the fixed field, or in the Zip64 extra field.

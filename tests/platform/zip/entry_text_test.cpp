@@ -11,87 +11,11 @@
 
 #include "platform/zip/entry_names.h"
 #include "platform/zip/zip_format.h"
+#include "platform/zip/zip_members.h"
 #include "support/test_drive.h"
 
 namespace quelt::zip {
 namespace {
-
-struct Member {
-  std::string name;
-  std::string data = {};
-  bool deflated = false;
-  std::string unicode = {};  // a Unicode Path name in both headers
-  std::uint16_t flags = 0;
-  bool wrong_crc = false;
-  std::string claimed = {};  // deflated bytes to store in place of `data`'s
-};
-
-std::string Deflate(const std::string& s) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, static_cast<uLong>(s.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.data()));
-  z.avail_in = static_cast<uInt>(s.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-void Put(std::string& out, std::uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-std::string Archive(const std::vector<Member>& members) {
-  std::string out, central;
-  for (const Member& m : members) {
-    const std::string data = !m.claimed.empty() ? m.claimed : m.deflated ? Deflate(m.data) : m.data;
-    std::uint32_t crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size())));
-    if (m.wrong_crc) crc ^= 1;
-    std::string extra;
-    if (!m.unicode.empty()) {
-      Put(extra, kUnicodePathExtraTag, 2);
-      Put(extra, 5 + m.unicode.size(), 2);
-      Put(extra, 1, 1);
-      Put(extra, 0, 4);
-      extra += m.unicode;
-    }
-    const std::uint16_t method = m.deflated || !m.claimed.empty() ? 8 : 0;
-    const std::size_t offset = out.size();
-    Put(out, kLocalHeaderSignature, 4);
-    for (std::uint64_t v : {20u, unsigned{m.flags}, unsigned{method}, 0u, 0u}) Put(out, v, 2);
-    Put(out, crc, 4);
-    Put(out, data.size(), 4);
-    Put(out, m.data.size(), 4);
-    Put(out, m.name.size(), 2);
-    Put(out, extra.size(), 2);
-    out += m.name + extra + data;
-    Put(central, kCentralRecordSignature, 4);
-    for (std::uint64_t v : {20u, 20u, unsigned{m.flags}, unsigned{method}, 0u, 0u}) Put(central, v, 2);
-    Put(central, crc, 4);
-    Put(central, data.size(), 4);
-    Put(central, m.data.size(), 4);
-    Put(central, m.name.size(), 2);
-    Put(central, extra.size(), 2);
-    for (int i = 0; i < 3; ++i) Put(central, 0, 2);
-    Put(central, 0x20, 4);
-    Put(central, offset, 4);
-    central += m.name + extra;
-  }
-  const std::size_t at = out.size();
-  out += central;
-  Put(out, kEndRecordSignature, 4);
-  Put(out, 0, 4);
-  Put(out, members.size(), 2);
-  Put(out, members.size(), 2);
-  Put(out, central.size(), 4);
-  Put(out, at, 4);
-  Put(out, 0, 2);
-  return out;
-}
 
 const std::string kReadme = "a readme\r\n";
 const std::string kText = "Line one\r\nLine two\r\n";
