@@ -22,8 +22,12 @@ FIRST_FD = re.compile(r"^(\d+)<")
 
 def traced(cwd, bin_dir, args):
     log = os.path.join(cwd, "strace.log")
+    # A sanitized archiver's leak check stops its threads through ptrace,
+    # which strace holds already: the check is left out under it.
+    asan = os.environ.get("ASAN_OPTIONS")
+    env = dict(os.environ, ASAN_OPTIONS=(asan + ":" if asan else "") + "detect_leaks=0")
     r = subprocess.run(["strace", "-f", "-y", "-qq", "-e", "trace=" + ",".join(CALLS), "-o", log,
-                        os.path.join(bin_dir, "pkzip"), *args], cwd=cwd, capture_output=True)
+                        os.path.join(bin_dir, "pkzip"), *args], cwd=cwd, capture_output=True, env=env)
     if not os.path.exists(log):
         return r, None
     with open(log) as f:
