@@ -204,8 +204,10 @@ class PackageTest(unittest.TestCase, InstalledTree):
         self.assertEqual(files, INSTALLED)
         depends = subprocess.run(["dpkg-deb", "-f", self.deb, "Depends"], capture_output=True, text=True,
                                  check=True).stdout
-        for library in ("libc6", "libncursesw6", "zlib1g", "libstdc++6"):
+        for library in ("libc6", "libncursesw6", "zlib1g"):
             self.assertIn(library, depends)
+        # Both programs carry the C++ runtime they use.
+        self.assertNotIn("libstdc++6", depends)
 
     def test_extracted_programs_run_and_the_pages_render(self):
         root = make_tempdir()
