@@ -30,8 +30,7 @@ void DosDirectorySource::ReadEntriesInto(std::string_view mask, std::uint8_t att
   out.reserve(out.size() + count);
   for (int err = dos_.finder.FindFirstIn(listing_, mask, attrs, search, e); err == 0;
        err = dos_.finder.FindNext(search, e))
-    out.push_back(
-        toolkit::DirectoryEntry{std::move(e.name), e.attr, e.date, e.time, e.size, (e.attr & dos::kDirectory) != 0});
+    out.push_back(toolkit::DirectoryEntry{std::move(e.name), e.attr, e.date, e.time, e.size});
 }
 
 // The name is relative to the current directory, ".." included. A directory
