@@ -8,12 +8,17 @@ on a pseudo-terminal of the test's own, which reads the bytes it sends.
 - A highlight move in the main menu sends the changed cells and no others,
   each once, with no colour code directly after another (a colour set
   twice) and no reset at the end of the frame.
+- What a PC terminal (CP437 bytes) is sent makes the screen a UTF-8
+  terminal is sent, cell for cell (character, colours), read back through a
+  model of an ANSI terminal: all but the bottom-right cell, which a PC
+  terminal cannot be written without scrolling and which stays blank.
 """
 import os
 import re
 import sys
 import time
 
+from ansi_screen import COLUMNS, ROWS, AnsiScreen
 from harness import make_tempdir, remove_tree
 from pty_session import PtySession
 
@@ -27,6 +32,7 @@ TERMS = [
     ("tmux-256color", b"\x1bOB"),
 ]
 ENV = {"LC_ALL": "C.UTF-8"}
+CP437_TERMS = {"pcansi-25", "ansi-bbs"}  # PC and BBS types: a character is its CP437 byte
 CODE = re.compile(rb"\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|[\x00-\x1f]")
 SGR = re.compile(rb"\x1b\[[0-9;]*m")
 # The cells a Down from "Start Program" to "Instructions" changes: the two
@@ -47,6 +53,17 @@ def bytes_for(session, key, expected):
     return session.output[start:]
 
 
+def main_menu_whole(session, term):
+    """Reads until the main menu stands whole, its background (which may
+    follow the rest a while later, after waiting for answers that never
+    come here) in the top-left cell."""
+    session.read_until(b"tart Program")
+    deadline = time.monotonic() + 20
+    while AnsiScreen(utf8=term not in CP437_TERMS).feed(session.output).cells[0][0][0] != "\u2593":
+        assert time.monotonic() < deadline, "%s: no background: %r" % (term, session.output[-400:])
+        session.read_for(0.1)
+
+
 def typed_characters_cost_themselves(binary, term, work):
     with PtySession([binary], work, dict(ENV, TERM=term)) as session:
         session.read_until(b"tart Program")
@@ -60,8 +77,7 @@ def typed_characters_cost_themselves(binary, term, work):
 
 def highlight_move_sends_changed_cells(binary, term, down, work):
     with PtySession([binary], work, dict(ENV, TERM=term)) as session:
-        session.read_until(b"tart Program")
-        session.read_for(1.5)  # the background may follow the rest a while later
+        main_menu_whole(session, term)
         sent = bytes_for(session, down, b"Display Instructions for QUELT")
         text = CODE.sub(b"", sent)
         assert text == MOVED_CELLS, "%s: %r" % (term, sent)
@@ -71,6 +87,33 @@ def highlight_move_sends_changed_cells(binary, term, down, work):
         assert not re.search(SGR.pattern + rb"$", sent), "%s: colours changed after the frame: %r" % (term, sent)
 
 
+# Keys typed one after another, each with text its frame shows.
+JOURNEYS = [
+    ("first screen", []),
+    ("highlight move", [("down", b"Display Instructions for QUELT")]),
+    ("typed into a field", [(b"c", b"Configuration Screen"), (b"a", b"a"), (b"b", b"b")]),
+]
+
+
+def screen_after(binary, term, down, steps, work):
+    with PtySession([binary], work, dict(ENV, TERM=term)) as session:
+        main_menu_whole(session, term)
+        for key, expected in steps:
+            bytes_for(session, down if key == "down" else key, expected)
+        return AnsiScreen(utf8=term not in CP437_TERMS).feed(session.output).cells
+
+
+def pc_terminal_shows_the_utf8_screen(binary, work):
+    for name, steps in JOURNEYS:
+        pc = screen_after(binary, "pcansi-25", b"\x1b[B", steps, work)
+        utf8 = screen_after(binary, "xterm-256color", b"\x1bOB", steps, work)
+        corner = (ROWS - 1, COLUMNS - 1)
+        wrong = [(r + 1, c + 1, pc[r][c], utf8[r][c]) for r in range(ROWS) for c in range(COLUMNS)
+                 if (r, c) != corner and pc[r][c] != utf8[r][c]]
+        assert not wrong, "%s: %d cells differ, the first %r" % (name, len(wrong), wrong[:5])
+        assert pc[corner[0]][corner[1]][0] == " ", name
+
+
 def main(bin_dir):
     binary = os.path.join(os.path.abspath(bin_dir), "quelt")
     work = make_tempdir()
@@ -78,6 +121,7 @@ def main(bin_dir):
         for term, down in TERMS:
             typed_characters_cost_themselves(binary, term, work)
             highlight_move_sends_changed_cells(binary, term, down, work)
+        pc_terminal_shows_the_utf8_screen(binary, work)
     finally:
         remove_tree(work)
 
