@@ -21,7 +21,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from link_bench import DIALOG_MENU, TERMS  # noqa: E402
-from terminal_bench import CURSOR_QUESTION, XTERM_ANSWER, read_until_quiet, start  # noqa: E402
+from terminal_bench import CURSOR_QUESTION, XTERM_ANSWER, read_until_quiet, start, stop  # noqa: E402
 
 CODE = re.compile(rb"\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|[\x00-\x1f]")
 
@@ -50,12 +50,7 @@ def bytes_after(argv, cwd, term, keys):
             sent.append(read_until_quiet(fd, 0.4)[0])
         return sent
     finally:
-        try:
-            os.kill(pid, 15)
-        except ProcessLookupError:
-            pass
-        os.waitpid(pid, 0)
-        os.close(fd)
+        stop(pid, fd)
 
 
 def main():

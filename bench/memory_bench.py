@@ -15,7 +15,7 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from terminal_bench import CURSOR_QUESTION, XTERM_ANSWER, peak_memory_kib, read_until_quiet, start  # noqa: E402
+from terminal_bench import CURSOR_QUESTION, XTERM_ANSWER, peak_memory_kib, read_until_quiet, start, stop  # noqa: E402
 from link_bench import DIALOG_MENU  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tests/e2e"))
@@ -50,12 +50,7 @@ def peak_of(argv, cwd, steps):
             settled(fd, marker)
         return peak_memory_kib(pid)
     finally:
-        try:
-            os.kill(pid, 15)
-        except ProcessLookupError:
-            pass
-        os.waitpid(pid, 0)
-        os.close(fd)
+        stop(pid, fd)
 
 
 def area(entries, bin_dir):
