@@ -7,7 +7,7 @@
   before it ends) once the main menu is drawn, QUELT's main menu against
   dialog's menu of the same four entries;
 - chooser: the bytes per entry, the peak with a directory of ENTRIES
-  archives (default 5000) less the peak with an empty one, over ENTRIES;
+  archives (default 20000) less the peak with an empty one, over ENTRIES;
   QUELT's archive chooser against dialog --fselect on the same directories.
 TERM=xterm-256color, LANG=C.UTF-8, an 80 x 25 pseudo-terminal."""
 import os
@@ -65,7 +65,7 @@ def area(entries, bin_dir):
 
 def main():
     bin_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../build/bin")
-    entries = int(sys.argv[2]) if len(sys.argv) > 2 else 5000
+    entries = int(sys.argv[2]) if len(sys.argv) > 2 else 20000
     quelt = [os.path.abspath(os.path.join(bin_dir, "quelt"))]
     dialog = shutil.which("dialog")
     empty, full = area(0, bin_dir), area(entries, bin_dir)
