@@ -31,13 +31,13 @@ class ManyFilesSource : public quelt::toolkit::DirectorySource {
     for (int i = 0; i < kFiles; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "F%06d.ZIP", i);
-      files_.push_back(DirectoryEntry{name, attr::kArchive, 0x5825, 0xA8E0, 123456, false});
+      files_.push_back(DirectoryEntry{name, attr::kArchive, 0x5825, 0xA8E0, 123456});
     }
     std::shuffle(files_.begin(), files_.end(), std::mt19937(42));
   }
   std::vector<DirectoryEntry> ReadEntries(std::string_view mask, std::uint8_t) override {
     if (mask == "*.*") {
-      std::vector<DirectoryEntry> all{{".", attr::kDirectory, 0, 0, 0, true}, {"..", attr::kDirectory, 0, 0, 0, true}};
+      std::vector<DirectoryEntry> all{{".", attr::kDirectory, 0, 0, 0}, {"..", attr::kDirectory, 0, 0, 0}};
       all.insert(all.end(), files_.begin(), files_.end());
       return all;
     }

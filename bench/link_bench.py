@@ -27,7 +27,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from terminal_bench import read_until_quiet, start  # noqa: E402
+from terminal_bench import read_until_quiet, start, stop  # noqa: E402
 
 QUESTION = b"\x1b[6n"
 XTERM_ANSWERS = [b"\x1b[5;3R", b"\x1b[5;5R"]
@@ -112,12 +112,7 @@ def one_run(argv, term, cwd, marker, link, end_key):
             read_until_quiet(fd, 0.3)
         except OSError:
             pass
-        try:
-            os.kill(pid, 15)
-        except ProcessLookupError:
-            pass
-        os.waitpid(pid, 0)
-        os.close(fd)
+        stop(pid, fd)
 
 
 def median_run(argv, term, cwd, marker, link, end_key, runs):

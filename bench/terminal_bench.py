@@ -82,6 +82,16 @@ def start(argv, term, cwd):
     return pid, fd
 
 
+def stop(pid, fd):
+    """Ends the program this module started (by its pid) and closes its terminal."""
+    try:
+        os.kill(pid, 15)
+    except ProcessLookupError:
+        pass
+    os.waitpid(pid, 0)
+    os.close(fd)
+
+
 def first_screen(fd, marker, started):
     """Everything up to the marker and until the terminal is quiet: the bytes
     and the milliseconds from start to the last of them."""

@@ -145,7 +145,7 @@ std::optional<int> DirList::Mouse(const Input& in) {
     if (in.code == keys::kLeftDoubleClick) Beep(tk_.console);
     return std::nullopt;
   }
-  if (model_.highlighted_entry().is_directory) {
+  if (model_.highlighted_entry().is_directory()) {
     OpenHighlighted();
     return std::nullopt;
   }
@@ -187,7 +187,7 @@ void DirList::DrawEntries() {
       std::uint8_t attr;
       if (colour) {
         cell = e.name;
-        attr = highlighted ? colours_.highlight : e.is_directory ? colours_.directory : colours_.body;
+        attr = highlighted ? colours_.highlight : e.is_directory() ? colours_.directory : colours_.body;
       } else if (highlighted) {
         cell = static_cast<char>(kRightPointer) + e.name;
         cell.resize(kColumnWidth - 1, ' ');

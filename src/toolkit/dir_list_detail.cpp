@@ -42,7 +42,7 @@ std::string TimeText(std::uint16_t time) {
 
 std::string DetailLine(const DirectoryEntry& e) {
   std::string line = PadRight(e.name, 12);
-  line += PadLeft(e.is_directory ? "<DIR>" : std::to_string(e.size), 8);
+  line += PadLeft(e.is_directory() ? "<DIR>" : std::to_string(e.size), 8);
   line += ' ';
   line += DateText(e.date);
   line += ' ';

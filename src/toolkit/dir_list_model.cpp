@@ -45,7 +45,6 @@ void DirListModel::Load(DirectorySource& source, std::string_view mask, std::uin
       // Only plain subdirectories: a hidden or system one stays out.
       return e.attr != entry_attr::kDirectory || e.name == "." || (e.name == ".." && root);
     });
-    for (DirectoryEntry& e : entries_) e.is_directory = true;
   }
   const auto first_file = static_cast<std::ptrdiff_t>(entries_.size());
   source.ReadEntriesInto(mask, static_cast<std::uint8_t>(attrs & kFileBits), entries_);
@@ -53,12 +52,11 @@ void DirListModel::Load(DirectorySource& source, std::string_view mask, std::uin
   // A directory named like a matching file is no file.
   entries_.erase(std::remove_if(entries_.begin() + first_file, entries_.end(),
                                 [](const DirectoryEntry& e) {
-                                  return e.is_directory ||
-                                         (e.attr & (entry_attr::kDirectory | entry_attr::kVolumeLabel)) != 0;
+                                  return (e.attr & (entry_attr::kDirectory | entry_attr::kVolumeLabel)) != 0;
                                 }),
                  entries_.end());
   placeholder_ = entries_.empty();
-  if (placeholder_) entries_.push_back(DirectoryEntry{std::string(kPlaceholderName), 0, 0, 0, 0, false});
+  if (placeholder_) entries_.push_back(DirectoryEntry{std::string(kPlaceholderName), 0, 0, 0, 0});
   highlighted_ = 0;
   top_ = 0;
 }
@@ -178,7 +176,7 @@ ListAction DirListModel::Key(int code) {
     case keys::kCtrlPgDn: Highlight(count() - 1); break;
     case keys::kEnter:
       if (placeholder_) return ListAction::Refuse;
-      return highlighted_entry().is_directory ? ListAction::OpenDirectory : ListAction::Choose;
+      return highlighted_entry().is_directory() ? ListAction::OpenDirectory : ListAction::Choose;
     case keys::kEsc:
     case keys::kF10: return ListAction::Leave;
     default: return ListAction::None;

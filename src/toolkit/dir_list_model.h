@@ -59,7 +59,7 @@ class DirListModel {
   int highlighted() const { return highlighted_; }
   int top() const { return top_; }
   const DirectoryEntry& highlighted_entry() const { return entries_[Offset(highlighted_)]; }
-  bool highlighted_is_file() const { return !placeholder_ && !highlighted_entry().is_directory; }
+  bool highlighted_is_file() const { return !placeholder_ && !highlighted_entry().is_directory(); }
   // The directory plus the highlighted entry's name; empty for the placeholder.
   std::string HighlightedPath() const;
 

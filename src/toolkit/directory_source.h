@@ -21,7 +21,9 @@ struct DirectoryEntry {
   std::uint16_t date = 0;  // packed: (year - 1980) << 9 | month << 5 | day
   std::uint16_t time = 0;  // packed: hour << 11 | minute << 5 | second / 2
   std::uint64_t size = 0;
-  bool is_directory = false;
+  // Told by the attribute, not kept beside it: a large directory's list
+  // holds one entry per name.
+  bool is_directory() const { return (attr & entry_attr::kDirectory) != 0; }
   friend bool operator==(const DirectoryEntry&, const DirectoryEntry&) = default;
 };
 

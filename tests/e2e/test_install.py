@@ -204,9 +204,10 @@ class PackageTest(unittest.TestCase, InstalledTree):
         self.assertEqual(files, INSTALLED)
         depends = subprocess.run(["dpkg-deb", "-f", self.deb, "Depends"], capture_output=True, text=True,
                                  check=True).stdout
-        # The C++ runtime is linked into both programs: no libstdc++6 needed.
         for library in ("libc6", "libncursesw6", "zlib1g"):
             self.assertIn(library, depends)
+        # Both programs carry the C++ runtime they use.
+        self.assertNotIn("libstdc++6", depends)
 
     def test_extracted_programs_run_and_the_pages_render(self):
         root = make_tempdir()

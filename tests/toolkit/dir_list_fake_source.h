@@ -23,7 +23,7 @@ class FakeDirectorySource : public toolkit::DirectorySource {
   void AddDirectory(const std::string& path) { tree_[path]; }
   void Add(const std::string& dir, const std::string& name, std::uint8_t a = attr::kArchive, std::uint64_t size = 0,
            std::uint16_t date = 0, std::uint16_t time = 0) {
-    tree_[dir].push_back(DirectoryEntry{name, a, date, time, size, (a & attr::kDirectory) != 0});
+    tree_[dir].push_back(DirectoryEntry{name, a, date, time, size});
   }
   void AddSubdirectory(const std::string& dir, const std::string& name, std::uint8_t extra = 0) {
     Add(dir, name, static_cast<std::uint8_t>(attr::kDirectory | extra));
@@ -39,8 +39,8 @@ class FakeDirectorySource : public toolkit::DirectorySource {
     std::vector<DirectoryEntry> out;
     bool root = current_.size() == 3;
     if (!root && (attrs & attr::kDirectory) && mask == "*.*") {
-      out.push_back(DirectoryEntry{".", attr::kDirectory, 0, 0, 0, true});
-      out.push_back(DirectoryEntry{"..", attr::kDirectory, 0, 0, 0, true});
+      out.push_back(DirectoryEntry{".", attr::kDirectory, 0, 0, 0});
+      out.push_back(DirectoryEntry{"..", attr::kDirectory, 0, 0, 0});
     }
     for (const DirectoryEntry& e : tree_[current_]) {
       std::uint8_t outside = static_cast<std::uint8_t>(e.attr & ~attrs & ~(attr::kReadOnly | attr::kArchive));

@@ -46,9 +46,9 @@ TEST(DirListListing, PlainSubdirectoriesFirstThenEveryMatchingFileInSearchOrder)
   // No ".", no hidden or archived directory, no volume label, and the
   // directory named like a ZIP is listed once, as a directory.
   EXPECT_EQ(Names(m), (std::vector<std::string>{"..", "DOCS", "OLD.ZIP", "SRC", "A.ZIP", "H.ZIP", "S.ZIP", "R.ZIP"}));
-  EXPECT_TRUE(m.entries()[1].is_directory);
-  EXPECT_TRUE(m.entries()[2].is_directory);
-  EXPECT_FALSE(m.entries()[4].is_directory);
+  EXPECT_TRUE(m.entries()[1].is_directory());
+  EXPECT_TRUE(m.entries()[2].is_directory());
+  EXPECT_FALSE(m.entries()[4].is_directory());
   EXPECT_FALSE(m.placeholder());
   EXPECT_EQ(m.directory(), "C:\\FILES\\");
   EXPECT_EQ(m.highlighted(), 0);

@@ -52,7 +52,7 @@ FrameWriter::FrameWriter(FrameCodes codes, std::array<std::string, 256> glyphs, 
     : codes_(std::move(codes)), glyphs_(std::move(glyphs)), pen_of_(std::move(pen_of)) {}
 
 bool FrameWriter::Usable(const FrameCodes& codes) {
-  return codes.cursor_address && codes.foreground && codes.background && !codes.reset.empty() && codes.last_column_safe;
+  return codes.cursor_address && codes.foreground && codes.background && !codes.reset.empty();
 }
 
 void FrameWriter::Forget() {
@@ -93,7 +93,11 @@ std::string FrameWriter::PenChange(const CellPen& to) {
 // Every changed cell of the row, run by run: a run is the changed cells
 // after one another that hold the same character and attribute.
 void FrameWriter::Row(const VideoMemory& want, VideoMemory& shown, int row, bool all, std::string& out) {
-  const int last = codes_.columns;
+  const int columns = codes_.columns;
+  // Where writing the bottom-right cell would scroll the screen, it is left
+  // as the cleared terminal shows it, as the terminal library leaves it.
+  const int last = !codes_.last_column_safe && row == want.rows() ? columns - 1 : columns;
+  if (last < columns) shown.at(columns, row) = want.at(columns, row);
   auto changed = [&](int c) { return all || want.at(c, row) != shown.at(c, row); };
   for (int c = 1; c <= last; ++c) {
     if (!changed(c)) continue;

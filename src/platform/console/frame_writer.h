@@ -1,7 +1,7 @@
 #pragma once
 // The bytes that bring a terminal's screen from what it shows to the video
-// memory, for a terminal that takes every character as text (UTF-8) and
-// colours by number. It keeps what it knows of the terminal between frames,
+// memory, for a terminal that takes every character as text (UTF-8, or one
+// byte each) and colours by number. It keeps what it knows of the terminal between frames,
 // the cursor's cell and the current colours, so that a frame sends only the
 // cells that changed, moves the cursor only where it is not already, and
 // changes colours only where they change. A run of one character is sent
@@ -36,7 +36,8 @@ struct FrameCodes {
   std::string blink;
   std::string erase_to_line_end;  // fills with the current background colour
   // Writing the last column leaves the cursor there (or it does not wrap):
-  // the bottom-right cell can be written without scrolling.
+  // the bottom-right cell can be written without scrolling. Elsewhere the
+  // video memory's bottom-right cell is never written.
   bool last_column_safe = false;
   int columns = VideoMemory::kColumns;
 };

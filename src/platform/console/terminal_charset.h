@@ -62,4 +62,11 @@ void KeepControlBytesOut(TerminalCharset& charset, std::string_view acsc);
 // stay line ends.
 std::string EncodeForTerminal(const TerminalCharset& charset, std::string_view text);
 
+// The bytes of every code on a single-byte terminal, for writing cell by
+// cell outside the terminal library: its own byte, or the alternate
+// character set's byte between the codes that switch it on and off (its
+// plain ASCII look where the terminal has no such codes or letter).
+std::array<std::string, 256> SingleByteGlyphTable(const TerminalCharset& charset, std::string_view acsc,
+                                                  std::string_view acs_on, std::string_view acs_off);
+
 }  // namespace quelt::console

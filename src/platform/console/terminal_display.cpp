@@ -10,6 +10,7 @@
 
 #include "platform/base/message_break.h"
 #include "platform/console/cp437.h"
+#include "platform/console/terminal_charset.h"
 #include "platform/console/terminal_restore.h"
 #include "platform/base/positions.h"
 
@@ -21,12 +22,17 @@ namespace quelt::console {
 
 namespace {
 
-// The terminal's codes for writing frames itself, where it shows UTF-8 and
-// has colours; nothing where the terminal library has to draw.
+// The terminal's codes for writing frames itself, where it has colours and
+// shows UTF-8, or one byte a character without repeats (where the terminal
+// library could repeat nothing either); nothing where the terminal library
+// has to draw. The library ends each of its updates with the colours reset,
+// which costs a PC terminal some forty bytes a typed character.
 std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
   const TerminalCaps& caps = session.caps();
-  if (caps.charset.charset != Charset::Utf8 || caps.colours == 0) return nullptr;
+  const bool single_byte = caps.charset.single_byte();
+  if (caps.colours == 0) return nullptr;
   const TerminalSession* s = &session;
+  if (single_byte && !s->Code("rep", 'X', 3).empty()) return nullptr;
   FrameCodes codes;
   codes.cursor_address = [s](int col, int row) { return s->CursorAddress(col, row); };
   if (!s->Code("cuf", 1).empty()) codes.cursor_right = [s](int cells) { return s->Code("cuf", cells); };
@@ -54,7 +60,10 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
     pen.blink = look.blink;
     return pen;
   };
-  return std::make_unique<FrameWriter>(std::move(codes), Cp437Utf8Table(), std::move(pen_of));
+  std::array<std::string, 256> glyphs =
+      single_byte ? SingleByteGlyphTable(caps.charset, s->Code("acsc"), s->Code("smacs"), s->Code("rmacs"))
+                  : Cp437Utf8Table();
+  return std::make_unique<FrameWriter>(std::move(codes), std::move(glyphs), std::move(pen_of));
 }
 
 }  // namespace

@@ -5,10 +5,11 @@
 // terminal is handed back, cursor moves and clearing go straight to the
 // terminal's own screen.
 //
-// On a UTF-8 terminal with colours the display writes the frames itself (see
-// frame_writer.h), as few bytes as it can; the terminal library then only
-// clears the screen and takes the terminal over and back. Elsewhere the
-// terminal library draws.
+// On a terminal with colours, in UTF-8 or one byte a character, the display
+// writes the frames itself (see frame_writer.h), as few bytes as it can; the
+// terminal library then only clears the screen and takes the terminal over
+// and back. Elsewhere (no colours, or a single-byte terminal that repeats)
+// the terminal library draws.
 #include <chrono>
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "platform/dos/dos_names.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/base/ascii.h"
 
@@ -136,11 +136,6 @@ unsigned PowerOfTen(unsigned digits) {
 // any start costs next to nothing however many are taken.
 class AliasNumbers {
  public:
-  explicit AliasNumbers(std::size_t names) {
-    stems_.reserve(names);
-    next_after_.reserve(names);
-  }
-
   // Marks a kept 8.3 name that has the shape of an alias as taken.
   void TakeIfAlias(std::string_view name) {
     std::size_t dot = name.find('.');
@@ -210,21 +205,34 @@ std::vector<std::string> ShortNames(std::span<const std::string_view> sorted_hos
   const std::size_t n = sorted_host_names.size();
   std::vector<std::string> names(n);
   std::vector<bool> needs_alias(n, true);
-  AliasNumbers numbers(n);
+  AliasNumbers numbers;
   {
     // First the names that are already 8.3: the first host name of each
-    // upper-case form keeps it.
-    std::unordered_set<std::string> kept;
-    kept.reserve(n);
+    // upper-case form keeps it. The forms are told apart in an order of
+    // their own, by index, rather than in a set of copies of them: a large
+    // directory is named with little beside its names.
+    std::vector<std::uint32_t> valid;
     for (std::size_t i = 0; i < n; ++i) {
       // No 8.3 name is longer than twelve characters.
       if (sorted_host_names[i].size() > kBaseWidth + 1 + kExtensionWidth) continue;
       std::string upper = UpperAscii(sorted_host_names[i]);
-      if (IsValidShortName(upper) && kept.insert(upper).second) {
-        numbers.TakeIfAlias(upper);
-        names[i] = std::move(upper);
-        needs_alias[i] = false;
+      if (!IsValidShortName(upper)) continue;
+      names[i] = std::move(upper);
+      valid.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::sort(valid.begin(), valid.end(), [&names](std::uint32_t a, std::uint32_t b) {
+      const int order = names[a].compare(names[b]);
+      return order != 0 ? order < 0 : a < b;
+    });
+    const std::string* kept = nullptr;
+    for (const std::uint32_t i : valid) {
+      if (kept != nullptr && names[i] == *kept) {
+        names[i].clear();  // a later host name of the same form: it gets an alias
+        continue;
       }
+      numbers.TakeIfAlias(names[i]);
+      needs_alias[i] = false;
+      kept = &names[i];
     }
   }
 
