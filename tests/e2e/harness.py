@@ -355,6 +355,16 @@ def archiver_runs(log):
     return [tuple(r) for r in runs.values()], overlapped
 
 
+def assert_description_saved(area, archive, want):
+    """FILE_ID.DIZ in the files area holds exactly `want`, and so does the
+    archive's entry, as unzip reads it."""
+    with open(os.path.join(area, "FILE_ID.DIZ"), "rb") as f:
+        written = f.read()
+    assert written == want, written
+    in_zip = subprocess.run(["unzip", "-p", archive, "FILE_ID.DIZ"], check=True, capture_output=True).stdout
+    assert in_zip == want, in_zip
+
+
 def program_pid(t):
     """The pid of the program a Tmux session runs: the pane's shell's child."""
     pane = t.pane_pid()

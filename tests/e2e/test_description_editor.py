@@ -7,7 +7,7 @@ import subprocess
 import sys
 import zipfile
 
-from harness import Tmux, dos_path, make_tempdir, remove_tree, write_config
+from harness import Tmux, assert_description_saved, dos_path, make_tempdir, remove_tree, write_config
 
 TYPED = "QUELT test \u2591\u2592\u2593\u2588 archive: a description typed in the editor"
 
@@ -63,12 +63,7 @@ def insert_into_ten_full_lines(bin_dir):
             t.send("F10")
             t.wait_for("Start Program", timeout=20)
         want_bytes = b"q" + b"w" * 44 + b"\r\n" + (b"w" * 45 + b"\r\n") * 9
-        with open(os.path.join(work, "FILE_ID.DIZ"), "rb") as f:
-            written = f.read()
-        assert written == want_bytes, written
-        in_zip = subprocess.run(["unzip", "-p", os.path.join(work, "test.zip"), "FILE_ID.DIZ"], check=True,
-                                capture_output=True).stdout
-        assert in_zip == want_bytes, in_zip
+        assert_description_saved(work, os.path.join(work, "test.zip"), want_bytes)
     finally:
         remove_tree(work)
 

@@ -5,10 +5,9 @@ line up to it; no line is pushed off the end, so the last paragraph is still
 there. FILE_ID.DIZ, read back with Python and out of the archive with
 unzip, holds every word."""
 import os
-import subprocess
 import sys
 
-from harness import Tmux, lay_out_area, make_tempdir, open_editor, remove_tree
+from harness import Tmux, assert_description_saved, lay_out_area, make_tempdir, open_editor, remove_tree
 
 LOADED = ["abc def", "", "p3", "", "p5", "", "p7", "", "p9"]
 # Empty lines are not written.
@@ -35,12 +34,7 @@ def main(bin_dir):
             t.send("F10")
             t.wait_for("Start Program", timeout=30)
         want = b"".join(line.encode("ascii") + b"\r\n" for line in SAVED)
-        with open(os.path.join(area, "FILE_ID.DIZ"), "rb") as f:
-            written = f.read()
-        assert written == want, written
-        in_zip = subprocess.run(["unzip", "-p", os.path.join(area, "TEST.ZIP"), "FILE_ID.DIZ"], check=True,
-                                capture_output=True).stdout
-        assert in_zip == want, in_zip
+        assert_description_saved(area, os.path.join(area, "TEST.ZIP"), want)
         return "ok"
     finally:
         remove_tree(work)

@@ -390,5 +390,36 @@ TEST_F(TextAreaScreenTest, TheWorkingLineIsCountedAgainstTheHeapUntilReleased) {
   EXPECT_EQ(tk.heap.used(), 0u);
 }
 
+// Enter on line 8, the last line with two lines below it: the cut-off text
+// goes to line 10, in front of what line 9 held, and what line 10 held is
+// lost. Line 8 is where the guard on the number of lines left decides.
+Store SevenFullThen(const std::string& eight, const std::string& nine, const std::string& ten) {
+  return Ten({Full('a'), Full('b'), Full('c'), Full('d'), Full('e'), Full('f'), Full('g'), eight, nine, ten});
+}
+std::vector<int> EnterOnLine8At(int column) { return Then(Then(Times(kDown, 7), Times(kRight, column - 1)), {kEnter}); }
+
+INSTANTIATE_TEST_SUITE_P(EnterOnLine8, TextAreaKeysTest,
+                         ::testing::Values(
+                             // Nothing here breaks between words: line 10 keeps what fits.
+                             KeyCase{"TheRestGoesInFrontOfLine9AndWhatFallsOffLine10IsLost",
+                                     SevenFullThen(std::string(45, 'h'), std::string(45, 'i'), std::string(45, 'j')),
+                                     EnterOnLine8At(41),
+                                     SevenFullThen(std::string(40, 'h'), "", "hhhhh" + std::string(40, 'i')),
+                                     {10, 1},
+                                     2},
+                             KeyCase{"BeforeAnEmptyLine9TheRestTakesLine10",
+                                     SevenFullThen("hhhh tail", "", "ten"),
+                                     EnterOnLine8At(6),
+                                     SevenFullThen("hhhh ", "", "tail"),
+                                     {10, 1},
+                                     2},
+                             KeyCase{"AtColumn1TheWholeLineMovesDown",
+                                     SevenFullThen(std::string(45, 'h'), std::string(45, 'i'), std::string(45, 'j')),
+                                     EnterOnLine8At(1),
+                                     SevenFullThen("", "", std::string(45, 'h')),
+                                     {10, 1},
+                                     2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quelt::toolkit
