@@ -14,7 +14,7 @@ namespace attr = entry_attr;
 
 std::vector<std::string> Names(const DirListModel& m) {
   std::vector<std::string> out;
-  for (const auto& e : m.entries()) out.push_back(e.name);
+  for (const auto& e : m.entries()) out.push_back(e.name.str());
   return out;
 }
 
