@@ -107,7 +107,7 @@ void ChooseArchive(Program& p) {
   std::optional<dos::FileIdentity> chosen_file;
   dos::HeldFile held;
   if (!path.empty()) {
-    const std::string& name = list.model().highlighted_entry().name;
+    const std::string name = list.model().highlighted_entry().name.str();
     chosen_file = source.ListedFile(name);
     // Held by its name in the list's directory, which is current: its full
     // path can already name another directory (a sibling that took its

@@ -189,7 +189,7 @@ void DirList::DrawEntries() {
         cell = e.name;
         attr = highlighted ? colours_.highlight : e.is_directory() ? colours_.directory : colours_.body;
       } else if (highlighted) {
-        cell = static_cast<char>(kRightPointer) + e.name;
+        cell = static_cast<char>(kRightPointer) + e.name.str();
         cell.resize(kColumnWidth - 1, ' ');
         cell.push_back(static_cast<char>(kLeftPointer));
         attr = kMonoHighlight;

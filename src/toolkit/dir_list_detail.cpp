@@ -41,7 +41,7 @@ std::string TimeText(std::uint16_t time) {
 }  // namespace
 
 std::string DetailLine(const DirectoryEntry& e) {
-  std::string line = PadRight(e.name, 12);
+  std::string line = PadRight(e.name.str(), 12);
   line += PadLeft(e.is_directory() ? "<DIR>" : std::to_string(e.size), 8);
   line += ' ';
   line += DateText(e.date);

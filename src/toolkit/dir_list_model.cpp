@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <compare>
+#include <vector>
 
 #include "platform/console/key_codes.h"
 #include "platform/base/dos_path_text.h"
@@ -20,6 +22,58 @@ bool IsRoot(std::string_view directory) {
 
 constexpr std::uint8_t kFileBits =
     entry_attr::kReadOnly | entry_attr::kHidden | entry_attr::kSystem | entry_attr::kArchive;
+
+// One fixed-size key per entry: the extension in three bytes, then the name
+// part, both padded with NULs, which sort below every character, so "AB"
+// comes before "ABC". Read as big-endian words, the key compares as its bytes
+// compare by code. Four words hold any name of 12 characters whole; three
+// hold a name part of up to nine, and the key is then 16 bytes, not 20.
+template <std::size_t kWords>
+struct SortKey {
+  static constexpr std::size_t kNamePartBytes = kWords * 4 - 3;
+  std::array<std::uint32_t, kWords> words{};
+  std::uint32_t index = 0;
+};
+
+template <std::size_t kWords>
+void SortByKeys(std::vector<DirectoryEntry>& entries, bool ascending) {
+  using Key = SortKey<kWords>;
+  std::vector<Key> keys(entries.size());
+  for (std::uint32_t i = 0; i < keys.size(); ++i) {
+    std::array<unsigned char, kWords * 4> bytes{};
+    const std::string_view name = entries[i].name;
+    const std::string_view ext = ExtensionPart(name), part = NamePart(name).substr(0, Key::kNamePartBytes);
+    std::copy(ext.begin(), ext.end(), bytes.begin());
+    std::copy(part.begin(), part.end(), bytes.begin() + 3);
+    for (std::size_t w = 0; w < kWords; ++w)
+      for (std::size_t b = 0; b < 4; ++b) keys[i].words[w] = keys[i].words[w] << 8 | bytes[w * 4 + b];
+    keys[i].index = i;
+  }
+  // Equal keys keep their listed order either way; with the index as the
+  // last word the sort needs no buffer of its own.
+  auto before = [ascending](const Key& a, const Key& b) {
+    const auto order = a.words <=> b.words;
+    if (order != 0) return ascending == (order < 0);
+    return a.index < b.index;
+  };
+  std::sort(keys.begin(), keys.end(), before);
+  // Entries moved into their places along the cycles of the order, so no
+  // second array of entries is needed: place i takes entry keys[i].index.
+  constexpr std::uint32_t kPlaced = 0xFFFFFFFF;
+  for (std::uint32_t start = 0; start < keys.size(); ++start) {
+    if (keys[start].index == kPlaced || keys[start].index == start) continue;
+    DirectoryEntry held = std::move(entries[start]);
+    std::uint32_t place = start;
+    while (keys[place].index != start) {
+      const std::uint32_t from = keys[place].index;
+      entries[place] = std::move(entries[from]);
+      keys[place].index = kPlaced;
+      place = from;
+    }
+    entries[place] = std::move(held);
+    keys[place].index = kPlaced;
+  }
+}
 
 }  // namespace
 
@@ -56,59 +110,21 @@ void DirListModel::Load(DirectorySource& source, std::string_view mask, std::uin
                                 }),
                  entries_.end());
   placeholder_ = entries_.empty();
-  if (placeholder_) entries_.push_back(DirectoryEntry{std::string(kPlaceholderName), 0, 0, 0, 0});
+  if (placeholder_) entries_.push_back(DirectoryEntry{kPlaceholderName, 0, 0, 0, 0});
   highlighted_ = 0;
   top_ = 0;
 }
 
 void DirListModel::SortByExtensionThenName(bool ascending) {
   if (!placeholder_) {
-    // One fixed-size key per entry: the extension in three bytes, then the
-    // name part, both padded with NULs, which sort below every character, so
-    // "AB" comes before "ABC". Read as two big-endian numbers, the key
-    // compares as its bytes compare by code. Names have at most 12
-    // characters, which the key holds whole.
-    struct Key {
-      std::uint64_t high = 0, low = 0;
-      std::uint32_t index = 0;
-    };
-    std::vector<Key> keys(entries_.size());
-    for (std::uint32_t i = 0; i < keys.size(); ++i) {
-      std::array<unsigned char, 16> bytes{};
-      std::string_view name = entries_[i].name;
-      std::string_view ext = ExtensionPart(name), part = NamePart(name).substr(0, 12);
-      std::copy(ext.begin(), ext.end(), bytes.begin());
-      std::copy(part.begin(), part.end(), bytes.begin() + 3);
-      for (int b = 0; b < 8; ++b) {
-        keys[i].high = keys[i].high << 8 | bytes[Offset(b)];
-        keys[i].low = keys[i].low << 8 | bytes[Offset(b + 8)];
-      }
-      keys[i].index = i;
-    }
-    // Equal keys keep their listed order either way; with the index as the
-    // last word the sort needs no buffer of its own.
-    auto before = [ascending](const Key& a, const Key& b) {
-      if (a.high != b.high) return ascending == (a.high < b.high);
-      if (a.low != b.low) return ascending == (a.low < b.low);
-      return a.index < b.index;
-    };
-    std::sort(keys.begin(), keys.end(), before);
-    // Entries moved into their places along the cycles of the order, so no
-    // second array of entries is needed: place i takes entry keys[i].index.
-    constexpr std::uint32_t kPlaced = 0xFFFFFFFF;
-    for (std::uint32_t start = 0; start < keys.size(); ++start) {
-      if (keys[start].index == kPlaced || keys[start].index == start) continue;
-      DirectoryEntry held = std::move(entries_[start]);
-      std::uint32_t place = start;
-      while (keys[place].index != start) {
-        const std::uint32_t from = keys[place].index;
-        entries_[place] = std::move(entries_[from]);
-        keys[place].index = kPlaced;
-        place = from;
-      }
-      entries_[place] = std::move(held);
-      keys[place].index = kPlaced;
-    }
+    // The smaller key when every name part fits it, as every 8.3 name's does:
+    // the keys are the sort's whole cost in memory.
+    std::size_t longest_part = 0;
+    for (const DirectoryEntry& e : entries_) longest_part = std::max(longest_part, NamePart(e.name).size());
+    if (longest_part <= SortKey<3>::kNamePartBytes)
+      SortByKeys<3>(entries_, ascending);
+    else
+      SortByKeys<4>(entries_, ascending);
   }
   highlighted_ = 0;
   top_ = 0;
@@ -116,7 +132,7 @@ void DirListModel::SortByExtensionThenName(bool ascending) {
 
 std::string DirListModel::HighlightedPath() const {
   if (placeholder_) return {};
-  return directory_ + highlighted_entry().name;
+  return directory_ + highlighted_entry().name.str();
 }
 
 int DirListModel::EntryAt(int column, int row) const {

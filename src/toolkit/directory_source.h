@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "platform/base/file_attributes.h"
+#include "platform/base/fixed_text.h"
 
 namespace quelt::toolkit {
 
 namespace entry_attr = ::quelt::file_attr;
 
 struct DirectoryEntry {
-  std::string name;        // the 8.3 name, at most 12 characters ("TEST.ZIP", "..")
+  FixedText<12> name;      // the 8.3 name, at most 12 characters ("TEST.ZIP", "..")
   std::uint8_t attr = 0;   // entry_attr bits
   std::uint16_t date = 0;  // packed: (year - 1980) << 9 | month << 5 | day
   std::uint16_t time = 0;  // packed: hour << 11 | minute << 5 | second / 2

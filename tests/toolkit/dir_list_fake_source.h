@@ -45,7 +45,7 @@ class FakeDirectorySource : public toolkit::DirectorySource {
     for (const DirectoryEntry& e : tree_[current_]) {
       std::uint8_t outside = static_cast<std::uint8_t>(e.attr & ~attrs & ~(attr::kReadOnly | attr::kArchive));
       if (outside != 0) continue;
-      if (Matches(mask, e.name)) out.push_back(e);
+      if (Matches(mask, e.name.str())) out.push_back(e);
     }
     return out;
   }

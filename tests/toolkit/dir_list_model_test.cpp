@@ -14,7 +14,7 @@ namespace attr = entry_attr;
 
 std::vector<std::string> Names(const DirListModel& m) {
   std::vector<std::string> out;
-  for (const auto& e : m.entries()) out.push_back(e.name);
+  for (const auto& e : m.entries()) out.push_back(e.name.str());
   return out;
 }
 
@@ -131,7 +131,17 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"ComparesCharacterCodes",
                  {"1.ZIP", "_A.ZIP", "A.ZIP", "\x80.ZIP", "AB.ZIP"},
                  true,
-                 {"1.ZIP", "A.ZIP", "AB.ZIP", "_A.ZIP", "\x80.ZIP"}}),
+                 {"1.ZIP", "A.ZIP", "AB.ZIP", "_A.ZIP", "\x80.ZIP"}},
+        // The last character a short key holds, and names whose parts are
+        // longer than that, told apart by their last characters.
+        SortCase{"NinthCharacterOfTheName",
+                 {"ABCDEFGHJ", "ABCDEFGHI", "ABCDEFGH", "A.ZIP"},
+                 true,
+                 {"ABCDEFGH", "ABCDEFGHI", "ABCDEFGHJ", "A.ZIP"}},
+        SortCase{"TwelveCharacterNamesWhole",
+                 {"ABCDEFGHIJKM", "ABCDEFGHIJKL", "ABCDEFGHIJ", "B.ZIP", "A.ZIP"},
+                 true,
+                 {"ABCDEFGHIJ", "ABCDEFGHIJKL", "ABCDEFGHIJKM", "A.ZIP", "B.ZIP"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // 50 files: a page holds 21 (three columns of seven); the last page starts at 29.

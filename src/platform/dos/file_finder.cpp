@@ -70,11 +70,21 @@ std::optional<FileIdentity> DirectoryListing::IdentityOf(std::string_view dos_na
   if (*index >= kDot) {
     auto dot = std::find_if(found_.begin(), entries, [&](const Found& f) { return f.index == *index; });
     if (dot == entries) return std::nullopt;
-    return dot->identity;
+    return Identity(*dot);
   }
   auto it = std::lower_bound(entries, found_.end(), *index, [](const Found& f, std::size_t i) { return f.index < i; });
   if (it == found_.end() || it->index != *index) return std::nullopt;
-  return it->identity;
+  return Identity(*it);
+}
+
+std::uint32_t DirectoryListing::DeviceIndex(std::uint64_t device) {
+  // The last one asked for first: a directory's entries come in runs of one
+  // device.
+  if (!devices_.empty() && devices_.back() == device) return static_cast<std::uint32_t>(devices_.size() - 1);
+  auto it = std::find(devices_.begin(), devices_.end(), device);
+  if (it != devices_.end()) return static_cast<std::uint32_t>(it - devices_.begin());
+  devices_.push_back(device);
+  return static_cast<std::uint32_t>(devices_.size() - 1);
 }
 
 Result<std::shared_ptr<const DirectoryListing>> FileFinder::List(std::string_view mask, bool and_directories) const {
@@ -99,9 +109,11 @@ Result<std::shared_ptr<const DirectoryListing>> FileFinder::List(std::string_vie
   auto add = [&](std::uint32_t index, std::string_view dos_name, const char* host_name) {
     if (::fstatat(held.get(), host_name, &st, 0) != 0) return;  // gone meanwhile, or a dangling link
     const DosTimestamp stamp = PackTimestamp(st.st_mtime);
+    const FileIdentity identity = IdentityOf(st);
     list->found_.push_back(DirectoryListing::Found{
-        index, AttributesOf(st, dos_name == "." || dos_name == ".." ? dos_name : std::string_view(host_name), user),
-        stamp.date, stamp.time, S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size), IdentityOf(st)});
+        index, list->DeviceIndex(identity.device), stamp.date, stamp.time,
+        AttributesOf(st, dos_name == "." || dos_name == ".." ? dos_name : std::string_view(host_name), user),
+        S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size), identity.inode});
   };
   // "." and ".." as DOS shows them in every directory but the root.
   if (drive_.HostPath("\\") != host_dir) {
@@ -148,7 +160,7 @@ Result<DirEntry> FileFinder::FindNext(DirectorySearch& search) const {
     const DirectoryListing::Found& f = list.found_[search.next_++];
     std::string_view dos_name = list.DosName(f);
     if (!Admitted(f.attr, search.attrs_) || !search.mask_->Matches(dos_name, list.HostName(f))) continue;
-    return DirEntry{std::string(dos_name), f.attr, f.date, f.time, f.size, f.identity};
+    return DirEntry{std::string(dos_name), f.attr, f.date, f.time, f.size, list.Identity(f)};
   }
   return Fail(kNoMoreFiles);
 }

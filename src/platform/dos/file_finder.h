@@ -41,18 +41,25 @@ class DirectoryListing {
   friend class FileFinder;
   // "." and ".." stand in the names' places past the directory's entries.
   static constexpr std::uint32_t kDot = 0xFFFFFFFE, kDotDot = 0xFFFFFFFF;
+  // 32 bytes an entry: the device, which nearly every entry of a directory
+  // shares, is held once in devices_ and named by its place there.
   struct Found {
-    std::uint32_t index;  // into the directory's names
-    std::uint8_t attr;
+    std::uint32_t index;   // into the directory's names
+    std::uint32_t device;  // into devices_
     std::uint16_t date, time;
+    std::uint8_t attr;
     std::uint64_t size;
-    FileIdentity identity;
+    std::uint64_t inode;
   };
+  static_assert(sizeof(Found) <= 32);
   std::string_view DosName(const Found& f) const;
   std::string_view HostName(const Found& f) const;
+  FileIdentity Identity(const Found& f) const { return {devices_[f.device], f.inode}; }
+  std::uint32_t DeviceIndex(std::uint64_t device);
 
   std::shared_ptr<const HostDirectory> dir_;
   std::vector<Found> found_;  // "." and ".." first, then the entries in host-name order
+  std::vector<std::uint64_t> devices_;
 };
 
 // State of one directory search (find first / find next).

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -49,6 +50,29 @@ class DirectorySearchTest : public ::testing::Test {
   }
   TestDrive t;
 };
+
+// A link into another file system sits among entries of this one: each
+// entry keeps the identity of the file it names, device and all.
+TEST_F(DirectorySearchTest, EachEntryKeepsTheIdentityOfItsOwnFileSystem) {
+  const fs::path files = t.drive.path() / "files";
+  fs::create_directory_symlink("/proc", files / "aproc");
+  struct stat proc, here;
+  ASSERT_EQ(::stat("/proc", &proc), 0);
+  ASSERT_EQ(::stat(files.c_str(), &here), 0);
+  if (proc.st_dev == here.st_dev) GTEST_SKIP() << "/proc is on the test directory's device";
+  const struct {
+    const char* dos_name;
+    fs::path host;
+  } cases[] = {{"APROC", "/proc"}, {"SUB.ZIP", files / "sub.zip"}, {"TEST.ZIP", files / "test.zip"}};
+  const std::vector<DirEntry> found = FindAll(*t.dos, "C:\\FILES\\*.*", kDirectory);
+  for (const auto& c : cases) {
+    struct stat st;
+    ASSERT_EQ(::stat(c.host.c_str(), &st), 0);
+    auto it = std::find_if(found.begin(), found.end(), [&](const DirEntry& e) { return e.name == c.dos_name; });
+    ASSERT_NE(it, found.end()) << c.dos_name;
+    EXPECT_EQ(it->identity, IdentityOf(st)) << c.dos_name;
+  }
+}
 
 TEST_F(DirectorySearchTest, MasksAndAttributeSetsChooseTheEntries) {
   struct Case {
