@@ -26,7 +26,7 @@ void DosDirectorySource::ReadEntriesInto(std::string_view mask, std::uint8_t att
   for (auto e = dos_.finder.FindFirstIn(listing_, mask, attrs, search); e; e = dos_.finder.FindNext(search)) ++count;
   out.reserve(out.size() + count);
   for (auto e = dos_.finder.FindFirstIn(listing_, mask, attrs, search); e; e = dos_.finder.FindNext(search))
-    out.push_back(toolkit::DirectoryEntry{std::move(e->name), e->attr, e->date, e->time, e->size});
+    out.push_back(toolkit::DirectoryEntry{e->name, e->attr, e->date, e->time, e->size});
 }
 
 // The name is relative to the current directory, ".." included. A directory
