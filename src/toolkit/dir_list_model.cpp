@@ -57,20 +57,21 @@ void SortByKeys(std::vector<DirectoryEntry>& entries, bool ascending) {
     return a.index < b.index;
   };
   std::sort(keys.begin(), keys.end(), before);
-  // Entries moved into their places along the cycles of the order, so no
-  // second array of entries is needed: place i takes entry keys[i].index.
+  // Entries copied into their places along the cycles of the order (they
+  // hold their names in place), so no second array of entries is needed:
+  // place i takes entry keys[i].index.
   constexpr std::uint32_t kPlaced = 0xFFFFFFFF;
   for (std::uint32_t start = 0; start < keys.size(); ++start) {
     if (keys[start].index == kPlaced || keys[start].index == start) continue;
-    DirectoryEntry held = std::move(entries[start]);
+    const DirectoryEntry held = entries[start];
     std::uint32_t place = start;
     while (keys[place].index != start) {
       const std::uint32_t from = keys[place].index;
-      entries[place] = std::move(entries[from]);
+      entries[place] = entries[from];
       keys[place].index = kPlaced;
       place = from;
     }
-    entries[place] = std::move(held);
+    entries[place] = held;
     keys[place].index = kPlaced;
   }
 }
