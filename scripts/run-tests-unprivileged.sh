@@ -18,10 +18,12 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 # useradd takes names of up to 32 characters.
 user=quelt-t$$-$(head -c4 /dev/urandom | od -An -tx1 | tr -d ' \n')
+run_pid=
 remove_user() {
-  # The user's processes (a test's child that outlived it) first: userdel
-  # refuses to remove a user who is still running something.
-  pkill -KILL -U "$user" 2>/dev/null || true
+  # What the run started and left behind in its process group goes first
+  # (by the group of the pid started here): userdel refuses to remove a user
+  # who is still running something.
+  [ -n "$run_pid" ] && kill -KILL -- "-$run_pid" 2>/dev/null
   userdel --remove "$user" 2>/dev/null || userdel --force --remove "$user" 2>/dev/null || true
 }
 trap remove_user EXIT
@@ -33,7 +35,13 @@ mkdir -p "$tree"
 git ls-files -z | tar --null --files-from=- -cf - | tar -xf - -C "$tree"
 chown -R "$user:" "$tree"
 # A login environment of the user's own (HOME, USER), the caller's PATH.
-runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" PATH="$PATH" LANG=C.UTF-8 \
+# In a process group of its own, so that what it leaves running can be
+# ended by the pid started here.
+setsid runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" PATH="$PATH" LANG=C.UTF-8 \
   bash -c 'cd "$1" && shift && jobs=$1 && shift &&
            cmake -S . -B build -G Ninja "$@" >/dev/null && cmake --build build -j "$jobs" &&
-           scripts/run-tests.sh build "$jobs"' run "$tree" "$jobs" "$@"
+           scripts/run-tests.sh build "$jobs"' run "$tree" "$jobs" "$@" &
+run_pid=$!
+status=0
+wait "$run_pid" || status=$?
+exit "$status"

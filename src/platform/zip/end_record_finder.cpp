@@ -120,7 +120,7 @@ struct SearchSoFar {
   std::optional<Candidate> followed_by_other_data;  // the last end record, when somebody's data follows it
 };
 
-// The parts of the rule both searches share, defined in part 3.
+// The steps of the rule both searches share, defined in section 3 below.
 SearchSoFar StartSearch(Search& s);
 std::optional<FoundArchive> Consider(std::uint64_t at, Search& s, const ReadAt& read, SearchSoFar& seen);
 FoundArchive WhyNoArchive(std::uint64_t file_size, const SearchSoFar& seen);
