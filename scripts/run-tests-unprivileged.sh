@@ -23,7 +23,7 @@ remove_user() {
   # What the run started and left behind in its process group goes first
   # (by the group of the pid started here): userdel refuses to remove a user
   # who is still running something.
-  [ -n "$run_pid" ] && kill -KILL -- "-$run_pid" 2>/dev/null
+  if [ -n "$run_pid" ]; then kill -KILL -- "-$run_pid" 2>/dev/null || true; fi
   userdel --remove "$user" 2>/dev/null || userdel --force --remove "$user" 2>/dev/null || true
 }
 trap remove_user EXIT
