@@ -277,8 +277,9 @@ class TracedArchiver {
   }
 
   struct Outcome {
-    bool killed = false;  // the run was killed entering the asked call
-    int calls = 0;        // calls entered (the killed one included)
+    bool killed = false;    // the run was killed entering the asked call
+    bool finished = false;  // the run ended on its own with status 0
+    int calls = 0;          // calls entered (the killed one included)
   };
 
   Outcome Run(int kill_at) {
@@ -313,7 +314,11 @@ class TracedArchiver {
     for (;;) {
       ::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
       deliver = 0;
-      if (::waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status)) break;
+      if (::waitpid(pid, &status, 0) != pid || WIFSIGNALED(status)) break;
+      if (WIFEXITED(status)) {
+        out.finished = WEXITSTATUS(status) == 0;
+        break;
+      }
       const int sig = WSTOPSIG(status);
       if (sig == (SIGTRAP | 0x80)) {
         __ptrace_syscall_info info{};
@@ -354,16 +359,30 @@ TEST_P(ArchiveKillTest, TheBuiltArchiverKilledEnteringItsSystemCalls) {
   constexpr int kMostKills = 200;
   const int kills = std::min(calls, kMostKills);
   int killed = 0;
+  std::string ended_early;
   for (int i = 1; i <= kills; ++i) {
     const int at = static_cast<int>(static_cast<long long>(i) * calls / kills);
-    killed += archiver.Run(at).killed;
+    const TracedArchiver::Outcome run = archiver.Run(at);
+    if (run.killed) {
+      ++killed;
+    } else {
+      // A sanitized archiver sets up its own memory at start in a number of
+      // calls that moves with where the addresses land (about one run in
+      // 500 makes one call more or less): a run can end before a kill point
+      // at its very end. It must then have finished the update.
+      EXPECT_TRUE(run.finished) << "run to be killed at " << at << " of " << calls;
+      EXPECT_LT(run.calls, at) << "run to be killed at " << at << " of " << calls;
+      ended_early += " " + std::to_string(at) + " (after " + std::to_string(run.calls) + ")";
+    }
     ExpectOldOrNewThenRepair("killed entering system call " + std::to_string(at) + " of " + std::to_string(calls));
   }
-  // Every run from the same archive makes the same calls, so each run was
-  // killed where it was meant to be, inside the run.
-  EXPECT_EQ(killed, kills);
-  std::printf("%d of %d runs killed (of %d calls), %d in between the old and the new archive byte for byte\n", killed,
-              kills, calls, in_between);
+  // Every run from the same archive makes the same calls, give or take
+  // that start-up call, so each run but one at the very end was killed
+  // where it was meant to be, inside the run.
+  EXPECT_GE(killed, kills - 1) << "runs that ended before their kill point:" << ended_early;
+  std::printf("%d of %d runs killed (of %d calls), %d in between the old and the new archive byte for byte%s%s\n",
+              killed, kills, calls, in_between,
+              ended_early.empty() ? "" : "; ended before their kill point:", ended_early.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tails, ArchiveKillTest,
