@@ -4,12 +4,15 @@ start to the main menu, to be laid out side by side at the front of its code.
 
   python3 scripts/start-up-order.py [BUILD]
 
-Runs BUILD/bin/quelt (default build) under valgrind's callgrind on an 80 x 25
-pseudo-terminal (TERM=xterm-256color, LANG=C.UTF-8) in a files area with a
-QUELT.CFG, until the main menu is drawn; every function that ran is looked up
-in the link map (BUILD/src/quelt.map) for the section that holds it. Rerun it
-after changes to the start-up path, then rebuild: a function missing from the
-list still works, it only keeps its page of code resident beside others."""
+Builds the program with its code in the compiler's order in BUILD (default
+build-start-up-order, -DQUELT_START_UP_ORDER=OFF: valgrind names no function
+of a stretch of code laid out before the program's .text), runs it under
+valgrind's callgrind on an 80 x 25 pseudo-terminal (TERM=xterm-256color,
+LANG=C.UTF-8) in a files area with a QUELT.CFG until the main menu is drawn,
+and looks every function that ran up in the link map (BUILD/src/quelt.map) for
+the section that holds it. Rerun it after changes to the start-up path, then
+rebuild: a function missing from the list still works, it only keeps its page
+of code resident beside others. Needs valgrind."""
 import os
 import re
 import shutil
@@ -129,7 +132,10 @@ def pattern(section, file):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "../build")
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "../build-start-up-order")
+    subprocess.run(["cmake", "-S", os.path.join(HERE, ".."), "-B", build, "-G", "Ninja", "-DQUELT_START_UP_ORDER=OFF",
+                    "-DQUELT_TESTS=OFF", "-DQUELT_BENCH=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "--target", "quelt", "pkzip"], check=True, stdout=subprocess.DEVNULL)
     bin_dir = os.path.join(build, "bin")
     quelt = os.path.abspath(os.path.join(bin_dir, "quelt"))
     at = addresses(quelt)
