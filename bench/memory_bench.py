@@ -24,13 +24,14 @@ from harness import link_archiver, make_tempdir, write_config  # noqa: E402
 TERM = "xterm-256color"
 
 
-def settled(fd, marker):
+def settled(fd, marker, patience_s=2.0):
     """Reads until the marker came and the program is quiet; answers the
-    question whether the terminal repeats as xterm does."""
+    question whether the terminal repeats as xterm does. Fails when nothing
+    comes for patience_s."""
     data = b""
     answered = False
     while marker not in data:
-        chunk, _ = read_until_quiet(fd, 2.0)
+        chunk, _ = read_until_quiet(fd, patience_s)
         if not chunk:
             raise RuntimeError(f"no {marker!r}")
         data += chunk

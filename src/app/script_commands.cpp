@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/base/program_end.h"
 #include "platform/console/charset_choice.h"
 #include "platform/console/headless_console.h"
+#include "platform/io/fd_io.h"
 #include "platform/zip/entry_text.h"
 #include "program/program.h"
 #include "program/records/description_lines.h"
@@ -52,14 +52,11 @@ std::optional<std::string> ArchiveDosPath(dos::Dos& dos, const std::string& give
 // they cannot be read or are more than any description.
 std::optional<std::string> ReadInput(const std::optional<std::string>& file) {
   std::string bytes;
-  char buffer[4096];
   if (file) {
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    while (bytes.size() <= kLargestInput && in.read(buffer, sizeof buffer).gcount() > 0)
-      bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
+    // One byte more than any description says whether there is more.
+    if (io::ReadFileUpTo(file->c_str(), kLargestInput + 1, bytes) != 0) return std::nullopt;
   } else {
+    char buffer[4096];
     std::size_t got = 0;
     while (bytes.size() <= kLargestInput && (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
       bytes.append(buffer, got);

@@ -2,22 +2,47 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
+
+#include "platform/io/fd_io.h"
 
 namespace quelt::dos {
 
 namespace {
 
+// Both files are a line of at most a few hundred bytes. Read through the
+// descriptor, not a stream: a stream would set up the C++ locales, which
+// nothing else of the program needs, on every start.
+constexpr std::size_t kSmallFileLimit = 4096;
+
 std::string FirstLineOf(const char* path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
+  std::string text;
+  io::ReadFileUpTo(path, kSmallFileLimit, text);
+  text.resize(std::min(text.find('\n'), text.size()));
+  return text;
 }
+
+// The words of a line, one at a time.
+class Words {
+ public:
+  explicit Words(std::string_view text) : rest_(text) {}
+  // The next word, or an empty one at the end.
+  std::string_view Next() {
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    rest_.remove_prefix(std::min(rest_.find_first_not_of(kBlanks), rest_.size()));
+    const std::string_view word = rest_.substr(0, rest_.find_first_of(kBlanks));
+    rest_.remove_prefix(word.size());
+    return word;
+  }
+
+ private:
+  std::string_view rest_;
+};
 
 // The state letter and start time from /proc/PID/stat: the fields after the
 // command name, which ends at the last ')'.
@@ -27,18 +52,21 @@ struct ProcStat {
 };
 
 std::optional<ProcStat> ReadProcStat(long pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  if (!in) return std::nullopt;
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string all;
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  if (io::ReadFileUpTo(path.c_str(), kSmallFileLimit, all) != 0) return std::nullopt;
   const auto close = all.rfind(')');
   if (close == std::string::npos) return std::nullopt;
-  std::istringstream fields(all.substr(close + 1));
+  Words fields(std::string_view(all).substr(close + 1));
+  const std::string_view state = fields.Next();
+  if (state.empty()) return std::nullopt;
   ProcStat s;
-  fields >> s.state;
-  std::string skip;
+  s.state = state.front();
   // Fields 4 to 21 lie between the state (3) and the start time (22).
-  for (int i = 4; i <= 21; ++i) fields >> skip;
-  if (!(fields >> s.start)) return std::nullopt;
+  for (int i = 4; i <= 21; ++i) fields.Next();
+  const std::string_view start = fields.Next();
+  const auto [end, error] = std::from_chars(start.data(), start.data() + start.size(), s.start);
+  if (start.empty() || error != std::errc() || end != start.data() + start.size()) return std::nullopt;
   return s;
 }
 

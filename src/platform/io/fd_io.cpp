@@ -1,9 +1,13 @@
 #include "platform/io/fd_io.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "platform/io/unique_fd.h"
 
 namespace quelt::io {
 
@@ -64,6 +68,20 @@ int ReadSome(int fd, void* buffer, std::size_t capacity, std::size_t& got) noexc
     }
     if (errno != EINTR) return errno;
   }
+}
+
+int ReadFileUpTo(const char* path, std::size_t limit, std::string& bytes) {
+  bytes.clear();
+  const UniqueFd fd(::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return errno;
+  char buffer[4096];
+  while (bytes.size() < limit) {
+    std::size_t got = 0;
+    if (const int error = ReadSome(fd.get(), buffer, std::min(sizeof buffer, limit - bytes.size()), got)) return error;
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
+  return 0;
 }
 
 }  // namespace quelt::io

@@ -6,6 +6,7 @@
 // are called: safe inside a signal handler.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quelt::io {
@@ -27,5 +28,11 @@ int ReadAllAt(int fd, std::uint64_t offset, void* buffer, std::size_t length, st
 // after an interruption: for streams read piece by piece. `got` is 0 at the
 // end.
 int ReadSome(int fd, void* buffer, std::size_t capacity, std::size_t& got) noexcept;
+
+// The first `limit` bytes of the file at `path` (all of it when it is
+// shorter) into `bytes`, replacing what was there; also what came before an
+// error that stopped the reading. Opened without becoming the controlling
+// terminal, not inherited by child programs.
+int ReadFileUpTo(const char* path, std::size_t limit, std::string& bytes);
 
 }  // namespace quelt::io

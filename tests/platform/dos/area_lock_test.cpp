@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +127,38 @@ TEST(ThisMachineTest, KnowsItsOwnProcessesAndTheirEnd) {
   EXPECT_TRUE(ran);
   EXPECT_FALSE(zombie_runs);
   EXPECT_FALSE(ProcessRuns(*stamp));
+}
+
+// The command name stands in the middle of /proc/PID/stat, in parentheses,
+// and may hold anything: a name that reads like the fields after it must not
+// be taken for them (here as an ended process).
+TEST(ThisMachineTest, AProcessWhoseNameLooksLikeItsFieldsKeepsItsStamp) {
+  int go[2], renamed[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(renamed), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    char c;
+    if (::read(go[0], &c, 1) != 1) ::_exit(1);
+    ::prctl(PR_SET_NAME, "a) Z 1 2 3) X 9");
+    if (::write(renamed[1], "r", 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  const auto before = StampOfProcess(child);
+  char c = 'g';
+  const bool synced = ::write(go[1], &c, 1) == 1 && ::read(renamed[0], &c, 1) == 1;
+  const auto after = StampOfProcess(child);
+  const bool runs = before && ProcessRuns(*before);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {go[0], go[1], renamed[0], renamed[1]}) ::close(fd);
+  ASSERT_TRUE(synced);
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->start, before->start);
+  EXPECT_TRUE(runs);
 }
 
 // The lock, with the area as the current directory.

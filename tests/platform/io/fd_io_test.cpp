@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 namespace quelt::io {
 namespace {
 
@@ -101,6 +103,35 @@ TEST(FdIo, TransfersAtAPositionLeaveTheFileOffsetAlone) {
   EXPECT_EQ(std::string(buf, got), "2abc6789");
   EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 10);
   ::close(fd);
+}
+
+// Files shorter and longer than one read's buffer, cut at limits inside and
+// at the edges of a buffer; what `bytes` held before is gone.
+TEST(FdIo, ReadFileUpToTakesTheFileOrItsFirstLimitBytes) {
+  struct Case {
+    std::size_t size, limit, expected;
+  };
+  const Case cases[] = {{0, 100, 0},         {10, 4096, 10},        {10, 10, 10},
+                        {10, 3, 3},          {10000, 20000, 10000}, {10000, 10000, 10000},
+                        {10000, 4096, 4096}, {10000, 5000, 5000},   {10000, 0, 0}};
+  const testing::TempDir dir;
+  for (const Case& c : cases) {
+    const std::string content = Pattern(c.size);
+    const std::string path = dir.Write("file", content).string();
+    std::string bytes = "left from before";
+    EXPECT_EQ(ReadFileUpTo(path.c_str(), c.limit, bytes), 0) << c.size << " " << c.limit;
+    EXPECT_EQ(bytes, content.substr(0, c.expected)) << c.size << " " << c.limit;
+  }
+}
+
+TEST(FdIo, ReadFileUpToReportsWhyTheFileCannotBeRead) {
+  const testing::TempDir dir;
+  std::string bytes = "left from before";
+  EXPECT_EQ(ReadFileUpTo((dir.path() / "missing").c_str(), 100, bytes), ENOENT);
+  EXPECT_EQ(bytes, "");
+  bytes = "left from before";
+  EXPECT_EQ(ReadFileUpTo(dir.path().c_str(), 100, bytes), EISDIR);
+  EXPECT_EQ(bytes, "");
 }
 
 }  // namespace
