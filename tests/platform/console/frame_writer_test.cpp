@@ -25,17 +25,17 @@ FrameCodes XtermLikeCodes(bool repeat_beyond_ascii) {
   codes.foreground = [](int colour) { return "\x1b[3" + std::to_string(colour) + "m"; };
   codes.background = [](int colour) { return "\x1b[4" + std::to_string(colour) + "m"; };
   codes.reset = "\x1b[m";
-  codes.bold = "\x1b[1m";
-  codes.blink = "\x1b[5m";
+  codes.bold.on = "\x1b[1m";
+  codes.blink.on = "\x1b[5m";
   codes.erase_to_line_end = "\x1b[K";
   codes.last_column_safe = true;
   return codes;
 }
 
 FrameWriter MakeWriter(bool repeat_beyond_ascii) {
-  std::array<std::string, 256> glyphs;
-  for (int c = 0; c < 256; ++c) glyphs[static_cast<std::size_t>(c)] = std::string(1, static_cast<char>(c));
-  glyphs[178] = kBlock;
+  GlyphTable glyphs;
+  for (int c = 0; c < 256; ++c) glyphs[static_cast<std::size_t>(c)].bytes = std::string(1, static_cast<char>(c));
+  glyphs[178].bytes = kBlock;
   // Colours as the attribute's low bits, bright foregrounds as bold.
   auto pen_of = [](std::uint8_t attr) { return CellPen{attr & 7, (attr >> 4) & 7, (attr & 8) != 0, false}; };
   return FrameWriter(XtermLikeCodes(repeat_beyond_ascii), glyphs, pen_of);
@@ -118,7 +118,7 @@ TEST(FrameWriterHold, HeldCellsGoOutOnceLetGo) {
   VideoMemory shown(25);
   for (int c = 1; c <= 80; ++c) want.at(c, 3) = Cell{178, 7};
   Put(want, 10, 3, "menu", 0x12);
-  writer.ColoursReset(1, 1);
+  writer.TerminalReset(1, 1);
   writer.Hold(Cell{178, 7});
   const std::string first = writer.Frame(want, shown, true);
   EXPECT_EQ(first.find(kBlock), std::string::npos);
