@@ -75,12 +75,18 @@ bool EndsEverything(std::string_view code, std::string_view reset) {
 }
 
 // The reset without its part that switches the alternate character set
-// off, where it has one: vt100's ESC [ m SI is ESC [ m, and ESC [ 0 ; 1 0 m
-// of a terminal whose set goes off with ESC [ 1 0 m is ESC [ 0 m. Nothing
+// off, where it has one: vt100's ESC [ m SI is ESC [ m, which leaves the set
+// as it is; ESC [ 0 ; 1 0 m of a terminal whose set goes off with
+// ESC [ 1 0 m is ESC [ 0 m, which may or may not switch it off. Nothing
 // where the reset has no such part.
-std::optional<std::string> ResetWithoutAlternateOff(std::string_view reset, std::string_view off) {
+struct ResetPart {
+  std::string code;
+  bool keeps_alternate;  // the set stays as it is
+};
+std::optional<ResetPart> ResetWithoutAlternateOff(std::string_view reset, std::string_view off) {
   if (off.empty()) return std::nullopt;
-  if (reset.size() > off.size() && reset.ends_with(off)) return std::string(reset.substr(0, reset.size() - off.size()));
+  if (reset.size() > off.size() && reset.ends_with(off))
+    return ResetPart{std::string(reset.substr(0, reset.size() - off.size())), true};
   const std::optional<std::string_view> reset_params = SgrParams(reset);
   const std::optional<std::string_view> off_params = SgrParams(off);
   if (!reset_params || !off_params || off_params->empty()) return std::nullopt;
@@ -93,7 +99,7 @@ std::optional<std::string> ResetWithoutAlternateOff(std::string_view reset, std:
   if (rest.empty()) return std::nullopt;
   std::string code = "\x1b[";
   for (std::size_t i = 0; i < rest.size(); ++i) code += (i > 0 ? ";" : "") + std::string(rest[i]);
-  return code + "m";
+  return ResetPart{code + "m", false};
 }
 
 }  // namespace
@@ -103,8 +109,9 @@ FrameWriter::FrameWriter(FrameCodes codes, GlyphTable glyphs, PenOf pen_of)
   for (FrameCodes::Attribute* a : {&codes_.bold, &codes_.blink, &codes_.reverse, &codes_.underline})
     if (EndsEverything(a->off, codes_.reset)) a->off.clear();
   if (!HasAlternateSet()) return;
-  if (std::optional<std::string> part = ResetWithoutAlternateOff(codes_.reset, codes_.alternate_off)) {
-    reset_attributes_ = std::move(*part);
+  if (std::optional<ResetPart> part = ResetWithoutAlternateOff(codes_.reset, codes_.alternate_off)) {
+    reset_attributes_ = std::move(part->code);
+    reset_attributes_keep_alternate_ = part->keeps_alternate;
     reset_leaves_alternate_ = true;
   } else {
     reset_leaves_alternate_ = codes_.reset.find(codes_.alternate_off) != std::string::npos;
@@ -194,11 +201,12 @@ void FrameWriter::PenCodes(const CellPen& to, std::vector<std::string>& codes) {
   pen_ = to;
 }
 
-// The reset; while the alternate character set is off, without the part
-// that switches it off. A reset that does not switch the set off leaves it
-// unknown.
+// The reset, without its part that switches the alternate character set
+// off where the rest leaves the set as it is (the switch that follows puts
+// it as the glyph needs) or where the set is off. A reset that does not
+// switch the set off leaves it unknown.
 void FrameWriter::ResetCode(std::vector<std::string>& codes) {
-  if (alternate_ == false && !reset_attributes_.empty()) {
+  if (!reset_attributes_.empty() && (reset_attributes_keep_alternate_ || alternate_ == false)) {
     codes.push_back(reset_attributes_);
     return;
   }

@@ -138,8 +138,10 @@ class FrameWriter {
   GlyphTable glyphs_;
   PenOf pen_of_;
   // The reset without its part that switches the alternate character set
-  // off, for when the set is off already; empty when it has no such part.
+  // off, and whether it leaves the set as it is (else it is used only while
+  // the set is off); empty when the reset has no such part.
   std::string reset_attributes_;
+  bool reset_attributes_keep_alternate_ = false;
   bool reset_leaves_alternate_ = false;  // the reset switches the set off
   std::optional<CellPen> pen_;           // unknown when empty
   std::optional<bool> alternate_;        // whether the set is on; unknown when empty
