@@ -15,7 +15,8 @@ on a pseudo-terminal of the test's own, which reads the bytes it sends.
 - The same holds on monochrome terminal types (vt100 in UTF-8 and in the C
   locale, vt220 in the C locale, where lines are drawn with the alternate
   character set, and the PC type ansi-mono): a typed character costs
-  itself, a highlight move its cells and the codes between them, no
+  itself, a highlight move the cells whose look changes (not the hotkey
+  letters, bold before and after) and the codes between them, no
   attribute code directly after another; and their screens are, cell for
   cell (character, reverse, underline, bold, blink), what the terminal
   library draws when it draws every cell itself.
@@ -49,6 +50,9 @@ CURSOR_ADDRESS = re.compile(rb"\x1b\[[0-9;]*H")
 # The cells a Down from "Start Program" to "Instructions" changes: the two
 # entries and the line at the bottom that explains the highlighted one.
 MOVED_CELLS = b" Start Program          " + b" Instructions           " + b" Display Instructions for QUELT "
+# The same on a monochrome terminal, where the hotkey letters look the same
+# (bold) before and after, and are left as they are.
+MONO_MOVED_CELLS = b" tart Program          " + b" nstructions           " + b" Display Instructions for QUELT "
 
 
 def bytes_for(session, key, expected):
@@ -176,7 +180,7 @@ def mono_journey(binary, mono, steps, work, extra_env=None):
 
 def highlight_move_sends_its_cells_and_looks_once(mono, sent):
     name = str(mono)
-    assert CODE.sub(b"", sent) == MOVED_CELLS, "%s: %r" % (name, sent)
+    assert CODE.sub(b"", sent) == MONO_MOVED_CELLS, "%s: %r" % (name, sent)
     codes = [(m.start(), m.end(), m.group(0)) for m in LOOK_CODE.finditer(sent)]
     for (_, end, first), (start, _, second) in zip(codes, codes[1:]):
         both_attributes = SGR.fullmatch(first) and SGR.fullmatch(second)

@@ -151,7 +151,15 @@ std::string FrameWriter::MoveTo(int col, int row) {
   if (col == col_ && row == row_) return {};
   col_ = col;
   row_ = row;
-  return codes_.cursor_address(col, row);
+  return Address(col, row);
+}
+
+// The shorter of the cursor's address and, for the top-left cell, home.
+std::string FrameWriter::Address(int col, int row) const {
+  std::string address = codes_.cursor_address(col, row);
+  if (col == 1 && row == 1 && !codes_.cursor_home.empty() && codes_.cursor_home.size() < address.size())
+    return codes_.cursor_home;
+  return address;
 }
 
 // A hidden cell is a blank in its pen.
@@ -162,6 +170,16 @@ FrameWriter::Look FrameWriter::LookOf(const Cell& cell) const {
     look.pen.hidden = false;
   }
   return look;
+}
+
+// Whether a cell shows other than the one the terminal has: another
+// character or attribute may look the same (on a monochrome terminal many
+// colours do), and is then left as it is.
+bool FrameWriter::LooksChanged(const Cell& want, const Cell& shown) const {
+  if (want == shown) return false;
+  const Look a = LookOf(want);
+  const Look b = LookOf(shown);
+  return a.pen != b.pen || *a.glyph != *b.glyph;
 }
 
 // The codes to a pen and the alternate character set on or off, in one
@@ -225,10 +243,13 @@ void FrameWriter::Row(const VideoMemory& want, VideoMemory& shown, int row, bool
   // as the cleared terminal shows it, as the terminal library leaves it.
   const int last = !codes_.last_column_safe && row == want.rows() ? columns - 1 : columns;
   if (last < columns) shown.at(columns, row) = want.at(columns, row);
-  auto changed = [&](int c) { return all || want.at(c, row) != shown.at(c, row); };
+  auto changed = [&](int c) { return all || LooksChanged(want.at(c, row), shown.at(c, row)); };
   for (int c = 1; c <= last; ++c) {
-    if (!changed(c)) continue;
     const Cell cell = want.at(c, row);
+    if (!changed(c)) {
+      shown.at(c, row) = cell;  // it looks as the terminal shows it
+      continue;
+    }
     if (held_ && cell == *held_) {
       if (all) shown.at(c, row) = Cell{};  // what the cleared terminal shows
       continue;
@@ -250,7 +271,7 @@ void FrameWriter::Row(const VideoMemory& want, VideoMemory& shown, int row, bool
 // set by what is drawn there next.
 std::string FrameWriter::CursorMove(const VideoMemory& want, int col, int row) const {
   if (row_ == row && col_ == col) return {};
-  std::string move = codes_.cursor_address(col, row);
+  std::string move = Address(col, row);
   if (row_ == row && col_ > 0 && col_ < col) {
     if (codes_.cursor_right) {
       std::string right = codes_.cursor_right(col - col_);

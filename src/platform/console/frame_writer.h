@@ -28,6 +28,7 @@ namespace quelt::console {
 struct FrameCodes {
   std::function<std::string(int col, int row)> cursor_address;  // from 1
   std::function<std::string(int cells)> cursor_right;
+  std::string cursor_home;  // to the top-left cell
   // What follows a character to repeat it `times` more times, and whether
   // the terminal repeats ASCII characters and those beyond ASCII with it
   // (some repeat ASCII only, some nothing, whatever their terminfo says).
@@ -122,11 +123,13 @@ class FrameWriter {
     const GlyphBytes* glyph;
   };
   Look LookOf(const Cell& cell) const;
+  bool LooksChanged(const Cell& want, const Cell& shown) const;
   bool HasAlternateSet() const { return !codes_.alternate_on.empty() && !codes_.alternate_off.empty(); }
   std::string Switch(const CellPen& to, bool alternate);
   void PenCodes(const CellPen& to, std::vector<std::string>& codes);
   void ResetCode(std::vector<std::string>& codes);
   void Row(const VideoMemory& want, VideoMemory& shown, int row, bool all, std::string& out);
+  std::string Address(int col, int row) const;
   std::string CursorMove(const VideoMemory& want, int col, int row) const;
   std::optional<std::string> CellsAgain(const VideoMemory& want, int from, int to, int row) const;
   void DrawRun(const GlyphBytes& glyph, int first, int end, int row, std::string& out);

@@ -53,6 +53,7 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
   if (single_byte && !s->Code("rep", 'X', 3).empty()) return nullptr;
   FrameCodes codes;
   codes.cursor_address = [s](int col, int row) { return s->CursorAddress(col, row); };
+  codes.cursor_home = s->Code("home");
   if (!s->Code("cuf", 1).empty()) codes.cursor_right = [s](int cells) { return s->Code("cuf", cells); };
   codes.colours = caps.colours > 0;
   if (codes.colours && !s->Code("setaf", 1).empty())

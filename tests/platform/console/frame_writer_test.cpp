@@ -31,6 +31,7 @@ FrameCodes CodesOf(Terminal t) {
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
   };
   codes.cursor_right = [](int cells) { return "\x1b[" + std::to_string(cells) + "C"; };
+  codes.cursor_home = "\x1b[H";
   codes.bold.on = "\x1b[1m";
   codes.blink.on = "\x1b[5m";
   codes.last_column_safe = true;
@@ -148,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](VideoMemory& vm) { Put(vm, 30, 3, std::string(51, ' '), 0x17); }, "\x1b[3;30H\x1b[41m\x1b[K"},
         FrameCase{"AnUnchangedCellBetweenIsSentAgain", Terminal::Xterm, [](VideoMemory& vm) { Put(vm, 5, 4, "a b"); },
                   "\x1b[4;5Ha b"},
+        FrameCase{"TheTopLeftCellIsHome", Terminal::Xterm, [](VideoMemory& vm) { Put(vm, 1, 1, "a"); }, "\x1b[Ha"},
         FrameCase{"ALongerGapIsMovedOver", Terminal::Xterm,
                   [](VideoMemory& vm) {
                     Put(vm, 5, 4, "a");
@@ -196,11 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "\x1b[4;5H\x1b[4ma\x1b[7;24mb\x1b[27mc"},
         FrameCase{"HiddenCellsAreBlanksInTheirPen", Terminal::Vt100,
+                  [](VideoMemory& vm) { Put(vm, 5, 4, "a\xc4", 0x08); }, "\x1b[4;5H\x1b[1m  "},
+        // Green blanks and hidden text look as the plain blanks there.
+        FrameCase{"CellsThatLookTheSameAreLeftAlone", Terminal::Vt100,
                   [](VideoMemory& vm) {
-                    Put(vm, 5, 4, "ab", 0x00);
-                    Put(vm, 7, 4, "\xc4", 0x08);
+                    Put(vm, 5, 4, "  ", 0x02);
+                    Put(vm, 7, 4, "ab", 0x00);
                   },
-                  "\x1b[4;5H  \x1b[1m "},
+                  ""},
         FrameCase{"HiddenBlanksBetweenAreSentAgainAsBlanks", Terminal::Vt100,
                   [](VideoMemory& vm) {
                     Put(vm, 5, 4, "a");
