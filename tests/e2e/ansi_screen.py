@@ -16,6 +16,10 @@ COLUMNS, ROWS = 80, 25
 Cell = collections.namedtuple("Cell", "ch fg bg bright reverse underline blink")
 BLANK = Cell(" ", 7, 0, False, False, False, False)
 
+# The SGR parameters that switch one attribute on or off.
+ATTRIBUTE_SGR = {1: ("bold", True), 4: ("underline", True), 5: ("blink", True), 7: ("reverse", True),
+                 22: ("bold", False), 24: ("underline", False), 25: ("blink", False), 27: ("reverse", False)}
+
 # What the DEC special graphics set shows for the bytes 0x60-0x7E.
 DEC_GRAPHICS = dict(zip("`abcdefghijklmnopqrstuvwxyz{|}~",
                         "\u25c6\u2592\u2409\u240c\u240d\u240a\u00b0\u00b1\u2424\u240b\u2518\u2510\u250c\u2514\u253c"
@@ -49,22 +53,8 @@ class AnsiScreen:
             if p == 0:
                 self.fg, self.bg, self.bold, self.bright = 7, 0, False, False
                 self.reverse = self.underline = self.blink = False
-            elif p == 1:
-                self.bold = True
-            elif p == 4:
-                self.underline = True
-            elif p == 5:
-                self.blink = True
-            elif p == 7:
-                self.reverse = True
-            elif p == 22:
-                self.bold = False
-            elif p == 24:
-                self.underline = False
-            elif p == 25:
-                self.blink = False
-            elif p == 27:
-                self.reverse = False
+            elif p in ATTRIBUTE_SGR:
+                setattr(self, *ATTRIBUTE_SGR[p])
             elif 30 <= p <= 37:
                 self.fg, self.bright = p - 30, False
             elif 40 <= p <= 47:
