@@ -206,7 +206,9 @@ def mono_frames_show_what_the_library_draws(binary, bin_dir, work):
                 highlight_move_sends_its_cells_and_looks_once(mono, sent[0])
             if name == "typed into a field":  # the first character sets the field's looks
                 assert sent[2:] == [b"b", b"c"], "%s: %r for b and c" % (mono, sent[2:])
-            drawn, _ = mono_journey(binary, mono, steps, work, library)
+            drawn, library_sent = mono_journey(binary, mono, steps, work, library)
+            if name == "typed into a field":  # the library resets the attributes after every update
+                assert library_sent[2] != b"b", "%s: the library did not draw: %r" % (mono, library_sent)
             # A PC type cannot write the bottom-right cell without scrolling.
             corner = (ROWS - 1, COLUMNS - 1) if mono.term == "ansi-mono" else None
             wrong = [(r + 1, c + 1, screen[r][c], drawn[r][c]) for r in range(ROWS) for c in range(COLUMNS)

@@ -1,16 +1,18 @@
 #pragma once
 // The bytes that bring a terminal's screen from what it shows to the video
 // memory, for a terminal that takes every character as text (UTF-8, or one
-// byte each) and colours by number. It keeps what it knows of the terminal between frames,
-// the cursor's cell and the current colours, so that a frame sends only the
-// cells that changed, moves the cursor only where it is not already, and
-// changes colours only where they change. A run of one character is sent
-// once and repeated (REP) where the terminal repeats characters, and a row
-// that ends in blanks of one colour is erased to its end where the terminal
-// erases in the current background colour. On a terminal without colours
-// the pens are its attributes alone (reverse, underline, bold, blink), and
-// the alternate character set, where the glyphs use it, is switched once for
-// a run of line drawing rather than around every glyph.
+// byte each) and colours by number, or has no colours but attributes. It
+// keeps what it knows of the terminal between frames, the cursor's cell, the
+// current pen and whether the alternate character set is on, so that a
+// frame sends only the cells that look other than the terminal shows them,
+// moves the cursor only where it is not already, and changes the pen only
+// where it changes. A run of one character is sent once and repeated (REP)
+// where the terminal repeats characters, and a row that ends in blanks of
+// one colour is erased to its end where the terminal erases in the current
+// background colour. On a terminal without colours the pens are its
+// attributes alone (reverse, underline, bold, blink), and the alternate
+// character set, where the glyphs use it, is switched once for a run of
+// line drawing rather than around every glyph.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -86,8 +88,8 @@ class FrameWriter {
   // Whether a terminal's codes are enough for this writer.
   static bool Usable(const FrameCodes& codes);
 
-  // The bytes for every cell of `want` that differs from `shown` (all of
-  // them with `all`); `shown` becomes `want`.
+  // The bytes for every cell of `want` that looks other than in `shown`
+  // (all of them with `all`); `shown` becomes `want`.
   std::string Frame(const VideoMemory& want, VideoMemory& shown, bool all);
   // The bytes that put the cursor on a cell, none when it is there.
   std::string MoveTo(int col, int row);
