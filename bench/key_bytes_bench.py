@@ -23,9 +23,11 @@ code of their own to end them go off with the reset, the alternate
 character set switched where line drawing starts and ends); and the
 typed characters."""
 import curses
+import json
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -65,9 +67,19 @@ def bytes_after(argv, cwd, term, keys, lang="C.UTF-8"):
         stop(pid, fd)
 
 
-MONO_TERMS = [("vt100", "C.UTF-8"), ("vt100", "C"), ("vt220", "C.UTF-8"), ("vt220", "C"), ("ansi-mono", "C.UTF-8"),
-              ("ansi-mono-norep", "C.UTF-8")]
+# type, locale, whether it shows UTF-8 (ansi-mono, a PC type, shows CP437 bytes
+# in any locale; ansi-mono-norep, the entry it is drawn with, is no PC type
+# by its name and shows UTF-8 when asked for itself)
+MONO_TERMS = [("vt100", "C.UTF-8", True), ("vt100", "C", False), ("vt220", "C.UTF-8", True), ("vt220", "C", False),
+              ("ansi-mono", "C.UTF-8", False), ("ansi-mono-norep", "C.UTF-8", True)]
 ATTRIBUTES = ("bright", "reverse", "underline", "blink")
+
+
+# The terminfo strings the floor is made of, read in a process of their own
+# for each type: curses reads one terminal type a process.
+CAPS = ("cup", "cuf", "home", "bold", "rev", "smul", "rmul", "blink", "smso", "rmso", "smacs", "rmacs", "kcud1")
+READ_CAPS = ("import curses, json, os, sys; curses.setupterm(sys.argv[1], os.open(os.devnull, os.O_WRONLY)); "
+             "print(json.dumps({c: (curses.tigetstr(c) or b'').decode('latin-1') for c in sys.argv[2:]}))")
 
 
 class TerminalCodes:
@@ -75,13 +87,12 @@ class TerminalCodes:
     out (none of these types is padded: they have xon)."""
 
     def __init__(self, term, terminfo_dirs):
-        os.environ["TERMINFO_DIRS"] = terminfo_dirs
-        devnull = os.open(os.devnull, os.O_WRONLY)
-        try:
-            curses.setupterm(term, devnull)
-        finally:
-            os.close(devnull)
+        out = subprocess.run([sys.executable, "-c", READ_CAPS, term, *CAPS], capture_output=True, text=True,
+                             check=True, env=dict(os.environ, TERMINFO_DIRS=terminfo_dirs))
+        self.caps = {name: code.encode("latin-1") for name, code in json.loads(out.stdout).items()}
+        down_key(term)  # curses.tparm wants a terminal set up, whichever
         self.home = self.unpadded("home")
+        self.down = self.caps["kcud1"]
         on = {"bright": "bold", "reverse": "rev", "underline": "smul", "blink": "blink"}
         self.on = {a: self.param(self.unpadded(c)) for a, c in on.items()}
         # Only a code that ends its attribute alone, not a reset.
@@ -89,9 +100,8 @@ class TerminalCodes:
         self.off = {"reverse": self.own_end(rmso), "underline": self.own_end(self.unpadded("rmul"))}
         self.set_on, self.set_off = self.unpadded("smacs"), self.unpadded("rmacs")
 
-    @staticmethod
-    def unpadded(name, *params):
-        code = curses.tigetstr(name) or b""
+    def unpadded(self, name, *params):
+        code = self.caps[name]
         return re.sub(rb"\$<[0-9.*/]*>", b"", curses.tparm(code, *params) if params and code else code)
 
     @staticmethod
@@ -168,10 +178,9 @@ def floor(codes, before, after, utf8):
     return total
 
 
-def mono_line(quelt, cwd, term, lang, terminfo_dirs):
-    utf8 = lang == "C.UTF-8"
+def mono_line(quelt, cwd, term, lang, utf8, terminfo_dirs):
     codes = TerminalCodes(term, terminfo_dirs)
-    (move,), first = bytes_after(quelt, cwd, term, [down_key(term)], lang)
+    (move,), first = bytes_after(quelt, cwd, term, [codes.down], lang)
     before = AnsiScreen(utf8=utf8).feed(first)
     after = AnsiScreen(utf8=utf8).feed(first + move)
     least = floor(codes, before, after, utf8)
@@ -201,8 +210,8 @@ def main():
             print(line)
         print("Monochrome types, QUELT's bytes beside the floor of the changed cells:")
         shipped = os.path.join(os.path.dirname(quelt[0]), "..", "share", "quelt", "terminfo")
-        for term, lang in MONO_TERMS:
-            print(mono_line(quelt, cwd, term, lang, os.path.abspath(shipped) + ":"))
+        for term, lang, utf8 in MONO_TERMS:
+            print(mono_line(quelt, cwd, term, lang, utf8, os.path.abspath(shipped) + ":"))
     finally:
         shutil.rmtree(cwd, ignore_errors=True)
 

@@ -77,7 +77,7 @@ bool EndsEverything(std::string_view code, std::string_view reset) {
 // The reset without its part that switches the alternate character set
 // off, where it has one: vt100's ESC [ m SI is ESC [ m, which leaves the set
 // as it is; ESC [ 0 ; 1 0 m of a terminal whose set goes off with
-// ESC [ 1 0 m is ESC [ 0 m, which may or may not switch it off. Nothing
+// ESC [ 1 0 m is ESC [ m, which may or may not switch it off. Nothing
 // where the reset has no such part.
 struct ResetPart {
   std::string code;
@@ -97,6 +97,7 @@ std::optional<ResetPart> ResetWithoutAlternateOff(std::string_view reset, std::s
     rest.erase(at);
   }
   if (rest.empty()) return std::nullopt;
+  if (rest.size() == 1 && rest[0] == "0") return ResetPart{"\x1b[m", false};  // 0 is the empty parameter
   std::string code = "\x1b[";
   for (std::size_t i = 0; i < rest.size(); ++i) code += (i > 0 ? ";" : "") + std::string(rest[i]);
   return ResetPart{code + "m", false};

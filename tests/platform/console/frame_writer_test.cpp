@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Put(vm, 5, 4, "a", 0x70);
                     Put(vm, 6, 4, "b", 0x07);
                   },
-                  "\x1b[4;5H\x1b[7ma\x1b[0mb"},
+                  "\x1b[4;5H\x1b[7ma\x1b[mb"},
         // Where the reset leaves the set as it is: unknown after a reset,
         // and off at the end of every frame.
         FrameCase{"WhereTheResetLeavesTheSetItIsSwitchedAgainAndOffAtTheEnd", Terminal::SetOutsideReset,
