@@ -72,12 +72,12 @@ def read_until_quiet(fd, quiet_s, limit_s=10.0):
     return data, last
 
 
-def start(argv, term, cwd):
+def start(argv, term, cwd, lang="C.UTF-8"):
     """The program on a new 80 x 25 pseudo-terminal: its pid and the terminal."""
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(cwd)
-        os.execve(argv[0], argv, {"TERM": term, "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin"})
+        os.execve(argv[0], argv, {"TERM": term, "LANG": lang, "PATH": "/usr/bin:/bin"})
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     return pid, fd
 

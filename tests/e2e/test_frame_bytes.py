@@ -12,13 +12,22 @@ on a pseudo-terminal of the test's own, which reads the bytes it sends.
   terminal is sent, cell for cell (character, colours), read back through a
   model of an ANSI terminal: all but the bottom-right cell, which a PC
   terminal cannot be written without scrolling and which stays blank.
+- The same holds on monochrome terminal types (vt100 in UTF-8 and in the C
+  locale, vt220 in the C locale, where lines are drawn with the alternate
+  character set, and the PC type ansi-mono): a typed character costs
+  itself, a highlight move the cells whose look changes (not the hotkey
+  letters, bold before and after) and the codes between them, no
+  attribute code directly after another; and their screens are, cell for
+  cell (character, reverse, underline, bold, blink), what the terminal
+  library draws when it draws every cell itself.
 """
 import os
 import re
+import subprocess
 import sys
 import time
 
-from ansi_screen import COLUMNS, ROWS, AnsiScreen
+from ansi_screen import BLANK, COLUMNS, ROWS, AnsiScreen
 from harness import make_tempdir, remove_tree
 from pty_session import PtySession
 
@@ -35,9 +44,15 @@ ENV = {"LC_ALL": "C.UTF-8"}
 CP437_TERMS = {"pcansi-25", "ansi-bbs"}  # PC and BBS types: a character is its CP437 byte
 CODE = re.compile(rb"\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|[\x00-\x1f]")
 SGR = re.compile(rb"\x1b\[[0-9;]*m")
+# Codes that set attributes or switch the character set, and a cursor address.
+LOOK_CODE = re.compile(rb"\x1b\[[0-9;]*m|[\x0e\x0f]|\x1b[()][0-9A-Z]")
+CURSOR_ADDRESS = re.compile(rb"\x1b\[[0-9;]*H")
 # The cells a Down from "Start Program" to "Instructions" changes: the two
 # entries and the line at the bottom that explains the highlighted one.
 MOVED_CELLS = b" Start Program          " + b" Instructions           " + b" Display Instructions for QUELT "
+# The same on a monochrome terminal, where the hotkey letters look the same
+# (bold) before and after, and are left as they are.
+MONO_MOVED_CELLS = b" tart Program          " + b" nstructions           " + b" Display Instructions for QUELT "
 
 
 def bytes_for(session, key, expected):
@@ -91,7 +106,7 @@ def highlight_move_sends_changed_cells(binary, term, down, work):
 JOURNEYS = [
     ("first screen", []),
     ("highlight move", [("down", b"Display Instructions for QUELT")]),
-    ("typed into a field", [(b"c", b"Configuration Screen"), (b"a", b"a"), (b"b", b"b")]),
+    ("typed into a field", [(b"c", b"Configuration Screen"), (b"a", b"a"), (b"b", b"b"), (b"c", b"c")]),
 ]
 
 
@@ -114,6 +129,96 @@ def pc_terminal_shows_the_utf8_screen(binary, work):
         assert pc[corner[0]][corner[1]][0] == " ", name
 
 
+class Mono:
+    """A monochrome terminal type in a locale: its Down key, and whether it
+    shows UTF-8 or one byte a character."""
+
+    def __init__(self, term, down, env, utf8):
+        self.term, self.down, self.env, self.utf8 = term, down, env, utf8
+
+    def __str__(self):
+        return "%s in %s" % (self.term, self.env["LC_ALL"])
+
+
+MONO_TERMS = [
+    Mono("vt100", b"\x1bOB", ENV, True),
+    Mono("vt100", b"\x1bOB", {"LC_ALL": "C"}, False),  # lines in the alternate set, SO and SI
+    Mono("vt220", b"\x1b[B", {"LC_ALL": "C"}, False),  # lines in the alternate set, ESC ( 0 and ESC ( B
+    Mono("ansi-mono", b"\x1b[B", ENV, False),  # a PC type: CP437 bytes
+]
+
+
+def library_drawn_entries(bin_dir, directory):
+    """The mono types' terminfo entries (and the ones without the repeat
+    code the program draws PC types with) compiled into a directory of
+    the test's own without msgr: on a terminal that cannot be moved about
+    in reverse video the terminal library draws every cell, so the screens
+    it draws are what the program's own frames must show."""
+    shipped = os.path.join(os.path.abspath(bin_dir), "..", "share", "quelt", "terminfo")
+    os.makedirs(directory)
+    lookup = dict(os.environ, TERMINFO_DIRS=shipped + ":")
+    for term in sorted({m.term for m in MONO_TERMS} | {m.term + "-norep" for m in MONO_TERMS}):
+        entry = subprocess.run(["infocmp", "-x", term], env=lookup, capture_output=True, text=True)
+        if entry.returncode != 0:
+            continue
+        source = os.path.join(directory, term + ".src")
+        with open(source, "w") as f:
+            f.write(re.sub(r"\bmsgr,", "", entry.stdout))
+        subprocess.run(["tic", "-x", "-o", directory, source], check=True, capture_output=True)
+    return {"TERMINFO": directory}
+
+
+def mono_journey(binary, mono, steps, work, extra_env=None):
+    """The screen after the steps, and the bytes each step's key cost."""
+    env = dict(mono.env, TERM=mono.term, **(extra_env or {}))
+    with PtySession([binary], work, env) as session:
+        session.read_until(b"tart Program")
+        session.read_for(0.5)
+        sent = [bytes_for(session, mono.down if key == "down" else key, expected) for key, expected in steps]
+        return AnsiScreen(utf8=mono.utf8).feed(session.output).cells, sent
+
+
+def highlight_move_sends_its_cells_and_looks_once(mono, sent):
+    name = str(mono)
+    assert CODE.sub(b"", sent) == MONO_MOVED_CELLS, "%s: %r" % (name, sent)
+    codes = [(m.start(), m.end(), m.group(0)) for m in LOOK_CODE.finditer(sent)]
+    for (_, end, first), (start, _, second) in zip(codes, codes[1:]):
+        both_attributes = SGR.fullmatch(first) and SGR.fullmatch(second)
+        both_sets = not SGR.fullmatch(first) and not SGR.fullmatch(second)
+        assert end != start or not (both_attributes or both_sets), "%s: two codes in a row in %r" % (name, sent)
+    # The cursor may be parked after the cells; no look changes at the end.
+    frame = re.sub(rb"(?:" + CURSOR_ADDRESS.pattern + rb")$", b"", sent)
+    assert not re.search(rb"(?:" + LOOK_CODE.pattern + rb")$", frame), "%s: looks changed at the end: %r" % (name, sent)
+
+
+def seen(cell):
+    """A cell as it looks: a blank shows no bold or blink (the terminal
+    library erases where the program writes blanks in them)."""
+    return cell._replace(bright=False, blink=False) if cell.ch == " " else cell
+
+
+def mono_frames_show_what_the_library_draws(binary, bin_dir, work):
+    library = library_drawn_entries(bin_dir, os.path.join(work, "terminfo"))
+    for mono in MONO_TERMS:
+        for name, steps in JOURNEYS:
+            screen, sent = mono_journey(binary, mono, steps, work)
+            if name == "highlight move":
+                highlight_move_sends_its_cells_and_looks_once(mono, sent[0])
+            if name == "typed into a field":  # the first character sets the field's looks
+                assert sent[2:] == [b"b", b"c"], "%s: %r for b and c" % (mono, sent[2:])
+            drawn, library_sent = mono_journey(binary, mono, steps, work, library)
+            if name == "typed into a field":  # the library resets the attributes after every update
+                assert library_sent[2] != b"b", "%s: the library did not draw: %r" % (mono, library_sent)
+            # A PC type cannot write the bottom-right cell without scrolling.
+            corner = (ROWS - 1, COLUMNS - 1) if mono.term == "ansi-mono" else None
+            wrong = [(r + 1, c + 1, screen[r][c], drawn[r][c]) for r in range(ROWS) for c in range(COLUMNS)
+                     if (r, c) != corner and seen(screen[r][c]) != seen(drawn[r][c])]
+            assert not wrong, "%s, %s: %d cells differ, the first (got, drawn) %r" % (mono, name, len(wrong),
+                                                                                      wrong[:4])
+            if corner:
+                assert screen[corner[0]][corner[1]] == BLANK, (str(mono), name)
+
+
 def main(bin_dir):
     binary = os.path.join(os.path.abspath(bin_dir), "quelt")
     work = make_tempdir()
@@ -122,6 +227,7 @@ def main(bin_dir):
             typed_characters_cost_themselves(binary, term, work)
             highlight_move_sends_changed_cells(binary, term, down, work)
         pc_terminal_shows_the_utf8_screen(binary, work)
+        mono_frames_show_what_the_library_draws(binary, bin_dir, work)
     finally:
         remove_tree(work)
 

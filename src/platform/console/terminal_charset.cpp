@@ -185,21 +185,24 @@ std::string EncodeForTerminal(const TerminalCharset& charset, std::string_view t
   return out;
 }
 
-std::array<std::string, 256> SingleByteGlyphTable(const TerminalCharset& charset, std::string_view acsc,
-                                                  std::string_view acs_on, std::string_view acs_off) {
-  std::array<std::string, 256> table;
+GlyphTable Utf8GlyphTable() {
+  const std::array<std::string, 256> utf8 = Cp437Utf8Table();
+  GlyphTable table;
+  for (std::size_t code = 0; code < table.size(); ++code) table[code] = GlyphBytes{utf8[code], false};
+  return table;
+}
+
+GlyphTable SingleByteGlyphTable(const TerminalCharset& charset, std::string_view acsc, bool has_alternate_set) {
+  GlyphTable table;
   for (int code = 0; code < 256; ++code) {
     const Glyph& g = charset.glyphs[Offset(code)];
     const char byte = static_cast<char>(g.ch);
-    if (!g.alternate) {
-      table[Offset(code)] = std::string(1, byte);
-      continue;
-    }
-    table[Offset(code)] = std::string(1, AcsAscii(byte));
-    if (acs_on.empty() || acs_off.empty()) continue;
+    GlyphBytes& out = table[Offset(code)];
+    out = GlyphBytes{std::string(1, g.alternate ? AcsAscii(byte) : byte), false};
+    if (!g.alternate || !has_alternate_set) continue;
     for (std::size_t i = 0; i + 1 < acsc.size(); i += 2)
       if (acsc[i] == byte) {
-        table[Offset(code)] = std::string(acs_on) + acsc[i + 1] + std::string(acs_off);
+        out = GlyphBytes{std::string(1, acsc[i + 1]), true};
         break;
       }
   }

@@ -62,11 +62,23 @@ void KeepControlBytesOut(TerminalCharset& charset, std::string_view acsc);
 // stay line ends.
 std::string EncodeForTerminal(const TerminalCharset& charset, std::string_view text);
 
-// The bytes of every code on a single-byte terminal, for writing cell by
-// cell outside the terminal library: its own byte, or the alternate
-// character set's byte between the codes that switch it on and off (its
-// plain ASCII look where the terminal has no such codes or letter).
-std::array<std::string, 256> SingleByteGlyphTable(const TerminalCharset& charset, std::string_view acsc,
-                                                  std::string_view acs_on, std::string_view acs_off);
+// How a code is written cell by cell outside the terminal library: its
+// bytes, and whether they are letters of the alternate character set (sent
+// while the terminal has that set switched on).
+struct GlyphBytes {
+  std::string bytes;
+  bool alternate = false;
+  friend bool operator==(const GlyphBytes&, const GlyphBytes&) = default;
+};
+using GlyphTable = std::array<GlyphBytes, 256>;
+
+// Every code in UTF-8, code 0 a blank.
+GlyphTable Utf8GlyphTable();
+
+// Every code on a single-byte terminal: its own byte, or the byte the
+// alternate character set (terminfo acsc) shows its letter with, or that
+// letter's plain ASCII look where the terminal has no alternate set (no
+// codes that switch it) or no such letter.
+GlyphTable SingleByteGlyphTable(const TerminalCharset& charset, std::string_view acsc, bool has_alternate_set);
 
 }  // namespace quelt::console

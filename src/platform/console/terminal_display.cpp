@@ -22,22 +22,44 @@ namespace quelt::console {
 
 namespace {
 
-// The terminal's codes for writing frames itself, where it has colours and
-// shows UTF-8, or one byte a character without repeats (where the terminal
-// library could repeat nothing either); nothing where the terminal library
-// has to draw. The library ends each of its updates with the colours reset,
-// which costs a PC terminal some forty bytes a typed character.
+// The pen of an attribute: its colours, or on a terminal without colours
+// its monochrome look in the terminal's own colours.
+CellPen PenOf(std::uint8_t attr, const TerminalCaps& caps) {
+  const CellLook look = LookOf(attr, caps);
+  CellPen pen;
+  pen.foreground = caps.colours > 0 ? look.foreground : CellPen::kDefaultColour;
+  pen.background = caps.colours > 0 ? look.background : CellPen::kDefaultColour;
+  pen.bold = look.bold;
+  pen.blink = look.blink;
+  pen.reverse = look.reverse;
+  pen.underline = look.underline;
+  pen.hidden = look.invisible;
+  return pen;
+}
+
+// The terminal's codes for writing frames itself, where it shows UTF-8, or
+// one byte a character without repeats (where the terminal library could
+// repeat nothing either); nothing where the terminal library has to draw.
+// The library ends each of its updates with every attribute reset, which
+// costs a PC terminal some forty bytes a typed character and a vt100
+// eleven. A terminal without colours is written to only where it may be
+// moved about in any attribute (msgr), as the library would otherwise end
+// the attributes before every move.
 std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
   const TerminalCaps& caps = session.caps();
   const bool single_byte = caps.charset.single_byte();
-  if (caps.colours == 0) return nullptr;
   const TerminalSession* s = &session;
+  if (caps.colours == 0 && !s->Flag("msgr")) return nullptr;
   if (single_byte && !s->Code("rep", 'X', 3).empty()) return nullptr;
   FrameCodes codes;
   codes.cursor_address = [s](int col, int row) { return s->CursorAddress(col, row); };
+  codes.cursor_home = s->Code("home");
   if (!s->Code("cuf", 1).empty()) codes.cursor_right = [s](int cells) { return s->Code("cuf", cells); };
-  if (!s->Code("setaf", 1).empty()) codes.foreground = [s](int colour) { return s->Code("setaf", colour); };
-  if (!s->Code("setab", 1).empty()) codes.background = [s](int colour) { return s->Code("setab", colour); };
+  codes.colours = caps.colours > 0;
+  if (codes.colours && !s->Code("setaf", 1).empty())
+    codes.foreground = [s](int colour) { return s->Code("setaf", colour); };
+  if (codes.colours && !s->Code("setab", 1).empty())
+    codes.background = [s](int colour) { return s->Code("setab", colour); };
   // terminfo's rep sends the character as one byte before its repeat code:
   // the character goes out in UTF-8 and only the code after it is used.
   // Nothing is repeated until the terminal has shown that it repeats.
@@ -45,25 +67,27 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
   if (caps.rep_usable && rep.size() > 1 && rep[0] == 'X' && rep.find('X', 1) == std::string::npos)
     codes.repeat = [s](int times) { return s->Code("rep", 'X', times + 1).substr(1); };
   codes.reset = s->strings().attributes_off;
-  codes.bold = s->Code("bold");
-  codes.blink = s->Code("blink");
+  codes.bold.on = s->Code("bold");
+  codes.blink.on = s->Code("blink");
+  codes.reverse.on = s->Code("rev");
+  // Standout ends reverse video where standout is reverse video.
+  if (!codes.reverse.on.empty() && s->Code("smso") == codes.reverse.on) codes.reverse.off = s->Code("rmso");
+  codes.underline = {s->Code("smul"), s->Code("rmul")};
+  // The alternate set's codes even where no glyph uses it (UTF-8): the
+  // writer then knows the set stays off, and leaves out the part of the
+  // reset that switches it off.
+  const bool alternate_set = !s->Code("smacs").empty() && !s->Code("rmacs").empty();
+  if (alternate_set) {
+    codes.alternate_on = s->Code("smacs");
+    codes.alternate_off = s->Code("rmacs");
+  }
   if (s->Flag("bce")) codes.erase_to_line_end = s->Code("el");
   codes.last_column_safe = !s->Flag("am") || s->Flag("xenl");
   if (!FrameWriter::Usable(codes)) return nullptr;
-
-  auto pen_of = [caps](std::uint8_t attr) {
-    const CellLook look = LookOf(attr, caps);
-    CellPen pen;
-    pen.foreground = look.foreground;
-    pen.background = look.background;
-    pen.bold = look.bold;
-    pen.blink = look.blink;
-    return pen;
-  };
-  std::array<std::string, 256> glyphs =
-      single_byte ? SingleByteGlyphTable(caps.charset, s->Code("acsc"), s->Code("smacs"), s->Code("rmacs"))
-                  : Cp437Utf8Table();
-  return std::make_unique<FrameWriter>(std::move(codes), std::move(glyphs), std::move(pen_of));
+  GlyphTable glyphs =
+      single_byte ? SingleByteGlyphTable(caps.charset, s->Code("acsc"), alternate_set) : Utf8GlyphTable();
+  return std::make_unique<FrameWriter>(std::move(codes), std::move(glyphs),
+                                       [caps](std::uint8_t attr) { return PenOf(attr, caps); });
 }
 
 }  // namespace
@@ -73,7 +97,7 @@ TerminalDisplay::TerminalDisplay(TerminalSession& session, const VideoMemory& vi
   // The library draws only its clear and the too-small message, in the
   // terminal's default colours: so it clears with the terminal's clear
   // even where the terminal does not erase in the current colours.
-  if (writer_) use_default_colors();
+  if (writer_ && session.caps().colours > 0) use_default_colors();
 }
 
 // Only the cells that changed since the last time, and ncurses sends only
@@ -133,7 +157,7 @@ void TerminalDisplay::PresentWritten(const CursorState& cs, bool visible) {
     werase(stdscr);
     wnoutrefresh(stdscr);
     doupdate();
-    writer_->ColoursReset(1, 1);  // the library leaves the cursor where stdscr's is
+    writer_->TerminalReset(1, 1);  // the library leaves the cursor where stdscr's is
     if (!repeat_asked_ && writer_->has_repeat_code()) {
       repeat_asked_ = true;
       if (AskWhetherTerminalRepeats()) HoldBackground();
@@ -164,7 +188,7 @@ bool TerminalDisplay::AskWhetherTerminalRepeats() {
   const std::string erase = session_.Code("el");
   const std::string at = session_.CursorAddress(1, kRepeatQuestionRow);
   session_.Send(at + "X" + repeat + ask + "\xe2\x96\x93" + repeat + ask + at + (erase.empty() ? "    " : erase));
-  writer_->ColoursReset();  // the cursor moved, the colours stay
+  writer_->TerminalReset();  // the cursor moved, the pen stays
   answers_awaited_ = 2;
   return true;
 }
@@ -213,8 +237,8 @@ void TerminalDisplay::CursorReported(const CursorReport& report) {
 
 void TerminalDisplay::HandToLibrary() {
   if (!writer_) return;
-  if (writer_->pen_set()) session_.Send(session_.strings().attributes_off);
-  writer_->ColoursReset();
+  if (const std::string defaults = writer_->ToDefaults(); !defaults.empty()) session_.Send(defaults);
+  writer_->TerminalReset();
 }
 
 void TerminalDisplay::DrawCell(int col, int row, Cell cell) {

@@ -5,11 +5,12 @@
 // terminal is handed back, cursor moves and clearing go straight to the
 // terminal's own screen.
 //
-// On a terminal with colours, in UTF-8 or one byte a character, the display
-// writes the frames itself (see frame_writer.h), as few bytes as it can; the
-// terminal library then only clears the screen and takes the terminal over
-// and back. Elsewhere (no colours, or a single-byte terminal that repeats)
-// the terminal library draws.
+// On a terminal in UTF-8 or one byte a character, with colours or without,
+// the display writes the frames itself (see frame_writer.h), as few bytes as
+// it can; the terminal library then only clears the screen, shows the
+// too-small message and takes the terminal over and back. Elsewhere (a
+// single-byte terminal that repeats, a monochrome one that cannot be moved
+// about in reverse video) the terminal library draws.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -62,7 +63,8 @@ class TerminalDisplay {
   void DrawCell(int col, int row, Cell cell);
   void ShowTooSmall();
   // Before the terminal library draws: the terminal in the default colours
-  // it believes, and what the writer knew of the terminal forgotten.
+  // and attributes it believes, the alternate character set off, and the
+  // cursor's place forgotten.
   void HandToLibrary();
   void PresentWritten(const CursorState& cursor, bool visible);
   bool AskWhetherTerminalRepeats();

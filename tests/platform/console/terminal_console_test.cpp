@@ -187,7 +187,7 @@ TEST(TerminalConsole, AFrameInTheColoursAlreadySetSendsNoColourCode) {
   for (int i = 0; text[i]; ++i) console->video().at(10 + i, 5).ch = static_cast<std::uint8_t>(text[i]);
   console->PollEvent(0);
   const std::string sent = pty.Settle();
-  EXPECT_EQ(sent, "\x1b[5;10HOnly the letters\x1b[1;1H");  // and the cursor back
+  EXPECT_EQ(sent, "\x1b[5;10HOnly the letters\x1b[H");  // and the cursor back home
   EXPECT_EQ(Mismatches(pty, console->video(), 16), 0);
 }
 
