@@ -146,10 +146,11 @@ class TerminalCodes:
         """The bytes of the shortest code from one look to another."""
         params = []
         if any(was[a] and not want[a] and self.off.get(a) is None for a in self.attributes):
-            # The reset: the terminal's own colours (the model's 7 on 0) and
-            # no attribute.
+            # The reset: no attribute, and the terminal's own colours, which
+            # may be any (a light terminal's are dark on light): the cells'
+            # colours are set again.
             params = ["0"] + [self.on[a] for a in self.attributes if want[a]]
-            was = dict(was, fg=7, bg=0)
+            was = dict(was, fg=None, bg=None)
         else:
             params = [self.off[a] if was[a] else self.on[a] for a in self.attributes if was[a] != want[a]]
         params += [self.colour(c, want[c]) for c in ("fg", "bg") if c in want and want[c] != was[c]]
