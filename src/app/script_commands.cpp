@@ -52,16 +52,10 @@ std::optional<std::string> ArchiveDosPath(dos::Dos& dos, const std::string& give
 // they cannot be read or are more than any description.
 std::optional<std::string> ReadInput(const std::optional<std::string>& file) {
   std::string bytes;
-  if (file) {
-    // One byte more than any description says whether there is more.
-    if (io::ReadFileUpTo(file->c_str(), kLargestInput + 1, bytes) != 0) return std::nullopt;
-  } else {
-    char buffer[4096];
-    std::size_t got = 0;
-    while (bytes.size() <= kLargestInput && (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
-      bytes.append(buffer, got);
-    if (std::ferror(stdin) != 0) return std::nullopt;
-  }
+  // One byte more than any description says whether there is more.
+  const int error = file ? io::ReadFileUpTo(file->c_str(), kLargestInput + 1, bytes)
+                         : io::ReadUpTo(io::kStandardInput, kLargestInput + 1, bytes);
+  if (error != 0) return std::nullopt;
   return bytes;
 }
 

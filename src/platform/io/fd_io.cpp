@@ -70,18 +70,23 @@ int ReadSome(int fd, void* buffer, std::size_t capacity, std::size_t& got) noexc
   }
 }
 
-int ReadFileUpTo(const char* path, std::size_t limit, std::string& bytes) {
+int ReadUpTo(int fd, std::size_t limit, std::string& bytes) {
   bytes.clear();
-  const UniqueFd fd(::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid()) return errno;
   char buffer[4096];
   while (bytes.size() < limit) {
     std::size_t got = 0;
-    if (const int error = ReadSome(fd.get(), buffer, std::min(sizeof buffer, limit - bytes.size()), got)) return error;
+    if (const int error = ReadSome(fd, buffer, std::min(sizeof buffer, limit - bytes.size()), got)) return error;
     if (got == 0) break;
     bytes.append(buffer, got);
   }
   return 0;
+}
+
+int ReadFileUpTo(const char* path, std::size_t limit, std::string& bytes) {
+  bytes.clear();
+  const UniqueFd fd(::open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return errno;
+  return ReadUpTo(fd.get(), limit, bytes);
 }
 
 }  // namespace quelt::io

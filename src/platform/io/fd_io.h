@@ -3,7 +3,8 @@
 // host's files and terminals. Each call goes on after an interruption (EINTR)
 // and after a short transfer, so no caller writes that loop again. Each
 // returns 0 or the errno that stopped it. Only read, write, pread and pwrite
-// are called: safe inside a signal handler.
+// are called (and open and close for a file read by its path): safe inside
+// a signal handler.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,10 +30,16 @@ int ReadAllAt(int fd, std::uint64_t offset, void* buffer, std::size_t length, st
 // end.
 int ReadSome(int fd, void* buffer, std::size_t capacity, std::size_t& got) noexcept;
 
-// The first `limit` bytes of the file at `path` (all of it when it is
-// shorter) into `bytes`, replacing what was there; also what came before an
-// error that stopped the reading. Opened without becoming the controlling
-// terminal, not inherited by child programs.
+// The standard input's descriptor.
+inline constexpr int kStandardInput = 0;
+
+// The first `limit` bytes from `fd` (all there are when fewer come) into
+// `bytes`, replacing what was there; also what came before an error that
+// stopped the reading. Read a piece at a time: a large limit costs no
+// memory beyond what comes.
+int ReadUpTo(int fd, std::size_t limit, std::string& bytes);
+// The same from the file at `path`, opened without becoming the
+// controlling terminal, not inherited by child programs.
 int ReadFileUpTo(const char* path, std::size_t limit, std::string& bytes);
 
 }  // namespace quelt::io
