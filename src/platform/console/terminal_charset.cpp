@@ -3,6 +3,8 @@
 #include <climits>
 #include <cwchar>
 #include <cwctype>
+#include <optional>
+#include <utility>
 
 #include "platform/console/cp437.h"
 #include "platform/base/positions.h"
@@ -155,15 +157,25 @@ TerminalCharset MakeTerminalCharset(Charset charset, ToByte to_byte, FromByte fr
   return t;
 }
 
+namespace {
+
+// The byte terminfo's acsc pairs with a line-drawing letter: what the
+// terminal takes for it while its alternate set is on.
+std::optional<char> AlternateByte(std::string_view acsc, char letter) {
+  for (std::size_t i = 0; i + 1 < acsc.size(); i += 2)
+    if (acsc[i] == letter) return acsc[i + 1];
+  return std::nullopt;
+}
+
+}  // namespace
+
 void KeepControlBytesOut(TerminalCharset& charset, std::string_view acsc) {
   for (Glyph& g : charset.glyphs) {
     if (!g.alternate) continue;
-    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
-      if (acsc[i] != static_cast<char>(g.ch)) continue;
-      const auto sent = static_cast<unsigned char>(acsc[i + 1]);
-      if (sent < 0x20 || sent == 0x7F) g = Glyph{static_cast<char32_t>(AcsAscii(static_cast<char>(g.ch))), false};
-      break;
-    }
+    const std::optional<char> sent = AlternateByte(acsc, static_cast<char>(g.ch));
+    if (!sent) continue;
+    const auto byte = static_cast<unsigned char>(*sent);
+    if (byte < 0x20 || byte == 0x7F) g = Glyph{static_cast<char32_t>(AcsAscii(static_cast<char>(g.ch))), false};
   }
 }
 
@@ -186,9 +198,9 @@ std::string EncodeForTerminal(const TerminalCharset& charset, std::string_view t
 }
 
 GlyphTable Utf8GlyphTable() {
-  const std::array<std::string, 256> utf8 = Cp437Utf8Table();
+  std::array<std::string, 256> utf8 = Cp437Utf8Table();
   GlyphTable table;
-  for (std::size_t code = 0; code < table.size(); ++code) table[code] = GlyphBytes{utf8[code], false};
+  for (std::size_t code = 0; code < table.size(); ++code) table[code] = GlyphBytes{std::move(utf8[code]), false};
   return table;
 }
 
@@ -200,11 +212,7 @@ GlyphTable SingleByteGlyphTable(const TerminalCharset& charset, std::string_view
     GlyphBytes& out = table[Offset(code)];
     out = GlyphBytes{std::string(1, g.alternate ? AcsAscii(byte) : byte), false};
     if (!g.alternate || !has_alternate_set) continue;
-    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2)
-      if (acsc[i] == byte) {
-        out = GlyphBytes{std::string(1, acsc[i + 1]), true};
-        break;
-      }
+    if (const std::optional<char> sent = AlternateByte(acsc, byte)) out = GlyphBytes{std::string(1, *sent), true};
   }
   return table;
 }

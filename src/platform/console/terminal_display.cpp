@@ -50,7 +50,8 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
   const bool single_byte = caps.charset.single_byte();
   const TerminalSession* s = &session;
   if (caps.colours == 0 && !s->Flag("msgr")) return nullptr;
-  if (single_byte && !s->Code("rep", 'X', 3).empty()) return nullptr;
+  const std::string rep = s->Code("rep", 'X', 3);
+  if (single_byte && !rep.empty()) return nullptr;
   FrameCodes codes;
   codes.cursor_address = [s](int col, int row) { return s->CursorAddress(col, row); };
   codes.cursor_home = s->Code("home");
@@ -63,7 +64,6 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
   // terminfo's rep sends the character as one byte before its repeat code:
   // the character goes out in UTF-8 and only the code after it is used.
   // Nothing is repeated until the terminal has shown that it repeats.
-  const std::string rep = s->Code("rep", 'X', 3);
   if (caps.rep_usable && rep.size() > 1 && rep[0] == 'X' && rep.find('X', 1) == std::string::npos)
     codes.repeat = [s](int times) { return s->Code("rep", 'X', times + 1).substr(1); };
   codes.reset = s->strings().attributes_off;
@@ -76,11 +76,9 @@ std::unique_ptr<FrameWriter> MakeFrameWriter(const TerminalSession& session) {
   // The alternate set's codes even where no glyph uses it (UTF-8): the
   // writer then knows the set stays off, and leaves out the part of the
   // reset that switches it off.
-  const bool alternate_set = !s->Code("smacs").empty() && !s->Code("rmacs").empty();
-  if (alternate_set) {
-    codes.alternate_on = s->Code("smacs");
-    codes.alternate_off = s->Code("rmacs");
-  }
+  codes.alternate_on = s->Code("smacs");
+  codes.alternate_off = s->Code("rmacs");
+  const bool alternate_set = !codes.alternate_on.empty() && !codes.alternate_off.empty();
   if (s->Flag("bce")) codes.erase_to_line_end = s->Code("el");
   codes.last_column_safe = !s->Flag("am") || s->Flag("xenl");
   if (!FrameWriter::Usable(codes)) return nullptr;
